@@ -1,0 +1,243 @@
+#include "platform/Application.h"
+
+#include <algorithm>
+
+#include "platform/Controls.h"
+#include "platform/Window.h"
+
+namespace fw {
+
+namespace {
+Application* g_current = nullptr;
+}
+
+Application::Application() { g_current = this; }
+
+Application::~Application() {
+  // Windows go before the application they belong to; their controls may still ask for it.
+  closed_.clear();
+  order_.clear();
+  live_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+Application* Application::current() { return g_current; }
+
+Driver& Application::driver() const {
+  if (!driver_) throw NilObjectException("no driver");
+  return *driver_;
+}
+
+void Application::boundary(const std::function<void()>& handler) {
+  ++depth_;
+  try {
+    handler();
+  } catch (const FrameworkException& e) {
+    // Only errors of the framework are the program's errors; anything else (a failed test script)
+    // must go on up untouched.
+    --depth_;
+    reportUnhandled(e);
+    ++depth_;
+  } catch (...) {
+    --depth_;
+    if (depth_ == 0) collectClosedWindows();
+    throw;
+  }
+  --depth_;
+  if (depth_ == 0) collectClosedWindows();
+}
+
+void Application::reportUnhandled(const FrameworkException& e) {
+  bool handled = false;
+  try {
+    handled = Event_UnhandledException(e);
+  } catch (const FrameworkException&) {
+    handled = false;
+  }
+  if (!handled) {
+    driver().fatal(std::to_string(e.Number) + ":" + e.Message);
+    quit_ = true;
+    driver().quitEventLoop();
+  }
+}
+
+void Application::EnableMenuItems() {
+  if (menuBar_) menuBar_->forEach([](MenuItem& item) { item.Enabled = item.AutoEnable; });
+  Event_EnableMenuItems();
+  if (Window* front = frontWindow()) front->Event_EnableMenuItems();
+}
+
+bool Application::dispatchMenuItem(const std::string& name) {
+  MenuItem* item = findMenuItem(name);
+  if (!item || !item->Enabled || item->isSeparator()) return false;
+  if (Window* front = frontWindow())
+    if (const auto* h = front->menuHandlers().find(name)) {
+      (*h)();
+      return true;
+    }
+  if (const auto* h = handlers_.find(name)) {
+    (*h)();
+    return true;
+  }
+  if (dynamic_cast<QuitMenuItem*>(item)) {
+    Quit();
+    return true;
+  }
+  return false;
+}
+
+bool Application::userChooseMenuItem(const std::string& name) {
+  bool ran = false;
+  boundary([&] {
+    EnableMenuItems();
+    ran = dispatchMenuItem(name);
+  });
+  return ran;
+}
+
+MenuItem* Application::menuItemForShortcut(const std::string& shortcut) const {
+  MenuItem* found = nullptr;
+  if (menuBar_)
+    menuBar_->forEach([&](MenuItem& item) {
+      if (!found && !item.KeyboardShortcut.empty() && item.KeyboardShortcut == shortcut) found = &item;
+    });
+  return found;
+}
+
+bool Application::userShortcut(const std::string& shortcut) {
+  MenuItem* item = menuItemForShortcut(shortcut);
+  return item && userChooseMenuItem(item->Name);
+}
+
+bool Application::Quit() {
+  // Front first; a window that refuses keeps the program running.
+  std::vector<Window*> open = order_;
+  for (Window* w : open) {
+    if (w->isClosed()) continue;
+    if (w->Event_CancelClose(true)) return false;
+  }
+  for (Window* w : open)
+    if (!w->isClosed()) w->Close();
+  quit_ = true;
+  if (driver_) driver_->quitEventLoop();
+  return true;
+}
+
+Window* Application::frontWindow() const {
+  for (Window* w : order_)
+    if (w->Visible() && !w->isClosed() && w->Kind != WindowKind::Floating) return w;
+  return nullptr;
+}
+
+void Application::adoptWindow(std::unique_ptr<Window> w) {
+  Window* raw = w.get();
+  live_.push_back(std::move(w));
+  order_.push_back(raw);
+  if (!raw->menuBar()) raw->setMenuBar(menuBar_);
+  raw->build();
+  if (openStepsDone_)
+    raw->openSteps();
+  else
+    deferredOpen_.push_back(raw);
+}
+
+void Application::runOpenSteps() {
+  boundary([this] { Event_Open(); });
+  openStepsDone_ = true;
+  std::vector<Window*> pending;
+  pending.swap(deferredOpen_);
+  for (Window* w : pending)
+    if (!w->isClosed()) boundary([w] { w->openSteps(); });
+}
+
+void Application::run() {
+  if (!openStepsDone_) runOpenSteps();
+  if (quit_) return;
+  driver().runEventLoop();
+}
+
+void Application::post(std::function<void()> event) {
+  queue_.push_back(std::move(event));
+  if (driver_) driver_->eventPosted();
+}
+
+void Application::processEvents() {
+  // Events posted while these run wait for the next round, so a handler that posts cannot starve
+  // the loop.
+  std::vector<std::function<void()>> batch;
+  batch.swap(queue_);
+  for (auto& e : batch) boundary(e);
+}
+
+void Application::scheduleTimer(Timer& t, int64_t dueMs) {
+  cancelTimer(t);
+  timers_.push_back({&t, dueMs, ++timerSeq_});
+  if (driver_) driver_->timerScheduled(dueMs);
+}
+
+void Application::cancelTimer(Timer& t) {
+  std::erase_if(timers_, [&](const Scheduled& s) { return s.timer == &t; });
+}
+
+void Application::runDueTimers() {
+  const int64_t now = driver().nowMs();
+  std::vector<Scheduled> due;
+  for (const auto& s : timers_)
+    if (s.due <= now) due.push_back(s);
+  std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+  });
+  std::erase_if(timers_, [&](const Scheduled& s) { return s.due <= now; });
+  for (const auto& s : due) {
+    Timer* t = s.timer;
+    uint64_t seq = s.seq;
+    // Through the queue, like every event; a timer closed meanwhile no longer fires.
+    post([this, t, seq] {
+      for (const auto& w : live_)
+        for (Control* c : w->controls())
+          if (c == t && !w->isClosed()) {
+            (void)seq;
+            t->fire();
+            return;
+          }
+    });
+  }
+}
+
+void Application::userOpenDocument(Ref<FolderItem> item) {
+  post([this, item] { Event_OpenDocument(item); });
+}
+
+void Application::windowShown(Window& w) { bringToFront(w); }
+
+void Application::windowHidden(Window& w) {
+  auto it = std::find(order_.begin(), order_.end(), &w);
+  if (it != order_.end()) {
+    order_.erase(it);
+    order_.push_back(&w);
+  }
+}
+
+void Application::bringToFront(Window& w) {
+  auto it = std::find(order_.begin(), order_.end(), &w);
+  if (it == order_.end()) return;
+  order_.erase(it);
+  order_.insert(order_.begin(), &w);
+}
+
+void Application::windowClosed(Window& w) {
+  std::erase(order_, &w);
+  std::erase(deferredOpen_, &w);
+  for (Control* c : w.controls())
+    if (auto* t = dynamic_cast<Timer*>(c)) cancelTimer(*t);
+  auto it = std::find_if(live_.begin(), live_.end(), [&](const auto& p) { return p.get() == &w; });
+  if (it != live_.end()) {
+    closed_.push_back(std::move(*it));
+    live_.erase(it);
+  }
+  // The object itself goes once no handler runs: the code that closed it may still be using it.
+}
+
+void Application::collectClosedWindows() { closed_.clear(); }
+
+}  // namespace fw

@@ -1,0 +1,155 @@
+#pragma once
+// The application object: one per run. It owns the event queue, the live windows, the menu bar, the
+// timers and the driver, and it is where an error that escapes an event handler ends up.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Driver.h"
+#include "platform/Exception.h"
+#include "platform/FolderItem.h"
+#include "platform/Menu.h"
+
+namespace fw {
+
+class Timer;
+class Window;
+
+class Application {
+public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The application object handed to the framework, or null before start-up.
+  static Application* current();
+
+  // Events.
+  virtual void Event_Open() {}
+  virtual void Event_EnableMenuItems() {}
+  virtual void Event_OpenDocument(Ref<FolderItem> item) {}
+  // True reports the error as handled; false lets the framework end the program.
+  virtual bool Event_UnhandledException(const FrameworkException& error) { return false; }
+
+  // The one menu bar, shared by the application and every window.
+  MenuBar* menuBar() const { return menuBar_; }
+  void setMenuBar(MenuBar* bar) { menuBar_ = bar; }
+  MenuItem* findMenuItem(const std::string& name) const { return menuBar_ ? menuBar_->find(name) : nullptr; }
+
+  void AddMenuHandler(const std::string& itemName, MenuHandlers::Handler h) { handlers_.add(itemName, std::move(h)); }
+
+  // The enabling pass: every item off but the automatic ones, then the application's step, then the
+  // front window's.
+  void EnableMenuItems();
+  // Runs the command of the item: the front window's handler, else the application's. A disabled
+  // item is not dispatched. Returns whether something ran.
+  bool dispatchMenuItem(const std::string& name);
+  // The person chooses an item, from the bar or by its shortcut ("Cmd+N"): the enabling pass runs
+  // first, and a disabled item does nothing. Returns whether a command ran.
+  bool userChooseMenuItem(const std::string& name);
+  bool userShortcut(const std::string& shortcut);
+  MenuItem* menuItemForShortcut(const std::string& shortcut) const;
+
+  // Asks every window to close (front first); ends the event loop when all agree.
+  bool Quit();
+  bool quitting() const { return quit_; }
+
+  // Windows.
+  Window* frontWindow() const;  // the front visible document, drawer, sheet or modal window
+  const std::vector<Window*>& windows() const { return order_; }  // front to back, live ones
+  template <class W>
+  W* liveWindow() const {
+    for (Window* w : order_)
+      if (auto* typed = dynamic_cast<W*>(w); typed && std::type_index(typeid(*w)) == std::type_index(typeid(W)))
+        return typed;
+    return nullptr;
+  }
+  // The accessor of a window class: the live instance, else a new one built from its design.
+  template <class W>
+  W& accessor() {
+    if (W* w = liveWindow<W>()) return *w;
+    return adopt(std::make_unique<W>());
+  }
+  // Takes a newly made window (an image viewer, or through the accessor) and builds it.
+  template <class W>
+  W& adopt(std::unique_ptr<W> window) {
+    W& ref = *window;
+    adoptWindow(std::move(window));
+    return ref;
+  }
+
+  // Start-up: windows built before the loop runs get their open steps after Event_Open.
+  void runOpenSteps();
+  // Runs the driver's event loop until Quit.
+  void run();
+
+  // The event queue.
+  void post(std::function<void()> event);
+  void processEvents();
+  bool hasPendingEvents() const { return !queue_.empty(); }
+
+  // Timers on the driver's clock.
+  void scheduleTimer(Timer& t, int64_t dueMs);
+  void cancelTimer(Timer& t);
+  void runDueTimers();
+
+  // Runs one event's handler. An error of the framework that escapes it abandons the handler and
+  // goes to Event_UnhandledException; nothing else catches. Nested events raised by code are not
+  // boundaries: they run inside their caller's handler.
+  void boundary(const std::function<void()>& handler);
+
+  // The system's request to open a document; delivered through the queue.
+  void userOpenDocument(Ref<FolderItem> item);
+
+  Driver& driver() const;
+  void setDriver(Driver* d) { driver_ = d; }
+
+  // Whether the click being handled is a contextual click (set by the user-entry methods).
+  bool IsContextualClick() const { return contextualClick_; }
+  void setContextualClick(bool c) { contextualClick_ = c; }
+
+  // Internal to the framework.
+  void windowShown(Window& w);
+  void windowHidden(Window& w);
+  void windowClosed(Window& w);
+  void bringToFront(Window& w);
+
+private:
+  void adoptWindow(std::unique_ptr<Window> w);
+  void reportUnhandled(const FrameworkException& e);
+  void collectClosedWindows();
+
+  MenuBar* menuBar_ = nullptr;
+  MenuHandlers handlers_;
+  Driver* driver_ = nullptr;
+  std::vector<std::unique_ptr<Window>> live_;
+  std::vector<std::unique_ptr<Window>> closed_;  // destroyed once no handler runs
+  std::vector<Window*> order_;                   // live windows, front to back
+  std::vector<Window*> deferredOpen_;            // built before the loop ran
+  bool openStepsDone_ = false;
+  std::vector<std::function<void()>> queue_;
+  struct Scheduled { Timer* timer; int64_t due; uint64_t seq; };
+  std::vector<Scheduled> timers_;
+  uint64_t timerSeq_ = 0;
+  int depth_ = 0;
+  bool quit_ = false;
+  bool contextualClick_ = false;
+};
+
+// The driver of the running application.
+inline Driver& driver() {
+  Application* app = Application::current();
+  if (!app) throw NilObjectException("no application");
+  return app->driver();
+}
+
+// Shorthands the program uses.
+inline void MsgBox(const std::string& text) { driver().msgBox(text); }
+inline void ShowURL(const std::string& url) { driver().showURL(url); }
+inline bool IsContextualClick() { return Application::current() && Application::current()->IsContextualClick(); }
+
+}  // namespace fw

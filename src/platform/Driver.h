@@ -1,0 +1,63 @@
+#pragma once
+// Everything that asks the person or the desktop goes through the driver: the Qt driver answers with
+// real dialogs and a real event loop, the test driver answers from the test's script and records.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/FolderItem.h"
+#include "platform/Graphics.h"
+
+namespace fw {
+
+class Application;
+class Window;
+
+enum class Cursor { Default, Watch };
+
+class Driver {
+public:
+  virtual ~Driver() = default;
+
+  // The main loop, until quitEventLoop; and a nested loop while `w` is shown modally (it returns once
+  // w is hidden or closed).
+  virtual void runEventLoop() = 0;
+  virtual void quitEventLoop() = 0;
+  virtual void runModal(Window& w) = 0;
+
+  // The application posted an event or scheduled a timer: make sure it is processed.
+  virtual void eventPosted() {}
+  virtual void timerScheduled(int64_t dueMs) {}
+  // Milliseconds on the driver's clock (a virtual clock in tests).
+  virtual int64_t nowMs() = 0;
+
+  // A window is about to show for the first time: give it and its controls their peers.
+  virtual void attachPeers(Window& w) {}
+
+  // Dialogs. A nil result means the person cancelled.
+  virtual Ref<FolderItem> openFileDialog(const std::string& typeNames) = 0;
+  virtual Ref<FolderItem> saveFileDialog(const std::string& typeName, const std::string& defaultName) = 0;
+  virtual Ref<FolderItem> selectFolderDialog(const std::string& prompt, const std::string& actionCaption) = 0;
+  virtual bool pickColor(const std::string& prompt, Color& color) = 0;
+  virtual void msgBox(const std::string& text) = 0;
+  // Pops a contextual menu up at the mouse; the chosen row, or -1 when dismissed.
+  virtual int popUpMenu(const std::vector<std::string>& rows) = 0;
+
+  // The desktop. Both take an absolute path or a full URL and never go through a shell.
+  virtual bool launch(const std::string& absolutePath) = 0;
+  virtual void showURL(const std::string& url) = 0;
+
+  // System queries.
+  virtual int screenWidth() = 0;
+  virtual std::vector<std::string> installedFonts() = 0;
+  // The system version as binary-coded decimal (0x1000 and up for version 10 and later).
+  virtual bool systemVersion(long& value) = 0;
+  virtual void setCursor(Window& w, Cursor c) {}
+  // Lets the desktop breathe during a long loop; runs no handler of the program.
+  virtual void yield() {}
+
+  // An error escaped before the event loop could run; the program ends after this.
+  virtual void fatal(const std::string& message) = 0;
+};
+
+}  // namespace fw

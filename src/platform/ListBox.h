@@ -1,0 +1,103 @@
+#pragma once
+// A list box with columns. Rows hold one text per column; a column of width 0% is hidden but still
+// holds its cells. Selection is single; changing it from code raises Change as a click does.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Control.h"
+#include "platform/DragItem.h"
+#include "platform/Graphics.h"
+
+namespace fw {
+
+class ListBox : public Control {
+public:
+  enum class ColumnKind { Default, Editable };
+  enum class SortDirection { None, Ascending };
+
+  ListBox(Window* w, std::string name) : Control(w, std::move(name)) { AcceptFocus = true; }
+
+  // Design.
+  void SetColumnCount(int n);
+  int ColumnCount() const { return columns_; }
+  // "25%,15%,15%,0%,45%": 0% or a missing entry hides a column.
+  void SetColumnWidths(const std::string& widths);
+  const std::string& ColumnWidths() const { return widths_; }
+  int columnPercent(int col) const;
+  void SetHeading(int col, const std::string& text);
+  std::string Heading(int col) const;
+  bool HasHeading = false;
+  bool EnableDragReorder = false;
+  bool EnableDrag = false;  // rows can be dragged out
+
+  // Rows.
+  void AddRow(const std::string& firstCell);
+  void AddRow(const std::vector<std::string>& cells);
+  void InsertRow(int row, const std::string& firstCell);
+  void RemoveRow(int row);
+  void DeleteAllRows();
+  int ListCount() const { return static_cast<int>(rows_.size()); }
+  int LastIndex() const { return lastIndex_; }
+  std::string List(int row) const { return Cell(row, 0); }
+  void SetList(int row, const std::string& text) { SetCell(row, 0, text); }
+  std::string Cell(int row, int col) const;
+  void SetCell(int row, int col, const std::string& text);  // raises no event
+  const std::vector<std::string>& rowCells(int row) const;
+
+  // Selection; -1 is none.
+  int ListIndex() const { return index_; }
+  void SetListIndex(int row);
+
+  void SetColumnType(int col, ColumnKind k);
+  ColumnKind ColumnType(int col) const;
+  void SetColumnSortDirection(int col, SortDirection d);
+  SortDirection ColumnSortDirection(int col) const;
+
+  // Drops it takes: files of these type names, and text.
+  void AcceptFileDrop(const std::string& typeName);
+  void AcceptTextDrop() { acceptsText_ = true; }
+  bool acceptsText() const { return acceptsText_; }
+  const std::vector<std::string>& acceptedFileTypes() const { return fileTypes_; }
+  bool accepts(const DragItem& item) const;
+
+  // Events.
+  std::function<void()> onChange;
+  std::function<void()> onDoubleClick;
+  std::function<void(int row, int col)> onCellAction;
+  std::function<bool(Graphics& g, int row, int col)> onCellBackgroundPaint;
+  std::function<bool(Graphics& g, int row, int col, int x, int y)> onCellTextPaint;
+  std::function<bool(int newPosition, int parentRow)> onDragReorderRows;  // true refuses the move
+  std::function<bool(DragItem& drag, int row)> onDragRow;                  // true lets the drag go on
+  std::function<void(DragItem& obj, int action)> onDropObject;
+  std::function<bool(const std::string& key)> onKeyDown;
+
+  // User entry. Selecting -1 is a click below the last row.
+  void userSelectRow(int row);
+  void userDoubleClick(int row);
+  void userEditCell(int row, int col, const std::string& text);
+  // Drags row `from` so that it lands at index `to` (of the list without it).
+  void userDragReorder(int from, int to);
+  // Starts dragging row `row` out; whether the drag goes on, and what it carries.
+  bool userDragRowOut(int row, DragItem& drag);
+  // Drops an item on the list; items of kinds it does not take raise nothing.
+  void userDrop(DragItem item);
+  bool userKey(const std::string& key);
+
+private:
+  void checkRow(int row, const char* what) const;
+  void checkColumn(int col, const char* what) const;
+
+  int columns_ = 1;
+  std::string widths_;
+  std::vector<std::string> headings_;
+  std::vector<std::vector<std::string>> rows_;
+  std::vector<ColumnKind> kinds_;
+  std::vector<SortDirection> sorts_;
+  std::vector<std::string> fileTypes_;
+  bool acceptsText_ = false;
+  int index_ = -1;
+  int lastIndex_ = -1;
+};
+
+}  // namespace fw

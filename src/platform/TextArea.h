@@ -1,0 +1,98 @@
+#pragma once
+// The styled multi-line text field of the head and body editors. Positions count characters; the text
+// is kept as characters so that selections, colour runs and line lookups never rescan the text.
+// Line ends are CR. Changing the text or the selection from code raises TextChange and SelChange as
+// typing and clicking do; colouring raises nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Control.h"
+#include "platform/Graphics.h"
+
+namespace fw {
+
+class TextArea : public Control {
+public:
+  TextArea(Window* w, std::string name) : Control(w, std::move(name)) { AcceptFocus = true; }
+
+  bool Border = true;
+  bool Styled = true;
+
+  // The whole text, UTF-8.
+  const std::string& Text() const;
+  void SetText(const std::string& text);
+  const std::u32string& chars() const { return text_; }
+  int Length() const { return static_cast<int>(text_.size()); }
+
+  int SelStart() const { return selStart_; }
+  int SelLength() const { return selLength_; }
+  // Out-of-range values clamp. Setting the start keeps no selection length.
+  void SetSelStart(int pos);
+  void SetSelLength(int len);
+  void select(int start, int length);  // one selection change
+  std::string SelText() const;
+  // Replaces the selection (inserts at the caret when nothing is selected); the caret then stands
+  // after the new text.
+  void SetSelText(const std::string& text);
+
+  // Colours: the whole text, or the selection. Neither counts as a change of the text.
+  void SetTextColor(Color c);
+  void SetSelTextColor(Color c);
+  // Colours a range in one go (colour coding applies thousands of these).
+  void colorRange(int start, int length, Color c);
+  Color colorAt(int pos) const;
+  const std::vector<Color>& colors() const { return colors_; }
+  // Several colour changes as one update of the view.
+  void beginColorUpdate() { ++colorBatch_; }
+  void endColorUpdate();
+
+  // Lines, 0-based; a line ends after a CR.
+  int LineNumAtCharPos(int pos) const;
+  int lineCount() const;
+  int lineStart(int line) const;
+  int ScrollPosition() const { return scroll_; }
+  void SetScrollPosition(int line);
+
+  // Events.
+  std::function<void()> onTextChange;
+  std::function<void()> onSelChange;
+  std::function<bool(int x, int y)> onMouseDown;  // true: the control ignores the press
+  std::function<void()> onMouseEnter;
+
+  // User entry.
+  void userType(const std::string& text);  // replaces the selection, as typing or pasting does
+  void userSelect(int start, int length);
+  // A press at (x, y); `pos` is where it would put the caret. Returns whether the control took it.
+  bool userMouseDown(int x, int y, int pos, bool contextual = false);
+  void userDropText(const std::string& text, int pos);
+  void userMouseEnter() ;
+
+  // Internal: the view changed the text itself (an edit of the widget's own); replace [start,
+  // start+removed) with `inserted` and take the selection it reports.
+  void peerEdited(int start, int removed, const std::u32string& inserted, int selStart, int selLength);
+  uint64_t revision() const { return revision_; }
+
+private:
+  void replace(int start, int removed, const std::u32string& inserted, Color colour);
+  void setSelection(int start, int length, bool raiseEvent);
+  void invalidateLines() { linesValid_ = false; }
+  void buildLines() const;
+
+  std::u32string text_;
+  std::vector<Color> colors_;
+  Color defaultColor_{};
+  int selStart_ = 0;
+  int selLength_ = 0;
+  int scroll_ = 0;
+  int colorBatch_ = 0;
+  bool colorsDirty_ = false;
+  uint64_t revision_ = 0;
+  mutable std::string utf8_;
+  mutable bool utf8Valid_ = true;
+  mutable std::vector<int> lineStarts_;
+  mutable bool linesValid_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,159 @@
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+
+#include "platform/Application.h"
+#include "platform/Control.h"
+#include "platform/Controls.h"
+
+namespace fw {
+
+Window::Window() = default;
+
+Window::~Window() {
+  for (Control* c : controls_) c->setPeer(nullptr);
+}
+
+std::string Window::className() const {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
+  std::free(demangled);
+  if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+  return name;
+}
+
+void Window::addControl(Control& c) { controls_.push_back(&c); }
+
+Control* Window::findControl(const std::string& name) const {
+  for (Control* c : controls_)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+void Window::build() {
+  built_ = true;
+  AddMenuHandlers();
+}
+
+void Window::openSteps() {
+  Application* app = Application::current();
+  // A control whose open step fails is reported on its own and the build goes on.
+  for (Control* c : controls_) {
+    if (!c->onOpen || closed_) continue;
+    if (app)
+      app->boundary([c] { c->onOpen(); });
+    else
+      c->onOpen();
+  }
+  if (closed_) return;
+  opened_ = true;
+  Event_Open();
+  if (VisibleAtBuild && !closed_ && !visible_) Show();
+}
+
+void Window::Show() { showAs(false); }
+
+void Window::showAs(bool modal) {
+  if (closed_) throw NilObjectException(className() + " is closed");
+  Application* app = Application::current();
+  modal_ = modal;
+  if (!peersAttached_ && app) {
+    peersAttached_ = true;
+    app->driver().attachPeers(*this);
+  }
+  const bool wasVisible = visible_;
+  visible_ = true;
+  if (app) app->windowShown(*this);
+  notify(WindowProp::Visible);
+  if (!wasVisible || modal) Event_Activate();
+}
+
+void Window::ShowModal() {
+  showAs(true);
+  Application::current()->driver().runModal(*this);
+  modal_ = false;
+}
+
+void Window::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  modal_ = false;
+  if (Application* app = Application::current()) app->windowHidden(*this);
+  notify(WindowProp::Visible);
+}
+
+void Window::Close() {
+  if (closed_) return;
+  if (Event_CancelClose(false)) return;
+  finishClose();
+}
+
+void Window::userClose() {
+  Application::current()->boundary([this] { Close(); });
+}
+
+void Window::finishClose() {
+  Event_Close();
+  closed_ = true;
+  visible_ = false;
+  modal_ = false;
+  for (Timer* t : timers_) t->SetMode(Timer::ModeKind::Off);
+  notify(WindowProp::Closed);
+  if (Application* app = Application::current()) app->windowClosed(*this);
+}
+
+void Window::Refresh() { notify(WindowProp::Redraw); }
+
+void Window::SetTitle(const std::string& t) {
+  title_ = t;
+  notify(WindowProp::Title);
+}
+
+void Window::resize(int w, int h) {
+  const int dw = w - width_, dh = h - height_;
+  width_ = w;
+  height_ = h;
+  for (Control* c : controls_) c->windowResized(dw, dh);
+  notify(WindowProp::Geometry);
+  Event_Resized();
+}
+
+void Window::userResize(int w, int h) {
+  w = std::clamp(w, MinWidth, std::max(MinWidth, MaxWidth));
+  h = std::clamp(h, MinHeight, std::max(MinHeight, MaxHeight));
+  Application::current()->boundary([&] { resize(w, h); });
+}
+
+void Window::userActivate() {
+  Application::current()->boundary([this] {
+    Application::current()->bringToFront(*this);
+    Event_Activate();
+  });
+}
+
+void Window::userPaint(Graphics& g) {
+  Application::current()->boundary([&] { Event_Paint(g); });
+}
+
+void Window::SetFocus() { moveFocus(nullptr); }
+
+void Window::moveFocus(Control* to) {
+  if (focus_ == to) return;
+  Control* from = focus_;
+  focus_ = to;
+  if (from && from->onLostFocus) from->onLostFocus();
+  if (to && focus_ == to && to->onGotFocus) to->onGotFocus();
+  if (to) to->notify(Prop::Focus);
+  notify(WindowProp::Focus);
+}
+
+void Window::SetMouseCursor(Cursor c) {
+  cursor_ = c;
+  notify(WindowProp::Cursor);
+  if (Application* app = Application::current()) app->driver().setCursor(*this, c);
+}
+
+}  // namespace fw
