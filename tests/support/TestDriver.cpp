@@ -1,0 +1,125 @@
+#include "support/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+
+namespace testsupport {
+
+namespace {
+const char* kindName(int k) {
+  static const char* names[] = {"a modal window", "a file dialog", "the colour picker", "a message box",
+                                "a contextual menu"};
+  return names[k];
+}
+}  // namespace
+
+TestDriver::~TestDriver() = default;
+
+std::string TestDriver::pendingScript() const {
+  std::string out;
+  for (const auto& e : script_) out += std::string(kindName(static_cast<int>(e.kind))) + " " + e.what + "; ";
+  return out;
+}
+
+TestDriver::Expectation TestDriver::next(Kind kind, const std::string& asked) {
+  if (script_.empty() || script_.front().kind != kind) {
+    std::string expected = script_.empty() ? "nothing" : std::string(kindName(static_cast<int>(script_.front().kind))) +
+                                                             " " + script_.front().what;
+    std::string message = "unscripted " + std::string(kindName(static_cast<int>(kind))) + ": " + asked +
+                          " (the script expected " + expected + ")";
+    ADD_FAILURE() << message;
+    throw ScriptFailure(message);
+  }
+  Expectation e = std::move(script_.front());
+  script_.pop_front();
+  return e;
+}
+
+void TestDriver::runModal(fw::Window& w) {
+  const std::string name = w.className();
+  modalsShown.push_back(name);
+  Expectation e = next(Kind::Modal, name);
+  if (e.what != name) {
+    std::string message = "unscripted modal window " + name + " (the script expected " + e.what + ")";
+    ADD_FAILURE() << message;
+    throw ScriptFailure(message);
+  }
+  e.answer(w);
+  if (!w.isClosed() && w.Visible()) {
+    std::string message = "modal window " + name + " is still showing after its script";
+    ADD_FAILURE() << message;
+    throw ScriptFailure(message);
+  }
+}
+
+void TestDriver::willChooseFile(const std::filesystem::path& file) { expect({Kind::FileDialog, file.string(), {}}); }
+void TestDriver::willSaveAs(const std::filesystem::path& file) { expect({Kind::FileDialog, file.string(), {}}); }
+void TestDriver::willChooseFolder(const std::filesystem::path& folder) {
+  expect({Kind::FileDialog, folder.string(), {}});
+}
+void TestDriver::willCancelFileDialog() { expect({Kind::FileDialog, "", {}}); }
+void TestDriver::willPickColor(fw::Color c) { expect({Kind::Color, "pick", {}, c}); }
+void TestDriver::willCancelColorPicker() { expect({Kind::Color, "", {}}); }
+void TestDriver::willAcknowledgeMessage() { expect({Kind::Message, "OK", {}}); }
+void TestDriver::willChooseContextualRow(const std::string& row) { expect({Kind::Contextual, row, {}}); }
+void TestDriver::willDismissContextualMenu() { expect({Kind::Contextual, "", {}}); }
+
+fw::Ref<fw::FolderItem> TestDriver::answerFileDialog(const std::string& asked) {
+  Expectation e = next(Kind::FileDialog, asked);
+  if (e.what.empty()) return {};
+  return fw::GetFolderItem(e.what);
+}
+
+fw::Ref<fw::FolderItem> TestDriver::openFileDialog(const std::string& typeNames) {
+  fileDialogs.push_back("open:" + typeNames);
+  return answerFileDialog(fileDialogs.back());
+}
+
+fw::Ref<fw::FolderItem> TestDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
+  fileDialogs.push_back("save:" + typeName + ":" + defaultName);
+  return answerFileDialog(fileDialogs.back());
+}
+
+fw::Ref<fw::FolderItem> TestDriver::selectFolderDialog(const std::string& prompt, const std::string& actionCaption) {
+  fileDialogs.push_back("folder:" + prompt);
+  return answerFileDialog(fileDialogs.back());
+}
+
+bool TestDriver::pickColor(const std::string& prompt, fw::Color& color) {
+  Expectation e = next(Kind::Color, prompt);
+  if (e.what.empty()) return false;
+  color = e.colour;
+  return true;
+}
+
+void TestDriver::msgBox(const std::string& text) {
+  messages.push_back(text);
+  next(Kind::Message, "\"" + text + "\"");
+}
+
+int TestDriver::popUpMenu(const std::vector<std::string>& rows) {
+  contextualMenus.push_back(rows);
+  Expectation e = next(Kind::Contextual, "menu");
+  if (e.what.empty()) return -1;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == e.what) return static_cast<int>(i);
+  std::string message = "the contextual menu has no row \"" + e.what + "\"";
+  ADD_FAILURE() << message;
+  throw ScriptFailure(message);
+}
+
+bool TestDriver::launch(const std::string& absolutePath) {
+  launched.push_back(absolutePath);
+  return launchSucceeds;
+}
+
+void TestDriver::advance(int64_t ms) {
+  now_ += ms;
+  if (auto* app = fw::Application::current()) {
+    app->runDueTimers();
+    app->processEvents();
+  }
+}
+
+}  // namespace testsupport
