@@ -64,8 +64,7 @@ public:
   template <class W>
   W* liveWindow() const {
     for (Window* w : order_)
-      if (auto* typed = dynamic_cast<W*>(w); typed && std::type_index(typeid(*w)) == std::type_index(typeid(W)))
-        return typed;
+      if (!w->isClosed() && typeid(*w) == typeid(W)) return static_cast<W*>(w);
     return nullptr;
   }
   // The accessor of a window class: the live instance, else a new one built from its design.
@@ -145,6 +144,22 @@ inline Driver& driver() {
   Application* app = Application::current();
   if (!app) throw NilObjectException("no application");
   return app->driver();
+}
+
+// The accessor of a window class: the live window, or a new one built from its design. A program
+// window class offers it as `static W& get() { return fw::accessor<W>(); }`.
+template <class W>
+W& accessor() {
+  Application* app = Application::current();
+  if (!app) throw NilObjectException("no application");
+  return app->accessor<W>();
+}
+
+// The live window of a class, or null; builds nothing.
+template <class W>
+W* liveWindow() {
+  Application* app = Application::current();
+  return app ? app->liveWindow<W>() : nullptr;
 }
 
 // Shorthands the program uses.
