@@ -1,0 +1,77 @@
+#pragma once
+// References to files and folders, which need not exist yet.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Picture.h"
+#include "platform/Ref.h"
+#include "platform/TextStream.h"
+
+namespace fw {
+
+class FolderItem {
+public:
+  // An absolute path; made lexically normal ("a/./b/../c" is "a/c") and without a trailing "/".
+  explicit FolderItem(std::filesystem::path absolutePath);
+
+  std::string Name() const;
+  std::string DisplayName() const { return Name(); }
+  // A folder's path ends with "/", since the program addresses a child as folder path + name.
+  std::string AbsolutePath() const;
+  Ref<FolderItem> Parent() const;  // nil for the root
+  bool Exists() const;
+  // A link is taken as itself: a link to a folder is not a folder.
+  bool Directory() const;
+  bool Visible() const;  // names starting with "." are hidden
+  // The declared file type of the name (see FileTypes), "" when none.
+  std::string Type() const;
+
+  // The entries of a folder, sorted by name (byte order) so that the order is the same on every
+  // file system and every run. Count reads the folder; Item(i), 1-based, answers from the list
+  // that Count read last, so a loop over 1..Count() sees one listing even while it deletes or
+  // moves entries. Item throws OutOfBoundsException outside 1..Count().
+  int Count() const;
+  Ref<FolderItem> Item(int index) const;
+
+  // The entry called name inside this folder. Names are joined as names, never as paths: a name
+  // with "/" or NUL, "", "." or ".." gives nil.
+  Ref<FolderItem> Child(std::string_view name) const;
+
+  // True when the folder is there afterwards, made now or before.
+  bool CreateAsFolder();
+  // Files, links (never what they point to) and empty folders only; a folder with anything in it
+  // stays. Never recursive.
+  bool Delete();
+  // Moves into folder under the same name; fails when the folder holds that name already. The
+  // reference follows the file to its new place.
+  bool MoveFileTo(const FolderItem& folder);
+  // Why the last of CreateAsFolder, Delete or MoveFileTo failed.
+  const std::string& LastError() const { return lastError_; }
+
+  Ref<TextOutputStream> CreateTextFile() const;
+  Ref<TextInputStream> OpenAsTextFile() const;
+  Ref<Picture> OpenAsPicture() const;
+
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  bool failed(std::string reason);
+
+  std::filesystem::path path_;
+  std::string lastError_;
+  mutable std::optional<std::vector<std::filesystem::path>> listing_;
+};
+
+// An absolute path, or a bare name in the application folder. Nil when no reference can be made:
+// an empty text, a relative path with "/", a name with NUL, "." or "..".
+Ref<FolderItem> GetFolderItem(std::string_view path);
+
+// "Beside the application": the executable's folder when it is writable, else
+// $XDG_DATA_HOME/Tessary (by default ~/.local/share/Tessary), made when missing. Tests set their own.
+std::filesystem::path applicationFolder();
+void setApplicationFolder(std::filesystem::path folder);
+
+}  // namespace fw

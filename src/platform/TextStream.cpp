@@ -1,0 +1,176 @@
+#include "platform/TextStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace fw {
+
+namespace fs = std::filesystem;
+
+// ---- reading
+
+std::optional<std::string> readWholeFile(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+Ref<TextInputStream> TextInputStream::Open(const fs::path& file) {
+  std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes) return nullptr;
+  return Ref<TextInputStream>::make(std::move(*bytes));
+}
+
+// Lines are cut at the byte level: CR and LF are the same bytes in every encoding we read, and
+// never occur inside a UTF-8 sequence.
+std::string TextInputStream::ReadLine() {
+  const size_t end = bytes_.find_first_of("\r\n", pos_);
+  if (end == std::string::npos) return ReadAll();
+  std::string line = decode(pos_, end);
+  pos_ = end + 1;
+  if (bytes_[end] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+  return line;
+}
+
+std::string TextInputStream::ReadAll() {
+  std::string rest = decode(pos_, bytes_.size());
+  pos_ = bytes_.size();
+  return rest;
+}
+
+void TextInputStream::Close() {
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  pos_ = 0;
+}
+
+std::string TextInputStream::decode(size_t from, size_t to) {
+  DecodeResult r = decodeText(std::string_view(bytes_).substr(from, to - from),
+                              Encoding ? *Encoding : Encodings::SystemDefault());
+  if (!r.ok && badByteOffset_ < 0) badByteOffset_ = static_cast<long long>(from) + r.badByteOffset;
+  return std::move(r.text);
+}
+
+// ---- writing
+
+namespace {
+
+// Follows a chain of links to the file they end at, so that saving through a link updates the
+// file and keeps the link.
+fs::path followLinks(fs::path p) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p.lexically_normal();
+}
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+Ref<TextOutputStream> TextOutputStream::Create(const fs::path& file) {
+  std::error_code ec;
+  const fs::path target = followLinks(fs::absolute(file, ec));
+  if (ec || target.filename().empty() || fs::is_directory(target, ec)) return nullptr;
+  // Beside the target, so that the final rename stays on one file system and is atomic.
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return Ref<TextOutputStream>(std::shared_ptr<TextOutputStream>(new TextOutputStream(target, pattern, fd)));
+}
+
+TextOutputStream::TextOutputStream(fs::path target, fs::path temp, int fd)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+
+TextOutputStream::~TextOutputStream() {
+  if (closed_) return;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+}
+
+void TextOutputStream::Write(std::string_view bytes) {
+  if (closed_) throw IOException("Cannot write to “" + target_.string() + "”: the file is already closed.");
+  buffer_ += bytes;
+  if (buffer_.size() >= kBufferSize) flushBuffer();
+}
+
+void TextOutputStream::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r");
+}
+
+// Keeps only the first failure: it is the cause, later ones are its echoes.
+void TextOutputStream::fail(const std::string& what, int error) {
+  if (error_.empty())
+    error_ = "Could not save “" + target_.string() + "”: " + what + " (" + std::generic_category().message(error) + ").";
+}
+
+void TextOutputStream::flushBuffer() {
+  size_t done = 0;
+  while (error_.empty() && done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("writing failed", errno);
+    else done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+bool TextOutputStream::Close() {
+  if (closed_) return error_.empty();
+  closed_ = true;
+  flushBuffer();
+  if (error_.empty() && ::fsync(fd_) != 0) fail("the data could not be put on disk", errno);
+
+  // The new file takes the old one's permissions and, where we may, its owner.
+  struct stat old;
+  if (::stat(target_.c_str(), &old) == 0) {
+    if (error_.empty() && ::fchmod(fd_, old.st_mode & 07777) != 0) fail("its permissions could not be kept", errno);
+    [[maybe_unused]] int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+  } else if (error_.empty() && ::fchmod(fd_, 0644) != 0) {
+    fail("its permissions could not be set", errno);
+  }
+
+  if (::close(fd_) != 0 && error_.empty()) fail("writing failed", errno);
+  if (error_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) fail("it could not be replaced", errno);
+  if (!error_.empty()) {
+    ::unlink(temp_.c_str());
+    return false;
+  }
+  // Makes the rename itself last through a crash; the file is in place either way.
+  const int folder = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+}  // namespace fw

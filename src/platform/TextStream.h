@@ -1,0 +1,88 @@
+#pragma once
+// Text files, read line by line and written safely.
+//
+// Lines read end at CR, LF or CR LF alike, since pages come from every kind of editor; lines
+// written end with CR, on every platform.
+//
+// Written files never end up half-written: the text goes to a temporary file beside the target,
+// which replaces the target only once every byte is on disk.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Encoding.h"
+#include "platform/Ref.h"
+
+namespace fw {
+
+// All the bytes of a file; nothing when it cannot be read (missing, a folder, no permission).
+std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+
+class TextInputStream {
+public:
+  // Nil when the file cannot be read (missing, a folder, no permission).
+  static Ref<TextInputStream> Open(const std::filesystem::path& file);
+  // A stream over bytes already in memory, read as a file would be.
+  explicit TextInputStream(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  // What the bytes are decoded from; nullptr is the system default. Set it before reading.
+  const TextEncoding* Encoding = nullptr;
+
+  // The next line without its end; "" at the end of the file.
+  std::string ReadLine();
+  // Named so because EOF is a macro of the C library.
+  bool EndOfFile() const { return pos_ >= bytes_.size(); }
+  // The rest of the file, line ends as they are.
+  std::string ReadAll();
+  void Close();
+
+  // Bytes the encoding has no character for are read as U+FFFD and never dropped; these tell
+  // whether that happened, and where the first such byte sits in the file.
+  bool decodeFailed() const { return badByteOffset_ >= 0; }
+  long long badByteOffset() const { return badByteOffset_; }
+
+private:
+  std::string decode(size_t from, size_t to);
+
+  std::string bytes_;
+  size_t pos_ = 0;
+  long long badByteOffset_ = -1;
+};
+
+class TextOutputStream {
+public:
+  // Replaces the file on Close; when the file is a symbolic link, the file it points to is
+  // replaced and the link stays. Nil when the target is a folder or no temporary file can be made
+  // beside it.
+  static Ref<TextOutputStream> Create(const std::filesystem::path& file);
+  // A stream destroyed without Close leaves the old file as it was: a handler abandoned half-way
+  // must not leave a half-written page.
+  ~TextOutputStream();
+  TextOutputStream(const TextOutputStream&) = delete;
+  TextOutputStream& operator=(const TextOutputStream&) = delete;
+
+  // Written byte for byte: text to be saved in another encoding is converted by the caller.
+  void Write(std::string_view bytes);
+  void WriteLine(std::string_view text);  // plus CR
+  // Puts the file in place. False when anything failed on the way, with the reason in
+  // errorMessage(); the old file is then left whole and the temporary file removed.
+  bool Close();
+  const std::string& errorMessage() const { return error_; }
+  // The file that Close replaces: the one asked for, or the file its link points to.
+  const std::filesystem::path& target() const { return target_; }
+
+private:
+  TextOutputStream(std::filesystem::path target, std::filesystem::path temp, int fd);
+  void flushBuffer();
+  void fail(const std::string& what, int error);
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_;
+  std::string buffer_;
+  std::string error_;
+  bool closed_ = false;
+};
+
+}  // namespace fw

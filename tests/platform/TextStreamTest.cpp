@@ -1,0 +1,189 @@
+#include "platform/TextStream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/TempFolder.h"
+
+using namespace fw;
+namespace fs = std::filesystem;
+using testsupport::TempFolder;
+
+namespace {
+
+std::vector<std::string> readLines(TextInputStream& in) {
+  std::vector<std::string> lines;
+  while (!in.EndOfFile()) lines.push_back(in.ReadLine());
+  return lines;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned permissions(const fs::path& p) {
+  struct stat st;
+  EXPECT_EQ(::stat(p.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(TextInput, LinesEndAtCrLfOrCrLf) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one\rtwo\nthree\r\nfour", {"one", "two", "three", "four"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR is two line ends
+      {"a\r\n\r\nb\r", {"a", "", "b"}},
+      {"\r", {""}},
+      {"", {}},
+  };
+  TempFolder tmp;
+  for (const auto& c : cases) {
+    auto in = TextInputStream::Open(tmp.write("lines.txt", c.bytes));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(readLines(*in), c.lines) << c.bytes;
+    EXPECT_EQ(in->ReadLine(), "");
+    EXPECT_FALSE(in->decodeFailed());
+  }
+}
+
+TEST(TextInput, ReadAllKeepsLineEndsAndFollowsReadLine) {
+  TempFolder tmp;
+  auto in = TextInputStream::Open(tmp.write("page.html", "<html>\r\n<p>é</p>\r<b>\n"));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->ReadLine(), "<html>");
+  EXPECT_EQ(in->ReadAll(), "<p>é</p>\r<b>\n");
+  EXPECT_TRUE(in->EndOfFile());
+  in->Close();
+  EXPECT_EQ(in->ReadAll(), "");
+}
+
+TEST(TextInput, DecodesFromTheChosenEncoding) {
+  TempFolder tmp;
+  auto in = TextInputStream::Open(tmp.write("mac.txt", "caf\x8E\r\xD2hi\xD3"));
+  ASSERT_TRUE(in);
+  in->Encoding = &Encodings::MacRoman();
+  EXPECT_EQ(in->ReadLine(), "café");
+  EXPECT_EQ(in->ReadLine(), "“hi”");
+  EXPECT_FALSE(in->decodeFailed());
+}
+
+TEST(TextInput, BadBytesAreKeptAsReplacementsAndLocatedInTheFile) {
+  TempFolder tmp;
+  const std::string bytes = "first\r\nsecond \xFF line\rthird \xFE";
+  auto in = TextInputStream::Open(tmp.write("bad.txt", bytes));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->ReadLine(), "first");
+  EXPECT_FALSE(in->decodeFailed());
+  EXPECT_EQ(in->ReadLine(), "second \uFFFD line");
+  EXPECT_EQ(in->ReadAll(), "third \uFFFD");
+  EXPECT_TRUE(in->decodeFailed());
+  EXPECT_EQ(in->badByteOffset(), static_cast<long long>(bytes.find('\xFF')));  // the first, not the last
+}
+
+TEST(TextInput, NilWhenNothingReadable) {
+  TempFolder tmp;
+  EXPECT_FALSE(TextInputStream::Open(tmp.path() / "missing.txt"));
+  EXPECT_FALSE(TextInputStream::Open(tmp.path()));
+}
+
+TEST(TextOutput, WritesBytesAsGivenAndEndsLinesWithCr) {
+  TempFolder tmp;
+  auto out = TextOutputStream::Create(tmp.path() / "new.html");
+  ASSERT_TRUE(out);
+  out->WriteLine("<p>é</p>");
+  out->Write(ConvertEncoding("Café", Encodings::MacRoman()));
+  out->WriteLine("");
+  EXPECT_FALSE(fs::exists(tmp.path() / "new.html"));  // nothing in place before Close
+  ASSERT_TRUE(out->Close()) << out->errorMessage();
+  EXPECT_EQ(tmp.read("new.html"), "<p>é</p>\rCaf\x8E\r");
+  EXPECT_EQ(permissions(tmp.path() / "new.html"), 0644u);
+  EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{"new.html"});
+  EXPECT_THROW(out->Write("late"), IOException);
+}
+
+TEST(TextOutput, LargeTextArrivesWhole) {
+  TempFolder tmp;
+  auto out = TextOutputStream::Create(tmp.path() / "big.txt");
+  ASSERT_TRUE(out);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " ñ";
+    out->WriteLine(line);
+    expected += line + "\r";
+  }
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(tmp.read("big.txt"), expected);
+}
+
+TEST(TextOutput, ReplacingKeepsPermissions) {
+  TempFolder tmp;
+  const fs::path file = tmp.write("private.txt", "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  auto out = TextOutputStream::Create(file);
+  ASSERT_TRUE(out);
+  out->Write("new");
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(tmp.read("private.txt"), "new");
+  EXPECT_EQ(permissions(file), 0600u);
+}
+
+TEST(TextOutput, UnclosedStreamLeavesTheOldFileWhole) {
+  TempFolder tmp;
+  tmp.write("page.html", "old page");
+  {
+    auto out = TextOutputStream::Create(tmp.path() / "page.html");
+    ASSERT_TRUE(out);
+    out->WriteLine("half a new page");
+  }
+  EXPECT_EQ(tmp.read("page.html"), "old page");
+  EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(TextOutput, FailedCloseReportsAndLeavesNoTemporaryFile) {
+  TempFolder tmp;
+  tmp.write("page.html", "old page");
+  auto out = TextOutputStream::Create(tmp.path() / "page.html");
+  ASSERT_TRUE(out);
+  out->Write("new page");
+  // Something else takes the name before the save ends: a folder with a file in it.
+  fs::remove(tmp.path() / "page.html");
+  tmp.write("page.html/inside.txt", "kept");
+
+  EXPECT_FALSE(out->Close());
+  EXPECT_NE(out->errorMessage().find("page.html"), std::string::npos) << out->errorMessage();
+  EXPECT_EQ(tmp.read("page.html/inside.txt"), "kept");
+  EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{"page.html"});
+  EXPECT_FALSE(out->Close());  // a second Close does not pretend the save worked
+}
+
+TEST(TextOutput, NilForAFolderOrAMissingFolder) {
+  TempFolder tmp;
+  EXPECT_FALSE(TextOutputStream::Create(tmp.path()));
+  EXPECT_FALSE(TextOutputStream::Create(tmp.path() / "no such folder" / "a.txt"));
+}
+
+TEST(TextOutput, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
+  TempFolder tmp;
+  tmp.write("real/page.html", "old");
+  fs::create_directory(tmp.path() / "site");
+  fs::create_symlink("../real/page.html", tmp.path() / "site" / "page.html");
+
+  auto out = TextOutputStream::Create(tmp.path() / "site" / "page.html");
+  ASSERT_TRUE(out);
+  out->Write("new");
+  ASSERT_TRUE(out->Close()) << out->errorMessage();
+
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / "site" / "page.html"));
+  EXPECT_EQ(tmp.read("real/page.html"), "new");
+  EXPECT_EQ(entries(tmp.path() / "site"), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(entries(tmp.path() / "real"), std::vector<std::string>{"page.html"});
+}
