@@ -1,0 +1,267 @@
+// The application object: the handler boundary, dispatch by item name, the enabling pass, window
+// lifetimes, modal loops, quitting and timers.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/Window.h"
+#include "support/BareApp.h"
+
+using namespace testsupport;
+
+namespace {
+
+class Panel : public fw::Window {
+public:
+  fw::PushButton Go{this, "Go"};
+  fw::ListBox List{this, "List"};
+  fw::Canvas Icon{this, "Icon"};
+  fw::StaticText Label{this, "Label"};
+  fw::Timer Timer1{this, "Timer1"};
+  std::vector<std::string> log;
+  bool refuseClose = false;
+
+  Panel() {
+    setDesignSize(300, 200);
+    List.SetColumnCount(1);
+    List.AddRow("a");
+    List.AddRow("b");
+    Icon.onOpen = [this] { throw fw::NilObjectException("no picture"); };
+    Label.onOpen = [this] { log.push_back("label open"); };
+    Timer1.Period = 1200;
+    Timer1.onAction = [this] { log.push_back("tick"); };
+  }
+  static Panel& get() { return fw::accessor<Panel>(); }
+  void AddMenuHandlers() override {
+    AddMenuHandler("Save", [this] { log.push_back("panel save"); return false; });
+  }
+  void Event_Open() override { log.push_back("window open"); }
+  void Event_EnableMenuItems() override {
+    log.push_back("window enable");
+    menuBar()->find("Save")->Enabled = true;
+  }
+  bool Event_CancelClose(bool quitting) override { return refuseClose; }
+  void Event_Close() override { log.push_back("close"); }
+};
+
+class Palette : public fw::Window {
+public:
+  Palette() { Kind = fw::WindowKind::Floating; }
+  static Palette& get() { return fw::accessor<Palette>(); }
+};
+
+class Question : public fw::Window {
+public:
+  fw::PushButton OK{this, "OK"};
+  Question() {
+    Kind = fw::WindowKind::Sheet;
+    VisibleAtBuild = false;
+    OK.onAction = [this] { Hide(); };
+  }
+  static Question& get() { return fw::accessor<Question>(); }
+};
+
+struct EventTest : ::testing::Test {
+  EventTest() {
+    auto add = [&](const std::string& name, bool autoEnable) {
+      auto item = std::make_unique<fw::MenuItem>();
+      item->Name = name;
+      item->Text = name;
+      item->AutoEnable = autoEnable;
+      return item;
+    };
+    auto file = add("FileMenu", false);
+    file->Append(add("New", false));
+    file->Append(add("Save", false));
+    auto quit = std::make_unique<fw::QuitMenuItem>();
+    quit->Name = "Quit";
+    quit->AutoEnable = true;
+    quit->KeyboardShortcut = "Cmd+Q";
+    file->Append(std::move(quit));
+    b.bar.Append(std::move(file));
+    b.app.AddMenuHandler("New", [this] {
+      b.app.log.push_back("app new");
+      return false;
+    });
+    b.app.runOpenSteps();
+  }
+  BareApp b;
+};
+
+TEST_F(EventTest, AnErrorEndsOnlyItsHandlerAndTheNextEventRuns) {
+  Panel& p = Panel::get();
+  p.Go.onAction = [&] {
+    p.Label.SetText("changed");
+    p.List.SetListIndex(5);  // out of range
+    p.Label.SetText("not reached");
+  };
+  p.Go.userPush();
+  EXPECT_EQ(p.Label.Text(), "changed");
+  ASSERT_EQ(b.app.errors.size(), 2u);  // the canvas's open step, then the push
+  EXPECT_EQ(b.app.errors[1].substr(0, 2), "2:");
+
+  p.Go.onAction = [&] { p.Label.SetText("next"); };
+  p.Go.userPush();
+  EXPECT_EQ(p.Label.Text(), "next");
+  EXPECT_EQ(b.app.errors.size(), 2u);
+}
+
+TEST_F(EventTest, EventsRaisedByCodeAreNotBoundaries) {
+  Panel& p = Panel::get();
+  p.List.onChange = [] { throw fw::NilObjectException("in change"); };
+  bool after = false;
+  p.Go.onAction = [&] {
+    p.List.SetListIndex(1);
+    after = true;
+  };
+  p.Go.userPush();
+  EXPECT_FALSE(after);
+  EXPECT_EQ(b.app.errors.back(), "1:in change");
+}
+
+TEST_F(EventTest, AFailingOpenStepIsReportedAndTheBuildGoesOn) {
+  Panel& p = Panel::get();
+  EXPECT_EQ(b.app.errors, std::vector<std::string>{"1:no picture"});
+  EXPECT_EQ(p.log, (std::vector<std::string>{"label open", "window open"}));
+  EXPECT_TRUE(p.Visible());
+}
+
+TEST_F(EventTest, AnUnhandledErrorNotReportedAsHandledEndsTheProgram) {
+  b.app.handleErrors = false;
+  Panel& p = Panel::get();
+  EXPECT_TRUE(b.user.quitRequested);
+  EXPECT_EQ(b.user.fatalErrors.size(), 1u);
+  (void)p;
+}
+
+TEST_F(EventTest, AccessorKeepsOneLiveWindowAndAClosedOneIsGone) {
+  Panel& first = Panel::get();
+  first.Label.SetText("kept");
+  first.Hide();
+  EXPECT_EQ(&Panel::get(), &first);
+  EXPECT_EQ(Panel::get().Label.Text(), "kept");
+
+  first.Go.onAction = [&] {
+    first.Close();
+    // The next use, even inside the same handler, builds a fresh window from its design.
+    EXPECT_NE(&Panel::get(), &first);
+    EXPECT_EQ(Panel::get().Label.Text(), "");
+  };
+  first.Go.userPush();
+}
+
+TEST_F(EventTest, CloseAsksFirstAndQuitAsksEveryWindow) {
+  Panel& p = Panel::get();
+  p.refuseClose = true;
+  p.userClose();
+  EXPECT_FALSE(p.isClosed());
+  EXPECT_FALSE(b.app.Quit());
+  EXPECT_FALSE(b.user.quitRequested);
+
+  p.refuseClose = false;
+  EXPECT_TRUE(b.user.pressShortcut("Cmd+Q"));
+  EXPECT_TRUE(p.isClosed());
+  EXPECT_TRUE(b.user.quitRequested);
+}
+
+TEST_F(EventTest, MenuCommandsGoToTheFrontWindowThenToTheApplication) {
+  Panel& p = Panel::get();
+  b.app.log.clear();
+  p.log.clear();
+  EXPECT_FALSE(b.user.chooseMenuItem("New"));  // nobody enables it
+  b.app.log.clear();
+  p.log.clear();
+  EXPECT_TRUE(b.user.chooseMenuItem("Save"));
+  EXPECT_EQ(p.log, (std::vector<std::string>{"window enable", "panel save"}));
+  EXPECT_EQ(b.app.log.front(), "app enable");
+
+  b.app.AddMenuHandler("New", [this] {
+    b.app.log.push_back("app new");
+    return false;
+  });
+  // A floating window never counts as the front window.
+  Palette::get();
+  p.log.clear();
+  EXPECT_TRUE(b.user.chooseMenuItem("Save"));
+  EXPECT_EQ(p.log.back(), "panel save");
+
+  p.Close();
+  EXPECT_FALSE(b.user.isEnabled("Save"));
+  EXPECT_TRUE(b.user.isEnabled("Quit"));
+}
+
+TEST_F(EventTest, AnUnscriptedModalWindowFailsAtOnceWithItsName) {
+  static Panel* panel;
+  panel = &Panel::get();
+  panel->Go.onAction = [] { Question::get().ShowModal(); };
+  EXPECT_NONFATAL_FAILURE(
+      {
+        try {
+          panel->Go.userPush();
+          ADD_FAILURE() << "the push returned";
+        } catch (const ScriptFailure&) {
+        }
+      },
+      "unscripted a modal window: Question");
+}
+
+TEST_F(EventTest, AModalShowReturnsOnceAButtonHidesTheWindow) {
+  Panel& p = Panel::get();
+  bool returned = false;
+  p.Go.onAction = [&] {
+    Question::get().ShowModal();
+    returned = true;
+    Question::get().Close();
+  };
+  b.user.willAnswer<Question>([](Question& q) { q.OK.userPush(); });
+  p.Go.userPush();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(fw::liveWindow<Question>(), nullptr);
+  EXPECT_TRUE(b.user.scriptDone());
+}
+
+TEST_F(EventTest, ASingleShotTimerFiresOnceThroughTheQueueAlsoWhenHidden) {
+  Panel& p = Panel::get();
+  p.Timer1.SetMode(fw::Timer::ModeKind::Single);
+  p.Hide();
+  p.log.clear();
+  b.user.advance(1199);
+  EXPECT_TRUE(p.log.empty());
+  b.user.advance(1);
+  b.user.advance(5000);
+  EXPECT_EQ(p.log, std::vector<std::string>{"tick"});
+
+  p.Timer1.SetMode(fw::Timer::ModeKind::Single);
+  p.Close();
+  b.user.advance(5000);
+  EXPECT_EQ(p.log.back(), "close");
+}
+
+TEST_F(EventTest, ResizeKeepsEachControlAtItsLockedEdges) {
+  Panel& p = Panel::get();
+  p.Go.setBounds(200, 150, 80, 20);
+  p.Go.setLocks(false, false, true, true);
+  p.List.setBounds(10, 10, 100, 100);
+  p.List.setLocks(true, true, true, true);
+  p.Label.setBounds(10, 150, 50, 20);
+  p.Label.setLocks(true, true, false, false);
+  p.Label.SetVisible(false);
+  p.List.setLocks(true, true, true, true);
+  p.userResize(400, 260);
+  EXPECT_EQ(p.Go.Left(), 300);
+  EXPECT_EQ(p.Go.Top(), 210);
+  EXPECT_EQ(p.List.Width(), 200);
+  EXPECT_EQ(p.List.Height(), 160);
+  EXPECT_EQ(p.Label.Left(), 10);
+  p.MaxWidth = 350;
+  p.userResize(1000, 260);
+  EXPECT_EQ(p.Width(), 350);
+}
+
+TEST_F(EventTest, OpenDocumentArrivesThroughTheQueue) {
+  b.user.openDocument("/tmp/page.html");
+  EXPECT_EQ(b.app.documents, std::vector<std::string>{"page.html"});
+}
+
+}  // namespace
