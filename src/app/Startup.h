@@ -13,7 +13,8 @@ class TessaryApplication;
 // main window. Returns null when an error escaped (it was reported through driver.fatal).
 std::unique_ptr<TessaryApplication> startUp(fw::Driver& driver);
 
-// Releases the module-level values (file types, cached pictures) once the loop has ended.
+// Releases the module-level values (file types, cached pictures, the menu bar) once the loop has
+// ended.
 void shutDown();
 
 // The whole run: start-up, the open steps, the event loop, shut-down. The exit status.

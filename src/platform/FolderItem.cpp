@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/Application.h"
 #include "platform/FileTypes.h"
 
 namespace fw {
@@ -152,6 +153,8 @@ Ref<TextOutputStream> FolderItem::CreateTextFile() const { return TextOutputStre
 Ref<TextInputStream> FolderItem::OpenAsTextFile() const { return TextInputStream::Open(path_); }
 
 Ref<Picture> FolderItem::OpenAsPicture() const { return Picture::fromFile(path_); }
+
+bool FolderItem::Launch(bool activate) const { return driver().launch(AbsolutePath()); }
 
 Ref<FolderItem> GetFolderItem(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return nullptr;

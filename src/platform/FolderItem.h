@@ -54,6 +54,9 @@ public:
   Ref<TextOutputStream> CreateTextFile() const;
   Ref<TextInputStream> OpenAsTextFile() const;
   Ref<Picture> OpenAsPicture() const;
+  // Opens the file with the desktop's default application, through the driver. The classic
+  // "activate" flag is taken but not passed on: the desktop opens the file as it always does.
+  bool Launch(bool activate = true) const;
 
   const std::filesystem::path& path() const { return path_; }
 

@@ -1,0 +1,13 @@
+#pragma once
+// The notice shown when a command cannot go on. Every caller hides Cancel, so only OK is seen.
+#include "app/MessageSheet.h"
+
+namespace tessary {
+
+class HelpMessage : public MessageSheet {
+public:
+  HelpMessage() : MessageSheet("OK", "OK") {}
+  static HelpMessage& get() { return fw::accessor<HelpMessage>(); }
+};
+
+}  // namespace tessary

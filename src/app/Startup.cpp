@@ -1,0 +1,55 @@
+#include "app/Startup.h"
+
+#include "app/FileTypes.h"
+#include "app/Pictures.h"
+#include "app/TessaryApplication.h"
+#include "app/TessaryMenuBar.h"
+#include "mainwindow/MainWindow.h"
+
+namespace tessary {
+
+std::unique_ptr<TessaryApplication> startUp(fw::Driver& driver) {
+  std::unique_ptr<TessaryApplication> app;
+  try {
+    registerEmbeddedPictures();
+    FileTypes::declare();
+    app = std::make_unique<TessaryApplication>();
+    app->setDriver(&driver);
+    app->setMenuBar(&Menu());
+    app->AddMenuHandlers();
+    // Built now, opened once the loop starts: the application's open step must come first.
+    MainWindow::get();
+  } catch (const fw::FrameworkException& error) {
+    // Nothing to go on with: the program ends without its event loop.
+    driver.fatal(error.what());
+    app.reset();
+    shutDown();
+    return nullptr;
+  }
+  return app;
+}
+
+void shutDown() {
+  FileTypes::release();
+  releasePictures();
+  releaseMenuBar();
+}
+
+int run(fw::Driver& driver) {
+  std::unique_ptr<TessaryApplication> app = startUp(driver);
+  if (!app) return 1;
+  int status = 0;
+  try {
+    app->runOpenSteps();
+    app->run();
+  } catch (const fw::FrameworkException& error) {
+    // Only an error outside every handler gets here: the loop itself failed.
+    driver.fatal(error.what());
+    status = 1;
+  }
+  app.reset();
+  shutDown();
+  return status;
+}
+
+}  // namespace tessary

@@ -1,0 +1,102 @@
+#include "app/TessaryApplication.h"
+
+#include "app/AboutBox.h"
+#include "app/TessaryMenuBar.h"
+#include "mainwindow/MainWindow.h"
+#include "parts/PartsDrawer.h"
+
+namespace tessary {
+
+TessaryApplication& App() {
+  auto* app = dynamic_cast<TessaryApplication*>(fw::Application::current());
+  if (!app) throw fw::NilObjectException("no application");
+  return *app;
+}
+
+bool TessaryApplication::Event_UnhandledException(const fw::FrameworkException& error) {
+  fw::MsgBox("Tessary was unable to complete a task.\r" + std::to_string(error.Number) + ":" + error.Message +
+             "\rPlease press OK to continue.");
+  return true;
+}
+
+void TessaryApplication::Event_EnableMenuItems() {
+  // Only what works with no window open; the front window enables the rest.
+  for (const char* name : {"AppleAbout", "FileNew", "FileOpen", "WindowTessary", "HelpTessaryHelp"})
+    menuItem(name).Enabled = true;
+}
+
+void TessaryApplication::Event_Open() {
+  // The main window's own open step comes after this one and replaces these defaults with the
+  // library file's settings.
+  df = "Helvetica";
+  browserFont = "Helvetica";
+  editorFont = "Helvetica";
+  browserFontSize = 13;
+  editorFontSize = 13;
+  // Neither tested nor made here: a missing folder just lists no clips.
+  clipFolder = fw::GetFolderItem("Tessary Clips");
+  MainWindow::get().Show();
+}
+
+void TessaryApplication::AddMenuHandlers() {
+  AddMenuHandler("AppleAbout", [this] { return _AppleAbout_Action(); });
+  AddMenuHandler("FileNew", [this] { return _FileNew_Action(); });
+  AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
+  AddMenuHandler("FileAddtoLibrary", [this] { return _FileAddtoLibrary_Action(); });
+  AddMenuHandler("HelpTessaryHelp", [this] { return _HelpTessaryHelp_Action(); });
+  AddMenuHandler("FileNewProject", [this] { return _FileNewProject_Action(); });
+  AddMenuHandler("WindowTessary", [this] { return _WindowTessary_Action(); });
+  AddMenuHandler("WindowParts", [this] { return _WindowParts_Action(); });
+}
+
+bool TessaryApplication::_AppleAbout_Action() {
+  AboutBox::get().Show();
+  return false;
+}
+
+bool TessaryApplication::_HelpTessaryHelp_Action() {
+  // A missing guide is no error: the command quietly does nothing.
+  fw::Ref<fw::FolderItem> guide = fw::GetFolderItem("Tessary Guide.pdf");
+  if (guide->Exists()) guide->Launch(true);
+  return false;
+}
+
+bool TessaryApplication::_WindowTessary_Action() {
+  // Builds a fresh main window when it was closed; that one reads the library again.
+  MainWindow& main = MainWindow::get();
+  if (!main.Visible()) main.Show();
+  return false;
+}
+
+bool TessaryApplication::_WindowParts_Action() {
+  PartsDrawer& drawer = PartsDrawer::get();
+  drawer.SetVisible(!drawer.Visible());
+  menuItem("WindowParts").Checked = drawer.Visible();
+  return false;
+}
+
+std::string TessaryApplication::setDefaultFont() const {
+  long version = 0;
+  // Binary-coded decimal: every Mac OS X version is 0x1000 or more, so 0x0A00 is the line.
+  if (fw::driver().systemVersion(version) && version < 0x0A00) return df;
+  return "System";
+}
+
+// Page documents: the commands below are filled in with page opening, saving and the library. Until
+// then there is never a page, so there is nothing to open, create or save.
+
+void TessaryApplication::Event_OpenDocument(fw::Ref<fw::FolderItem> item) {}
+
+bool TessaryApplication::_FileNew_Action() { return false; }
+
+bool TessaryApplication::_FileOpen_Action() { return false; }
+
+bool TessaryApplication::_FileAddtoLibrary_Action() { return false; }
+
+bool TessaryApplication::_FileNewProject_Action() { return false; }
+
+void TessaryApplication::openFile(fw::Ref<fw::FolderItem> file) {}
+
+bool TessaryApplication::checkToSaveDocument() { return false; }
+
+}  // namespace tessary

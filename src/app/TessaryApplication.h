@@ -1,0 +1,63 @@
+#pragma once
+// The application object: the settings several windows share, the commands that must work with no
+// window open, and the report of every error that escapes an event handler.
+#include <cstdint>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/FolderItem.h"
+#include "platform/Ref.h"
+
+namespace tessary {
+
+class TessaryApplication : public fw::Application {
+public:
+  // Everything starts empty; the open step fills in the defaults.
+  fw::Ref<fw::FolderItem> theFile;    // the file openFile is opening, or Save As chose
+  std::string clipText;               // dropped text on its way to becoming a clip
+  fw::Ref<fw::FolderItem> clipFolder;  // "Tessary Clips" beside the application
+  std::string browserFont;            // lists, file-name field and the drawer's lists
+  int32_t browserFontSize = 0;
+  std::string editorFont;             // head and body editors
+  int32_t editorFontSize = 0;
+  std::string df;                     // dialog font for systems before 10
+  bool passDisplay = false;           // true while openFile runs: the library must not redisplay
+
+  // Events.
+  bool Event_UnhandledException(const fw::FrameworkException& error) override;
+  void Event_EnableMenuItems() override;
+  void Event_Open() override;
+  void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override;
+
+  // Binds the application's menu items by name.
+  void AddMenuHandlers();
+
+  // Menu handlers; each returns false.
+  bool _AppleAbout_Action();
+  bool _FileNew_Action();
+  bool _FileOpen_Action();
+  bool _FileAddtoLibrary_Action();
+  bool _HelpTessaryHelp_Action();
+  bool _FileNewProject_Action();
+  bool _WindowTessary_Action();
+  bool _WindowParts_Action();
+
+  // Page documents.
+  void openFile(fw::Ref<fw::FolderItem> file);
+  // True when the person cancelled.
+  bool checkToSaveDocument();
+
+  // Getters, despite their names.
+  std::string setBrowserFont() const { return browserFont; }
+  int32_t setBrowserFontSize() const { return browserFontSize; }
+  std::string setEditorFont() const { return editorFont; }
+  int32_t setEditorFontSize() const { return editorFontSize; }
+  // The dialog font for the running system: df before version 10, "System" from 10 on or when the
+  // version cannot be had.
+  std::string setDefaultFont() const;
+};
+
+// The application object handed to the framework at start-up.
+TessaryApplication& App();
+
+}  // namespace tessary

@@ -1,0 +1,53 @@
+#include "parts/PartsDrawer.h"
+
+#include "app/TessaryApplication.h"
+#include "app/TessaryMenuBar.h"
+
+namespace tessary {
+
+PartsDrawer::PartsDrawer() {
+  Kind = fw::WindowKind::Drawer;
+  VisibleAtBuild = false;
+  setDesignSize(200, 380);
+
+  PartsSelect.setBounds(10, 10, 180, 20);
+  for (const char* kind : {"Clips", "Images", "Styles", "Functions", "Elements"}) PartsSelect.AddRow(kind);
+  PartsSelect.SetListIndex(0);  // no handler bound yet: a design value
+
+  for (fw::ListBox* list : {&Clips, &Images, &Tags}) {
+    list->setBounds(10, 40, 180, 330);
+    list->setLocks(true, true, true, true);
+  }
+  Images.SetColumnCount(2);
+  Images.SetColumnWidths("100%");
+  Images.SetVisible(false);
+  Tags.SetVisible(false);
+
+  PartsSelect.onChange = [this] { PartsSelect_Change(); };
+  Clips.onOpen = [this] { Clips_Open(); };
+}
+
+void PartsDrawer::PartsSelect_Change() {
+  Images.SetListIndex(-1);
+  Clips.SetListIndex(-1);
+  Tags.SetListIndex(-1);
+  const int kind = PartsSelect.ListIndex();
+  Clips.SetVisible(kind == 0);
+  Images.SetVisible(kind == 1);
+  Tags.SetVisible(kind >= 2);
+  if (kind == 0) fillClips();
+}
+
+void PartsDrawer::Clips_Open() { fillClips(); }
+
+void PartsDrawer::Event_EnableMenuItems() { menuItem("FileClose").Enabled = false; }
+
+void PartsDrawer::fillClips() {
+  Clips.DeleteAllRows();
+  fw::Ref<fw::FolderItem> folder = App().clipFolder;
+  if (!folder->Directory()) return;
+  for (int i = 1, n = folder->Count(); i <= n; ++i)
+    if (fw::Ref<fw::FolderItem> item = folder->Item(i); item->Visible()) Clips.AddRow(item->Name());
+}
+
+}  // namespace tessary

@@ -1,0 +1,29 @@
+#pragma once
+// A stand-in for the parts drawer: the drawer window with its kind pop-up and its three lists, the
+// clip list read from the clips folder. The whole drawer replaces it.
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/Window.h"
+
+namespace tessary {
+
+class PartsDrawer : public fw::Window {
+public:
+  PartsDrawer();
+  static PartsDrawer& get() { return fw::accessor<PartsDrawer>(); }
+
+  fw::PopupMenu PartsSelect{this, "PartsSelect"};
+  fw::ListBox Clips{this, "Clips"};
+  fw::ListBox Images{this, "Images"};
+  fw::ListBox Tags{this, "Tags"};
+
+  void PartsSelect_Change();
+  void Clips_Open();
+  void Event_EnableMenuItems() override;
+
+private:
+  void fillClips();
+};
+
+}  // namespace tessary
