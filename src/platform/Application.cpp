@@ -117,7 +117,7 @@ bool Application::Quit() {
     if (w->Event_CancelClose(true)) return false;
   }
   for (Window* w : open)
-    if (!w->isClosed()) w->Close();
+    if (!w->isClosed()) w->closeAsked();
   quit_ = true;
   if (driver_) driver_->quitEventLoop();
   return true;
@@ -208,7 +208,19 @@ void Application::userOpenDocument(Ref<FolderItem> item) {
   post([this, item] { Event_OpenDocument(item); });
 }
 
-void Application::windowShown(Window& w) { bringToFront(w); }
+void Application::windowShown(Window& w) {
+  // A drawer opens beside its window without taking the menus from it; it becomes the front window
+  // only when the person activates it.
+  if (w.Kind == WindowKind::Drawer) {
+    Window* front = frontWindow();
+    if (front && front != &w) {
+      std::erase(order_, &w);
+      order_.insert(std::find(order_.begin(), order_.end(), front) + 1, &w);
+      return;
+    }
+  }
+  bringToFront(w);
+}
 
 void Application::windowHidden(Window& w) {
   auto it = std::find(order_.begin(), order_.end(), &w);

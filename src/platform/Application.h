@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/FolderItem.h"
 #include "platform/Menu.h"
+#include "platform/Window.h"
 
 namespace fw {
 

@@ -57,6 +57,8 @@ public:
   void ShowModal();
   void Hide();
   void Close();  // asks Event_CancelClose first
+  // Closes without asking: Quit has already asked every window.
+  void closeAsked() { finishClose(); }
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { v ? Show() : Hide(); }
   void Refresh();

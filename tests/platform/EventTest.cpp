@@ -41,7 +41,11 @@ public:
     log.push_back("window enable");
     menuBar()->find("Save")->Enabled = true;
   }
-  bool Event_CancelClose(bool quitting) override { return refuseClose; }
+  bool Event_CancelClose(bool quitting) override {
+    ++closeQuestions;
+    return refuseClose;
+  }
+  int closeQuestions = 0;
   void Event_Close() override { log.push_back("close"); }
 };
 
@@ -49,6 +53,15 @@ class Palette : public fw::Window {
 public:
   Palette() { Kind = fw::WindowKind::Floating; }
   static Palette& get() { return fw::accessor<Palette>(); }
+};
+
+class Drawer : public fw::Window {
+public:
+  Drawer() {
+    Kind = fw::WindowKind::Drawer;
+    VisibleAtBuild = false;
+  }
+  static Drawer& get() { return fw::accessor<Drawer>(); }
 };
 
 class Question : public fw::Window {
@@ -160,8 +173,10 @@ TEST_F(EventTest, CloseAsksFirstAndQuitAsksEveryWindow) {
   EXPECT_FALSE(b.user.quitRequested);
 
   p.refuseClose = false;
+  p.closeQuestions = 0;
   EXPECT_TRUE(b.user.pressShortcut("Cmd+Q"));
   EXPECT_TRUE(p.isClosed());
+  EXPECT_EQ(p.closeQuestions, 1);
   EXPECT_TRUE(b.user.quitRequested);
 }
 
@@ -189,6 +204,14 @@ TEST_F(EventTest, MenuCommandsGoToTheFrontWindowThenToTheApplication) {
   p.Close();
   EXPECT_FALSE(b.user.isEnabled("Save"));
   EXPECT_TRUE(b.user.isEnabled("Quit"));
+}
+
+TEST_F(EventTest, AShownDrawerLeavesTheMenusToItsWindowUntilActivated) {
+  Panel& p = Panel::get();
+  Drawer::get().Show();
+  EXPECT_EQ(b.app.frontWindow(), &p);
+  Drawer::get().userActivate();
+  EXPECT_EQ(b.app.frontWindow(), &Drawer::get());
 }
 
 TEST_F(EventTest, AnUnscriptedModalWindowFailsAtOnceWithItsName) {
