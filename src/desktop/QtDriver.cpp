@@ -1,1 +1,331 @@
-// placeholder
+#include "desktop/QtDriver.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <iostream>
+
+#include "desktop/MenuBarPeer.h"
+#include "desktop/QtControlPeer.h"
+#include "desktop/QtWindowPeer.h"
+#include "platform/Application.h"
+#include "platform/FileTypes.h"
+#include "platform/Strings.h"
+#include "platform/Window.h"
+
+namespace desktop {
+
+namespace {
+
+// "Pages (*.html *.htm *.HTML *.HTM)" for the declared types of these names; empty: every file.
+QString nameFilter(const std::string& typeNames) {
+  QStringList patterns;
+  for (const std::string& name : fw::Split(typeNames, ";"))
+    for (const fw::FileType& type : fw::FileTypes::all())
+      if (fw::textEquals(type.Name, name))
+        for (const std::string& extension : fw::Split(type.Extensions, ";"))
+          if (!extension.empty()) {
+            const QString ext = QString::fromStdString(extension);
+            patterns << QLatin1Char('*') + ext.toLower() << QLatin1Char('*') + ext.toUpper();
+          }
+  patterns.removeDuplicates();
+  if (patterns.isEmpty()) return {};
+  return QString::fromStdString(typeNames).replace(QLatin1Char(';'), QLatin1String(", ")) + QLatin1String(" (") +
+         patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+fw::Ref<fw::FolderItem> itemFor(const QString& path) {
+  if (path.isEmpty()) return {};
+  return fw::Ref<fw::FolderItem>::make(std::filesystem::path(path.toStdString()));
+}
+
+bool isProgramWindow(QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  return widget && widget->window() && widget->window()->property("tessaryWindow").toBool();
+}
+
+}  // namespace
+
+QtDriver::QtDriver() {
+  clock_.start();
+  // The model decides when the program ends (Quit, or the last document window closing).
+  QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  qApp->installEventFilter(this);
+}
+
+QtDriver::~QtDriver() {
+  if (qApp) qApp->removeEventFilter(this);
+  // Whatever windows are left belong to a model that is going or gone: no widget may call it now.
+  for (const auto& peer : peers_)
+    if (peer) {
+      peer->abandon();
+      delete peer->frame();
+    }
+  peers_.clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtDriver::runEventLoop() {
+  if (quitRequested_) return;
+  loopRunning_ = true;
+  QApplication::exec();
+  loopRunning_ = false;
+}
+
+void QtDriver::quitEventLoop() {
+  quitRequested_ = true;
+  // Only a running loop may be told to end: Qt would refuse every later loop, modal ones included.
+  if (loopRunning_) QCoreApplication::exit(0);
+}
+
+void QtDriver::runModal(fw::Window& w) {
+  auto* peer = dynamic_cast<QtWindowPeer*>(w.peer());
+  if (!peer || w.isClosed() || !w.Visible()) return;
+  QEventLoop loop;
+  QPointer<QtWindowPeer> guard(peer);
+  peer->setModalLoop(&loop);
+  // The window may be gone when the loop ends (closed by a button); `w` is not touched again.
+  loop.exec(QEventLoop::DialogExec);
+  if (guard) guard->setModalLoop(nullptr);
+}
+
+void QtDriver::eventPosted() {
+  if (postPending_) return;
+  postPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        postPending_ = false;
+        whenFree([this] { deliverPosted(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void QtDriver::deliverPosted() {
+  if (fw::Application* app = fw::Application::current()) app->processEvents();
+}
+
+void QtDriver::timerScheduled(int64_t dueMs) {
+  const int64_t wait = std::max<int64_t>(0, dueMs - nowMs());
+  QTimer::singleShot(static_cast<int>(std::min<int64_t>(wait, INT32_MAX)), this, [this] {
+    whenFree([] {
+      if (fw::Application* app = fw::Application::current()) {
+        app->runDueTimers();
+        app->processEvents();
+      }
+    });
+  });
+}
+
+int64_t QtDriver::nowMs() { return clock_.elapsed(); }
+
+void QtDriver::whenFree(std::function<void()> work) {
+  if (yielding_ > 0)
+    afterYield_.push_back(std::move(work));
+  else
+    work();
+}
+
+void QtDriver::yield() {
+  ++yielding_;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  --yielding_;
+  if (yielding_ > 0 || afterYield_.empty()) return;
+  // The program is still inside its handler: what waited runs from the loop, after it.
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(afterYield_);
+  for (auto& work : waiting) QMetaObject::invokeMethod(this, [this, work] { whenFree(work); }, Qt::QueuedConnection);
+}
+
+void QtDriver::attachPeers(fw::Window& w) {
+  if (w.peer()) return;
+  peers_.emplace_back(QtWindowPeer::create(*this, w));
+}
+
+QtWindowPeer* QtDriver::mainPeer() const {
+  for (const auto& p : peers_)
+    if (p && p->model() && p->kind() == fw::WindowKind::Document) return p;
+  return nullptr;
+}
+
+QtWindowPeer* QtDriver::frontDocumentPeer() const {
+  fw::Application* app = fw::Application::current();
+  if (!app) return nullptr;
+  for (fw::Window* w : app->windows())
+    if (w->Kind == fw::WindowKind::Document && w->Visible() && !w->isClosed())
+      if (auto* p = dynamic_cast<QtWindowPeer*>(w->peer())) return p;
+  return nullptr;
+}
+
+QWidget* QtDriver::dialogParent() const {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  QtWindowPeer* front = frontDocumentPeer();
+  return front ? front->frame() : nullptr;
+}
+
+void QtDriver::forget(QtWindowPeer* peer) {
+  std::erase_if(peers_, [peer](const QPointer<QtWindowPeer>& p) { return !p || p == peer; });
+}
+
+void QtDriver::windowClosed(QtWindowPeer& peer) {
+  forget(&peer);
+  if (peer.kind() != fw::WindowKind::Document || !quitWhenLastDocumentCloses_) return;
+  for (const auto& p : peers_)
+    if (p && p->model() && p->kind() == fw::WindowKind::Document && p->model()->Visible()) return;
+  // Linux has no menu bar without a window: with the last document window gone, the program ends
+  // as if Quit were chosen. From the loop, once the close has run its course.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        whenFree([] {
+          fw::Application* app = fw::Application::current();
+          if (app && !app->quitting()) app->boundary([app] { app->Quit(); });
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+void QtDriver::documentMovedOrResized(QtWindowPeer& peer) {
+  if (&peer != mainPeer()) return;
+  for (const auto& p : peers_)
+    if (p && p->kind() == fw::WindowKind::Drawer && p->frame()->isVisible()) p->placeDrawer();
+}
+
+bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+      for (const auto& p : peers_)
+        if (p && p->frame() == watched) documentMovedOrResized(*p);
+      break;
+    case QEvent::KeyPress: {
+      // Menu shortcuts win over a text field's own keys, in every window of the program.
+      fw::Application* app = fw::Application::current();
+      if (!app || yielding() || !isProgramWindow(watched)) break;
+      const std::string shortcut = modelShortcut(*static_cast<QKeyEvent*>(event));
+      if (shortcut.empty()) break;
+      const fw::MenuItem* item = app->menuItemForShortcut(shortcut);
+      if (!item) break;
+      if (chooseMenuCommand(item->Name)) return true;
+      // Cut, Copy and Paste that the program leaves alone are the text field's to do.
+      return !isStandardEditShortcut(shortcut);
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// --------------------------------------------------------------------------------------------
+// Dialogs.
+
+fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
+  const QString path = QFileDialog::getOpenFileName(dialogParent(), QObject::tr("Open"), QString(), nameFilter(typeNames));
+  if (path.isEmpty()) return {};
+  // Only the listed types may be chosen, whatever name was typed into the dialog.
+  if (!typeNames.empty() && !fw::FileTypes::nameMatchesTypes(path.toStdString(), typeNames)) return {};
+  return itemFor(path);
+}
+
+fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
+  return itemFor(QFileDialog::getSaveFileName(dialogParent(), QObject::tr("Save"), QString::fromStdString(defaultName),
+                                              nameFilter(typeName)));
+}
+
+fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, const std::string& actionCaption) {
+  QFileDialog dialog(dialogParent());
+  // Qt's own dialog, since the platform ones ignore the caption of the accept button.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setWindowTitle(prompt.empty() ? QObject::tr("Select Folder") : QString::fromStdString(prompt));
+  if (!actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(actionCaption));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return itemFor(dialog.selectedFiles().front());
+}
+
+bool QtDriver::pickColor(const std::string& prompt, fw::Color& color) {
+  const QColor chosen = QColorDialog::getColor(QColor(color.r, color.g, color.b), dialogParent(), QString::fromStdString(prompt));
+  if (!chosen.isValid()) return false;
+  color = fw::RGB(chosen.red(), chosen.green(), chosen.blue());
+  return true;
+}
+
+void QtDriver::msgBox(const std::string& text) {
+  QMessageBox box(dialogParent());
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setTextFormat(Qt::PlainText);
+  box.setText(displayText(text));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+int QtDriver::popUpMenu(const std::vector<std::string>& rows) {
+  QMenu menu;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    if (rows[i] == "-")
+      menu.addSeparator();
+    else
+      menu.addAction(captionText(rows[i]))->setData(i);
+  }
+  QAction* chosen = menu.exec(QCursor::pos());
+  return chosen ? chosen->data().toInt() : -1;
+}
+
+// --------------------------------------------------------------------------------------------
+// The desktop.
+
+bool QtDriver::launch(const std::string& absolutePath) {
+  if (absolutePath.empty() || !std::filesystem::path(absolutePath).is_absolute()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
+}
+
+void QtDriver::showURL(const std::string& url) {
+  QUrl u(QString::fromStdString(url), QUrl::TolerantMode);
+  if (u.scheme().isEmpty()) u = QUrl::fromUserInput(QString::fromStdString(url));
+  if (u.isValid()) QDesktopServices::openUrl(u);
+}
+
+int QtDriver::screenWidth() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 1024;
+}
+
+std::vector<std::string> QtDriver::installedFonts() {
+  std::vector<std::string> fonts;
+  for (const QString& family : QFontDatabase::families()) fonts.push_back(family.toStdString());
+  return fonts;
+}
+
+bool QtDriver::systemVersion(long& value) {
+  value = 0x1000;  // "version 10 or later": every check the program makes passes
+  return true;
+}
+
+void QtDriver::setCursor(fw::Window&, fw::Cursor) {
+  // The window's peer shows it (WindowProp::Cursor); flushing events here could run program
+  // handlers inside the one that asked.
+}
+
+void QtDriver::fatal(const std::string& message) {
+  std::cerr << "Tessary: " << message << std::endl;
+  // Without a screen no one could press OK.
+  const QString platform = QGuiApplication::platformName();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && platform != QLatin1String("offscreen") &&
+      platform != QLatin1String("minimal"))
+    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), QString::fromStdString(message));
+}
+
+}  // namespace desktop

@@ -1,0 +1,319 @@
+#include "desktop/QtControlPeer.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include "desktop/QtGraphics.h"
+#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/Strings.h"
+#include "platform/TextArea.h"
+
+namespace desktop {
+
+QString displayText(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QFont fontFor(const std::string& name, int size) {
+  QFont font = QApplication::font();
+  if (fw::textEquals(name, "SmallSystem"))
+    font.setPixelSize(11);
+  else if (!name.empty() && !fw::textEquals(name, "System"))
+    font.setFamily(QString::fromStdString(name));
+  if (size > 0) font.setPixelSize(size);
+  return font;
+}
+
+QString captionText(const std::string& caption) {
+  QString s = QString::fromStdString(caption);
+  s.replace(QLatin1Char('&'), QLatin1String("&&"));
+  return s;
+}
+
+QImage toQImage(const fw::Picture& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  if (w <= 0 || h <= 0 || picture.rgba().size() < static_cast<size_t>(w) * h * 4) return {};
+  QImage image(picture.rgba().data(), w, h, w * 4, QImage::Format_RGBA8888);
+  image = image.copy();  // owns its pixels: the picture may go before the image
+  if (picture.Transparent == 1) {
+    for (int y = 0; y < h; ++y) {
+      auto* px = reinterpret_cast<uchar*>(image.scanLine(y));
+      for (int x = 0; x < w; ++x, px += 4)
+        if (px[0] == 255 && px[1] == 255 && px[2] == 255) px[3] = 0;
+    }
+  }
+  return image;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The common part.
+
+QtControlPeer::QtControlPeer(fw::Control& model, QWidget* widget) : QObject(widget), model_(&model), widget_(widget) {
+  widget_->setObjectName(QString::fromStdString(model.Name()));
+  widget_->installEventFilter(this);
+  if (!model.AcceptFocus) widget_->setFocusPolicy(Qt::NoFocus);
+  model.setPeer(this);
+}
+
+void QtControlPeer::detach(bool modelAlive) {
+  if (model_ && modelAlive && model_->peer() == this) model_->setPeer(nullptr);
+  model_ = nullptr;
+}
+
+void QtControlPeer::modelChanged(fw::Prop what) {
+  if (!model_) return;
+  Updating guard(*this);
+  applyCommon(what);
+  apply(what);
+}
+
+void QtControlPeer::refreshAll() {
+  if (!model_) return;
+  Updating guard(*this);
+  for (fw::Prop p : {fw::Prop::Geometry, fw::Prop::Enabled, fw::Prop::Font}) applyCommon(p);
+  applyAll();
+  applyCommon(fw::Prop::Visible);
+}
+
+void QtControlPeer::applyCommon(fw::Prop what) {
+  switch (what) {
+    case fw::Prop::Geometry:
+      widget_->setGeometry(model_->Left(), model_->Top(), std::max(0, model_->Width()), std::max(0, model_->Height()));
+      break;
+    case fw::Prop::Visible:
+      widget_->setVisible(model_->Visible());
+      break;
+    case fw::Prop::Enabled:
+      widget_->setEnabled(model_->Enabled());
+      break;
+    case fw::Prop::Font:
+      widget_->setFont(fontFor(model_->TextFont(), model_->TextSize()));
+      break;
+    case fw::Prop::Focus:
+      if (model_->HasFocus() && !widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
+      break;
+    default:
+      break;
+  }
+}
+
+bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_ && event->type() == QEvent::FocusIn && fromUser()) {
+    // A window coming back to the front, or a menu closing, gives the focus back where it was;
+    // only a move of the person's between controls counts.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !model_->HasFocus()) {
+      QPointer<QtControlPeer> self(this);
+      model_->userFocus();
+      (void)self;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static text.
+
+namespace {
+
+class StaticTextPeer : public QtControlPeer {
+public:
+  StaticTextPeer(fw::StaticText& m, QLabel* label) : QtControlPeer(m, label), label_(label) {
+    label_->setTextFormat(Qt::PlainText);
+  }
+
+private:
+  void apply(fw::Prop what) override {
+    if (what == fw::Prop::Text || what == fw::Prop::Style) applyAll();
+  }
+  void applyAll() override {
+    auto& m = static_cast<fw::StaticText&>(*model_);
+    label_->setText(displayText(m.Text()));
+    label_->setWordWrap(m.Multiline);
+    const Qt::Alignment h = m.Alignment == fw::Align::Centre  ? Qt::AlignHCenter
+                            : m.Alignment == fw::Align::Right ? Qt::AlignRight
+                                                              : Qt::AlignLeft;
+    label_->setAlignment(h | Qt::AlignTop);
+    QPalette pal = label_->palette();
+    pal.setColor(QPalette::WindowText, toQColor(m.TextColor));
+    label_->setPalette(pal);
+  }
+  QLabel* label_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Push button. Return and Escape are the window's (see QtWindowPeer::frameKey); a click does not
+// take the focus, so a list keeps its selection for the button's action.
+
+class PushButtonPeer : public QtControlPeer {
+public:
+  PushButtonPeer(fw::PushButton& m, QPushButton* button) : QtControlPeer(m, button), button_(button) {
+    button_->setAutoDefault(false);
+    if (m.AcceptFocus) button_->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(button_, &QPushButton::clicked, this, [this] {
+      if (fromUser()) static_cast<fw::PushButton*>(model_)->userPush();
+    });
+  }
+
+private:
+  void apply(fw::Prop what) override {
+    if (what == fw::Prop::Caption || what == fw::Prop::Style) applyAll();
+  }
+  void applyAll() override {
+    auto& m = static_cast<fw::PushButton&>(*model_);
+    button_->setText(captionText(m.Caption()));
+    button_->setDefault(m.Default);
+  }
+  QPushButton* button_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Single-line field.
+
+class TextFieldPeer : public QtControlPeer {
+public:
+  TextFieldPeer(fw::TextField& m, QLineEdit* edit) : QtControlPeer(m, edit), edit_(edit) {
+    QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+      if (fromUser()) static_cast<fw::TextField*>(model_)->userType(text.toStdString());
+    });
+  }
+
+private:
+  void apply(fw::Prop what) override {
+    if (what == fw::Prop::Text || what == fw::Prop::Style) applyAll();
+  }
+  void applyAll() override {
+    auto& m = static_cast<fw::TextField&>(*model_);
+    // The text the person just typed comes back from the model unchanged: leave the caret be.
+    const QString text = QString::fromStdString(m.Text());
+    if (edit_->text() != text) edit_->setText(text);
+    edit_->setEchoMode(m.Password ? QLineEdit::Password : QLineEdit::Normal);
+    edit_->setReadOnly(m.ReadOnly);
+    edit_->setFrame(m.Border);
+  }
+  QLineEdit* edit_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Canvas: the backdrop at the top left in its natural size, then the program's own drawing.
+
+class CanvasWidget : public QWidget {
+public:
+  using QWidget::QWidget;
+  std::function<void(QPainter&)> paint;
+  std::function<void(QMouseEvent*)> press, release;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (paint) paint(painter);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (press) press(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (release) release(e);
+  }
+};
+
+class CanvasPeer : public QtControlPeer {
+public:
+  CanvasPeer(fw::Canvas& m, CanvasWidget* w) : QtControlPeer(m, w), canvas_(w) {
+    canvas_->paint = [this](QPainter& p) { paint(p); };
+    canvas_->press = [this](QMouseEvent* e) {
+      if (!fromUser()) return;
+      const bool contextual = e->button() == Qt::RightButton ||
+                              (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
+      const QPoint at = e->position().toPoint();
+      static_cast<fw::Canvas*>(model_)->userMouseDown(at.x(), at.y(), contextual);
+    };
+    canvas_->release = [this](QMouseEvent* e) {
+      if (!fromUser()) return;
+      const QPoint at = e->position().toPoint();
+      static_cast<fw::Canvas*>(model_)->userMouseUp(at.x(), at.y());
+    };
+  }
+
+private:
+  void apply(fw::Prop what) override {
+    if (what == fw::Prop::Picture) {
+      applyAll();
+    } else if (what == fw::Prop::Redraw) {
+      // The program redraws while it works; the view must show it now, not after the handler.
+      if (canvas_->isVisible())
+        canvas_->repaint();
+      else
+        canvas_->update();
+    }
+  }
+  void applyAll() override {
+    auto& m = static_cast<fw::Canvas&>(*model_);
+    image_ = m.Backdrop ? toQImage(*m.Backdrop) : QImage();
+    transparent_ = m.Backdrop ? m.Backdrop->Transparent : 0;
+    canvas_->update();
+  }
+  void paint(QPainter& p) {
+    if (!model_) return;
+    auto& m = static_cast<fw::Canvas&>(*model_);
+    // Transparent may be switched after the picture was set.
+    if (m.Backdrop && m.Backdrop->Transparent != transparent_) applyAll();
+    if (!image_.isNull()) p.drawImage(0, 0, image_);
+    QtGraphics g(p, canvas_->width(), canvas_->height());
+    m.userPaint(g);
+  }
+  CanvasWidget* canvas_;
+  QImage image_;
+  int transparent_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class SeparatorPeer : public QtControlPeer {
+public:
+  SeparatorPeer(fw::Separator& m, QFrame* f) : QtControlPeer(m, f), frame_(f) {}
+
+private:
+  void applyAll() override {
+    frame_->setFrameShape(static_cast<fw::Separator&>(*model_).Vertical ? QFrame::VLine : QFrame::HLine);
+    frame_->setFrameShadow(QFrame::Sunken);
+  }
+  QFrame* frame_;
+};
+
+}  // namespace
+
+QtControlPeer* QtControlPeer::create(fw::Control& model, QWidget* content) {
+  QtControlPeer* peer = nullptr;
+  if (auto* m = dynamic_cast<fw::StaticText*>(&model))
+    peer = new StaticTextPeer(*m, new QLabel(content));
+  else if (auto* m = dynamic_cast<fw::PushButton*>(&model))
+    peer = new PushButtonPeer(*m, new QPushButton(content));
+  else if (auto* m = dynamic_cast<fw::TextField*>(&model))
+    peer = new TextFieldPeer(*m, new QLineEdit(content));
+  else if (auto* m = dynamic_cast<fw::Canvas*>(&model))
+    peer = new CanvasPeer(*m, new CanvasWidget(content));
+  else if (auto* m = dynamic_cast<fw::Separator*>(&model))
+    peer = new SeparatorPeer(*m, new QFrame(content));
+  else if (dynamic_cast<fw::ListBox*>(&model))
+    peer = createListBoxPeer(model, content);
+  else if (dynamic_cast<fw::TextArea*>(&model))
+    peer = createTextAreaPeer(model, content);
+  else
+    peer = createChoicePeer(model, content);  // null for kinds with no view
+  if (peer) peer->refreshAll();
+  return peer;
+}
+
+}  // namespace desktop

@@ -1,0 +1,71 @@
+#pragma once
+// The peer of one model control: one widget, a direct child of its window's content widget, placed
+// absolutely. The model owns every value; the peer copies values to the widget when the model says
+// they changed, and hands the person's actions to the model's user-entry methods.
+#include <QObject>
+#include <string>
+
+#include "platform/Control.h"
+#include "platform/Peer.h"
+
+class QFont;
+class QWidget;
+
+namespace desktop {
+
+class QtControlPeer : public QObject, public fw::ControlPeer {
+public:
+  // The widget for the control's kind, with its peer as the widget's child; null for kinds that
+  // have no view (timers, contextual menus).
+  static QtControlPeer* create(fw::Control& model, QWidget* content);
+
+  void modelChanged(fw::Prop what) final;
+  // Copies every value of the model to the widget.
+  void refreshAll();
+
+  fw::Control* model() const { return model_; }
+  QWidget* widget() const { return widget_; }
+  // Stops talking to the model; with modelAlive the model forgets this peer too.
+  void detach(bool modelAlive);
+
+protected:
+  QtControlPeer(fw::Control& model, QWidget* widget);
+
+  // The kind's own values. Called while `updating()`, so that widget signals raised by the copy are
+  // not taken for the person's actions.
+  virtual void apply(fw::Prop what) {}
+  virtual void applyAll() {}
+  bool updating() const { return updating_ > 0; }
+  // Whether a signal of the widget is the person's: the peer is attached and not copying.
+  bool fromUser() const { return model_ && updating_ == 0; }
+
+  struct Updating {
+    explicit Updating(QtControlPeer& p) : peer(p) { ++peer.updating_; }
+    ~Updating() { --peer.updating_; }
+    QtControlPeer& peer;
+  };
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  fw::Control* model_;
+  QWidget* widget_;
+
+private:
+  void applyCommon(fw::Prop what);
+  int updating_ = 0;
+};
+
+// Model text for a widget: CR line ends become line feeds.
+QString displayText(const std::string& text);
+// "System" is the application font, "SmallSystem" the same family smaller; any other name is a family
+// name. A size of n is n pixels; 0 keeps the default size.
+QFont fontFor(const std::string& name, int size);
+// Push-button and check-box captions are plain text: "&" is no mnemonic.
+QString captionText(const std::string& caption);
+
+// The kinds bound in their own files.
+QtControlPeer* createListBoxPeer(fw::Control& model, QWidget* content);
+QtControlPeer* createTextAreaPeer(fw::Control& model, QWidget* content);
+QtControlPeer* createChoicePeer(fw::Control& model, QWidget* content);  // pop-up, radio, check box, bevel
+
+}  // namespace desktop

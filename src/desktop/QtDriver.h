@@ -1,0 +1,80 @@
+#pragma once
+// The driver that shows Tessary to a person: the Qt event loop, real dialogs, and one peer widget
+// per model window and control. A QApplication must exist before the driver is made.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "platform/Driver.h"
+
+class QWidget;
+
+namespace desktop {
+
+class QtWindowPeer;
+
+class QtDriver : public QObject, public fw::Driver {
+public:
+  QtDriver();
+  ~QtDriver() override;
+
+  // fw::Driver
+  void runEventLoop() override;
+  void quitEventLoop() override;
+  void runModal(fw::Window& w) override;
+  void eventPosted() override;
+  void timerScheduled(int64_t dueMs) override;
+  int64_t nowMs() override;
+  void attachPeers(fw::Window& w) override;
+  fw::Ref<fw::FolderItem> openFileDialog(const std::string& typeNames) override;
+  fw::Ref<fw::FolderItem> saveFileDialog(const std::string& typeName, const std::string& defaultName) override;
+  fw::Ref<fw::FolderItem> selectFolderDialog(const std::string& prompt, const std::string& actionCaption) override;
+  bool pickColor(const std::string& prompt, fw::Color& color) override;
+  void msgBox(const std::string& text) override;
+  int popUpMenu(const std::vector<std::string>& rows) override;
+  bool launch(const std::string& absolutePath) override;
+  void showURL(const std::string& url) override;
+  int screenWidth() override;
+  std::vector<std::string> installedFonts() override;
+  bool systemVersion(long& value) override;
+  void setCursor(fw::Window& w, fw::Cursor c) override;
+  void yield() override;
+  void fatal(const std::string& message) override;
+
+  // Linux has no menu bar without a window, so by default closing the last visible document window
+  // quits. Tests of single windows turn it off.
+  void setQuitWhenLastDocumentCloses(bool on) { quitWhenLastDocumentCloses_ = on; }
+
+  // Internal to the binding.
+  // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
+  void whenFree(std::function<void()> work);
+  bool yielding() const { return yielding_ > 0; }
+  const std::vector<QPointer<QtWindowPeer>>& peers() const { return peers_; }
+  // The first live document window, which drawers sit against; and the front visible one, which
+  // sheets and dialogs come over.
+  QtWindowPeer* mainPeer() const;
+  QtWindowPeer* frontDocumentPeer() const;
+  QWidget* dialogParent() const;
+  void windowClosed(QtWindowPeer& peer);
+  void documentMovedOrResized(QtWindowPeer& peer);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void deliverPosted();
+  void forget(QtWindowPeer* peer);
+
+  QElapsedTimer clock_;
+  std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
+  std::vector<std::function<void()>> afterYield_;
+  int yielding_ = 0;
+  bool postPending_ = false;
+  bool loopRunning_ = false;
+  bool quitRequested_ = false;
+  bool quitWhenLastDocumentCloses_ = true;
+};
+
+}  // namespace desktop

@@ -1,0 +1,364 @@
+#include "desktop/QtWindowPeer.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "desktop/MenuBarPeer.h"
+#include "desktop/QtControlPeer.h"
+#include "desktop/QtDriver.h"
+#include "desktop/QtGraphics.h"
+#include "platform/Application.h"
+#include "platform/Control.h"
+#include "platform/Controls.h"
+
+namespace desktop {
+
+namespace {
+
+// The frames hand the window system's requests to the peer instead of acting on them: the model
+// decides whether a window closes, and Return and Escape press the model's buttons.
+template <class Base>
+class Frame : public Base {
+public:
+  using Base::Base;
+  QPointer<QtWindowPeer> peer;
+
+protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (peer) peer->frameCloseRequested();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (peer && peer->frameKey(e)) return;
+    QWidget::keyPressEvent(e);  // not QDialog's: it would hide the dialog behind the model's back
+  }
+  void changeEvent(QEvent* e) override {
+    Base::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && this->isActiveWindow() && peer) peer->frameActivated();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    Base::resizeEvent(e);
+    // Dialogs and tool windows have no layout: their content fills them.
+    if (peer && !qobject_cast<QMainWindow*>(this) && peer->content()) peer->content()->setGeometry(this->rect());
+  }
+};
+
+class ContentWidget : public QWidget {
+public:
+  using QWidget::QWidget;
+  QPointer<QtWindowPeer> peer;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (peer) peer->contentPainted(this);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (peer) peer->contentResized();
+  }
+};
+
+constexpr int kMaxWidgetSize = 16777215;  // QWIDGETSIZE_MAX
+
+int clampSize(int v) { return std::clamp(v, 0, kMaxWidgetSize); }
+
+int menuBarHeight(QWidget* w) {
+  auto* main = qobject_cast<QMainWindow*>(w);
+  return main && main->menuBar() ? main->menuBar()->height() : 0;
+}
+
+}  // namespace
+
+QtWindowPeer* QtWindowPeer::create(QtDriver& driver, fw::Window& model) {
+  QWidget* frame = nullptr;
+  auto* content = new ContentWidget;
+  switch (model.Kind) {
+    case fw::WindowKind::Document: {
+      auto* main = new Frame<QMainWindow>;
+      main->setCentralWidget(content);
+      auto* bar = new QMenuBar;
+      bar->setNativeMenuBar(false);
+      main->setMenuBar(bar);
+      frame = main;
+      break;
+    }
+    case fw::WindowKind::Sheet:
+    case fw::WindowKind::MovableModal:
+      frame = new Frame<QDialog>;
+      content->setParent(frame);
+      break;
+    case fw::WindowKind::Drawer:
+    case fw::WindowKind::Floating:
+      frame = new Frame<QWidget>(nullptr, Qt::Tool);
+      content->setParent(frame);
+      break;
+  }
+  frame->setObjectName(QString::fromStdString(model.className()));
+  frame->setProperty("tessaryWindow", true);
+  auto* peer = new QtWindowPeer(driver, model, frame, content);
+  if (auto* f = dynamic_cast<Frame<QMainWindow>*>(frame)) f->peer = peer;
+  if (auto* f = dynamic_cast<Frame<QDialog>*>(frame)) f->peer = peer;
+  if (auto* f = dynamic_cast<Frame<QWidget>*>(frame)) f->peer = peer;
+  content->peer = peer;
+  peer->build();
+  return peer;
+}
+
+QtWindowPeer::QtWindowPeer(QtDriver& driver, fw::Window& model, QWidget* frame, QWidget* content)
+    : QObject(frame), driver_(driver), model_(&model), kind_(model.Kind), frame_(frame), content_(content) {
+  model.setPeer(this);
+}
+
+QMenuBar* QtWindowPeer::menuBar() const {
+  auto* main = qobject_cast<QMainWindow*>(frame_);
+  return main ? main->menuBar() : nullptr;
+}
+
+QtControlPeer* QtWindowPeer::controlPeer(const fw::Control& c) const {
+  for (QtControlPeer* p : controls_)
+    if (p->model() == &c) return p;
+  return nullptr;
+}
+
+void QtWindowPeer::build() {
+  content_->setFocusPolicy(Qt::NoFocus);
+  Qt::WindowFlags flags = frame_->windowFlags();
+  if (!model_->CloseBox || !model_->MinimizeBox || !model_->ZoomBox) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags.setFlag(Qt::WindowCloseButtonHint, model_->CloseBox);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, model_->MinimizeBox && kind_ == fw::WindowKind::Document);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, model_->ZoomBox && model_->Resizable);
+    frame_->setWindowFlags(flags);
+  }
+  if (kind_ == fw::WindowKind::Document) {
+    fw::MenuBar* bar = model_->menuBar();
+    if (!bar && fw::Application::current()) bar = fw::Application::current()->menuBar();
+    if (bar) menus_ = new MenuBarPeer(driver_, *bar, menuBar());
+    frame_->installEventFilter(&driver_);  // drawers follow their main window
+  }
+  for (fw::Control* c : model_->controls())
+    if (QtControlPeer* p = QtControlPeer::create(*c, content_)) controls_.push_back(p);
+  applyTitle();
+  applySize();
+  modelChanged(fw::WindowProp::Cursor);
+}
+
+void QtWindowPeer::modelChanged(fw::WindowProp what) {
+  if (!model_) return;
+  switch (what) {
+    case fw::WindowProp::Visible:
+      model_->Visible() ? show() : hide();
+      break;
+    case fw::WindowProp::Title:
+      applyTitle();
+      break;
+    case fw::WindowProp::Geometry:
+      applySize();
+      break;
+    case fw::WindowProp::Redraw:
+      content_->update();
+      break;
+    case fw::WindowProp::Cursor:
+      if (model_->MouseCursor() == fw::Cursor::Watch)
+        frame_->setCursor(Qt::WaitCursor);
+      else
+        frame_->unsetCursor();
+      break;
+    case fw::WindowProp::Focus:
+      if (!model_->focusedControl() && frame_->isVisible()) content_->setFocus(Qt::OtherFocusReason);
+      break;
+    case fw::WindowProp::Closed:
+      closed();
+      break;
+  }
+}
+
+void QtWindowPeer::applyTitle() { frame_->setWindowTitle(QString::fromStdString(model_->Title())); }
+
+int QtWindowPeer::chromeHeight() const {
+  QMenuBar* bar = menuBar();
+  if (!bar) return 0;
+  const int h = bar->heightForWidth(model_->Width());
+  return h > 0 ? h : bar->sizeHint().height();
+}
+
+void QtWindowPeer::applySize() {
+  const bool wasApplying = applying_;
+  applying_ = true;
+  const int w = model_->Width(), h = model_->Height(), chrome = chromeHeight();
+  if (model_->Resizable) {
+    frame_->setMinimumSize(clampSize(model_->MinWidth), clampSize(model_->MinHeight + chrome));
+    frame_->setMaximumSize(clampSize(model_->MaxWidth), clampSize(model_->MaxHeight + chrome));
+    frame_->resize(w, h + chrome);
+  } else {
+    frame_->setFixedSize(w, h + chrome);
+  }
+  // The menu bar may take another height than it said: the content is what must be right.
+  if (frame_->isVisible() && content_->size() != QSize(w, h)) {
+    const QSize corrected = frame_->size() + QSize(w, h) - content_->size();
+    if (model_->Resizable)
+      frame_->resize(corrected);
+    else
+      frame_->setFixedSize(corrected);
+  }
+  applying_ = wasApplying;
+}
+
+void QtWindowPeer::contentResized() {
+  if (!model_ || applying_ || !frame_->isVisible() || driver_.yielding()) return;
+  const QSize now = content_->size();
+  if (now == QSize(model_->Width(), model_->Height())) return;
+  model_->userResize(now.width(), now.height());
+  // The model keeps its size within its limits; the frame shows what it kept.
+  if (model_ && content_->size() != QSize(model_->Width(), model_->Height())) applySize();
+}
+
+void QtWindowPeer::contentPainted(QWidget* on) {
+  QPainter painter(on);
+  if (!model_ || !fw::Application::current()) return;
+  if (model_->HasBackColor) painter.fillRect(on->rect(), toQColor(model_->BackColor));
+  QtGraphics g(painter, on->width(), on->height());
+  model_->userPaint(g);
+}
+
+void QtWindowPeer::adoptParent(QWidget* parent) {
+  if (parent == frame_ || frame_->parentWidget() == parent) return;
+  const Qt::WindowFlags flags = frame_->windowFlags();
+  frame_->setParent(parent, flags);
+}
+
+void QtWindowPeer::placeFirstTime() {
+  QWidget* parent = frame_->parentWidget();
+  const QSize size = frame_->size();
+  auto centreOn = [&](const QRect& area) { frame_->move(area.center() - QPoint(size.width() / 2, size.height() / 2)); };
+  if (kind_ == fw::WindowKind::Drawer) return;  // placed at every show
+  if (model_->Place == fw::Placement::CentreOnScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) centreOn(screen->availableGeometry());
+  } else if (kind_ == fw::WindowKind::Sheet && parent) {
+    // A sheet comes down from the top of its window's content.
+    const QRect p = parent->geometry();
+    const int top = p.top() + menuBarHeight(parent);
+    frame_->move(p.left() + (p.width() - size.width()) / 2, top);
+  } else if ((model_->Place == fw::Placement::OnParent || kind_ == fw::WindowKind::MovableModal) && parent) {
+    centreOn(parent->frameGeometry());
+  }
+}
+
+void QtWindowPeer::placeDrawer() {
+  QtWindowPeer* main = driver_.mainPeer();
+  if (!main || main == this || !model_) return;
+  const QRect g = main->frame()->frameGeometry();
+  frame_->move(g.right() + 1, g.top());
+}
+
+void QtWindowPeer::show() {
+  QWidget* parent = nullptr;
+  switch (kind_) {
+    case fw::WindowKind::Sheet:
+    case fw::WindowKind::MovableModal:
+      parent = driver_.frontDocumentPeer() ? driver_.frontDocumentPeer()->frame() : nullptr;
+      if (!parent && driver_.mainPeer() != this && driver_.mainPeer()) parent = driver_.mainPeer()->frame();
+      break;
+    case fw::WindowKind::Drawer:
+    case fw::WindowKind::Floating:
+      parent = driver_.mainPeer() && driver_.mainPeer() != this ? driver_.mainPeer()->frame() : nullptr;
+      break;
+    case fw::WindowKind::Document:
+      break;
+  }
+  const bool modal = model_->isModal();
+  const Qt::WindowModality modality = !modal                                 ? Qt::NonModal
+                                      : kind_ == fw::WindowKind::Sheet       ? Qt::WindowModal
+                                                                             : Qt::ApplicationModal;
+  applying_ = true;
+  if (kind_ != fw::WindowKind::Document) adoptParent(parent);
+  if (frame_->windowModality() != modality) {
+    // Modality is set while the window is hidden.
+    if (frame_->isVisible()) frame_->hide();
+    frame_->setWindowModality(modality);
+  }
+  if (!placed_) {
+    placeFirstTime();
+    placed_ = true;
+  }
+  if (kind_ == fw::WindowKind::Drawer) placeDrawer();
+  frame_->show();
+  applying_ = false;
+  if (!model_) return;
+  applySize();
+  frame_->raise();
+  frame_->activateWindow();
+}
+
+void QtWindowPeer::hide() {
+  applying_ = true;
+  frame_->hide();
+  applying_ = false;
+  if (modalLoop_) modalLoop_->quit();
+}
+
+void QtWindowPeer::closed() {
+  if (modalLoop_) modalLoop_->quit();
+  // Other windows that stood on this one (a drawer, a sheet kept hidden) live on without it.
+  for (const auto& other : driver_.peers())
+    if (other && other != this && other->frame()->parentWidget() == frame_) {
+      const bool wasVisible = other->frame()->isVisible();
+      other->frame()->setParent(nullptr, other->frame()->windowFlags());
+      if (wasVisible) other->frame()->show();
+    }
+  fw::Window* model = model_;
+  for (QtControlPeer* c : controls_) c->detach(true);
+  if (model->peer() == this) model->setPeer(nullptr);
+  model_ = nullptr;
+  if (menus_) menus_->detach();
+  applying_ = true;
+  frame_->hide();
+  driver_.windowClosed(*this);
+  frame_->deleteLater();
+}
+
+void QtWindowPeer::abandon() {
+  model_ = nullptr;
+  for (QtControlPeer* c : controls_) c->detach(false);
+  if (menus_) menus_->detach();
+  if (modalLoop_) modalLoop_->quit();
+}
+
+void QtWindowPeer::frameCloseRequested() {
+  if (!model_ || driver_.yielding() || !model_->CloseBox) return;
+  model_->userClose();
+}
+
+bool QtWindowPeer::frameKey(QKeyEvent* e) {
+  if (!model_ || driver_.yielding() || e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
+  const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  const bool isEscape = e->key() == Qt::Key_Escape;
+  if (!isReturn && !isEscape) return false;
+  for (fw::Control* c : model_->controls()) {
+    auto* button = dynamic_cast<fw::PushButton*>(c);
+    if (!button || !button->Visible() || !button->Enabled()) continue;
+    if ((isReturn && button->Default) || (isEscape && button->Cancel)) {
+      button->userPush();
+      return true;
+    }
+  }
+  return false;
+}
+
+void QtWindowPeer::frameActivated() {
+  fw::Application* app = fw::Application::current();
+  if (!model_ || !app || applying_ || driver_.yielding() || !model_->Visible()) return;
+  // Showing a window from code brought it forward already; only the person's doing counts.
+  if (!app->windows().empty() && app->windows().front() == model_) return;
+  model_->userActivate();
+}
+
+}  // namespace desktop

@@ -1,0 +1,78 @@
+#pragma once
+// The peer of one model window: its top-level frame (a main window with its own menu bar for a
+// document, a dialog for sheets and movable modals, a tool window for drawers and floating windows),
+// the content widget the controls stand on, and the peers of the controls.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <vector>
+
+#include "platform/Peer.h"
+#include "platform/Window.h"
+
+class QEventLoop;
+class QKeyEvent;
+class QMenuBar;
+class QWidget;
+
+namespace desktop {
+
+class QtControlPeer;
+class QtDriver;
+class MenuBarPeer;
+
+class QtWindowPeer : public QObject, public fw::WindowPeer {
+public:
+  // Makes the frame and every control's widget; the peer lives as long as its frame.
+  static QtWindowPeer* create(QtDriver& driver, fw::Window& model);
+
+  void modelChanged(fw::WindowProp what) override;
+
+  fw::Window* model() const { return model_; }
+  fw::WindowKind kind() const { return kind_; }
+  QWidget* frame() const { return frame_; }
+  QWidget* content() const { return content_; }
+  QMenuBar* menuBar() const;
+  const std::vector<QtControlPeer*>& controls() const { return controls_; }
+  QtControlPeer* controlPeer(const fw::Control& c) const;
+
+  // A modal loop runs for this window until it hides or closes.
+  void setModalLoop(QEventLoop* loop) { modalLoop_ = loop; }
+  // Forgets the model without touching it: the model is being torn down under us.
+  void abandon();
+
+  // From the frame and content widgets.
+  void frameCloseRequested();
+  bool frameKey(QKeyEvent* e);  // Return and Escape press the default and cancel buttons
+  void frameActivated();
+  void contentResized();
+  void contentPainted(QWidget* on);
+  // Places a drawer against the right edge of the main window.
+  void placeDrawer();
+
+private:
+  QtWindowPeer(QtDriver& driver, fw::Window& model, QWidget* frame, QWidget* content);
+  void build();
+  void show();
+  void hide();
+  void closed();
+  void applySize();
+  void applyTitle();
+  void placeFirstTime();
+  // The height the frame adds above the content: the menu bar's.
+  int chromeHeight() const;
+  void adoptParent(QWidget* parent);
+
+  QtDriver& driver_;
+  fw::Window* model_;
+  fw::WindowKind kind_;
+  QWidget* frame_;
+  QWidget* content_;
+  MenuBarPeer* menus_ = nullptr;
+  std::vector<QtControlPeer*> controls_;
+  QPointer<QEventLoop> modalLoop_;
+  bool applying_ = false;
+  bool placed_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,206 @@
+// The menu bar built from the model, the enabling pass before menus and shortcuts, and the dialogs
+// the driver puts up.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+#include "QtFixture.h"
+#include "platform/Controls.h"
+#include "platform/FileTypes.h"
+
+namespace desktoptest {
+namespace {
+
+std::unique_ptr<fw::MenuItem> item(const std::string& name, const std::string& text, const std::string& shortcut = "") {
+  auto i = std::make_unique<fw::MenuItem>();
+  i->Name = name;
+  i->Text = text;
+  i->KeyboardShortcut = shortcut;
+  return i;
+}
+
+class Editor : public fw::Window {
+public:
+  fw::TextField Field{this, "Field"};
+  std::vector<std::string> ran;
+  Editor() {
+    setDesignSize(300, 100);
+    Field.setBounds(10, 10, 200, 22);
+  }
+  void AddMenuHandlers() override {
+    for (const char* name : {"FileNew", "FileSave", "EditUndo", "EditSelectAll"})
+      AddMenuHandler(name, [this, name] {
+        ran.push_back(name);
+        return false;
+      });
+  }
+};
+
+class Menus : public QtFixture {
+protected:
+  // The bar is made before the window, whose menu bar is built from it.
+  bool buildBar() {
+    auto file = item("FileMenu", "File");
+    file->Append(item("FileNew", "New", "Cmd+N"));
+    file->Append(item("FileSep", "-"));
+    file->Append(item("FileSave", "Save", "Cmd+S"));
+    auto quit = std::make_unique<fw::QuitMenuItem>();
+    quit->Name = "FileQuit";
+    quit->Text = "Quit";
+    quit->AutoEnable = true;
+    file->Append(std::move(quit));
+    auto edit = item("EditMenu", "Edit");
+    edit->Append(item("EditUndo", "Undo", "Cmd+Z"));
+    edit->Append(item("EditCut", "Cut", "Cmd+X"));
+    edit->Append(item("EditSelectAll", "Select All", "Cmd+A"));
+    bar.Append(std::move(file));
+    bar.Append(std::move(edit));
+    app.enable = {"FileNew", "EditUndo", "EditSelectAll"};
+    return true;
+  }
+  bool barBuilt = buildBar();
+  Editor& editor = app.adopt(std::make_unique<Editor>());
+
+  QMenuBar* menuBar() { return peerOf(editor).menuBar(); }
+  QMenu* menu(int i) { return menuBar()->actions().at(i)->menu(); }
+  QLineEdit* field() { return widget<QLineEdit>(editor, "Field"); }
+};
+
+TEST_F(Menus, BarShowsTheModelsMenusInOrder) {
+  ASSERT_EQ(menuBar()->actions().size(), 2);
+  EXPECT_EQ(menuBar()->actions().at(0)->text(), "File");
+  EXPECT_EQ(menuBar()->actions().at(1)->text(), "Edit");
+  const auto items = menu(0)->actions();
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(items[0]->text(), "New");
+  EXPECT_EQ(items[0]->shortcut(), QKeySequence("Ctrl+N"));
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(items[3]->text(), "Quit");
+  EXPECT_EQ(items[3]->menuRole(), QAction::NoRole);  // stays where the model puts it
+}
+
+TEST_F(Menus, OpeningAMenuRunsTheEnablingPassFirst) {
+  const int before = app.enablingPasses;
+  bar.find("FileNew")->Text = "New Page";
+  menu(0)->popup(QPoint(0, 0));
+  EXPECT_EQ(app.enablingPasses, before + 1);
+  const auto items = menu(0)->actions();
+  EXPECT_TRUE(items[0]->isEnabled());
+  EXPECT_EQ(items[0]->text(), "New Page");
+  EXPECT_FALSE(items[2]->isEnabled());  // Save: nobody enabled it
+  EXPECT_TRUE(items[3]->isEnabled());   // Quit enables itself
+  menu(0)->hide();
+}
+
+TEST_F(Menus, ChoosingAnItemRunsItsCommandOnce) {
+  menu(0)->popup(QPoint(0, 0));
+  menu(0)->actions()[0]->trigger();
+  EXPECT_EQ(editor.ran, std::vector<std::string>{"FileNew"});
+}
+
+TEST_F(Menus, ShortcutsWinOverTheTextFieldAndRefuseDisabledItems) {
+  QTest::keyClicks(field(), "abc");
+  const int before = app.enablingPasses;
+  QTest::keyClick(field(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field(), Qt::Key_S, Qt::ControlModifier);  // Save is disabled
+  EXPECT_EQ(editor.ran, (std::vector<std::string>{"EditUndo", "EditSelectAll"}));
+  EXPECT_EQ(app.enablingPasses, before + 3);
+  EXPECT_EQ(field()->text(), "abc");  // the field's own undo did not run
+  EXPECT_FALSE(field()->hasSelectedText());
+}
+
+TEST_F(Menus, CutTheProgramLeavesAloneIsTheTextFieldsOwn) {
+  QTest::keyClicks(field(), "abc");
+  field()->selectAll();
+  QTest::keyClick(field(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(field()->text(), "");
+  EXPECT_EQ(editor.Field.Text(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class Dialogs : public QtFixture {
+protected:
+  // What the person does once the dialog is up.
+  template <class D>
+  void whenShown(std::function<void(D*)> act) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [act] {
+          auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+          ASSERT_NE(dialog, nullptr);
+          act(dialog);
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+TEST_F(Dialogs, MessageBoxShowsCRBreaksAsLines) {
+  QString shown;
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  driver.msgBox("First line\rSecond line");
+  EXPECT_EQ(shown, "First line\nSecond line");
+}
+
+TEST_F(Dialogs, OpenDialogOffersOnlyTheListedTypes) {
+  fw::FileTypes::declare({"text/html", ".html;.htm", "TEXT", "TESS"});
+  fw::FileTypes::declare({"image/gif", ".gif", "GIFf", "TESS"});
+  QStringList filters;
+  whenShown<QFileDialog>([&](QFileDialog* dialog) {
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  EXPECT_FALSE(driver.openFileDialog("text/html"));
+  fw::FileTypes::clear();
+  ASSERT_EQ(filters.size(), 1);
+  EXPECT_TRUE(filters[0].contains("*.html"));
+  EXPECT_TRUE(filters[0].contains("*.HTM"));
+  EXPECT_FALSE(filters[0].contains("*.gif"));
+}
+
+TEST_F(Dialogs, FolderDialogShowsPromptAndCaptionAndGivesTheFolder) {
+  const QString folder = QDir::tempPath();
+  QString title, accept;
+  whenShown<QFileDialog>([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    accept = dialog->labelText(QFileDialog::Accept);
+    dialog->setDirectory(folder);
+    dialog->selectFile(folder);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  auto chosen = driver.selectFolderDialog("Where is the site?", "Choose");
+  EXPECT_EQ(title, "Where is the site?");
+  EXPECT_EQ(accept, "Choose");
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(chosen->Directory());
+}
+
+TEST_F(Dialogs, ContextualMenuGivesTheChosenRowOrNone) {
+  for (auto [keys, expected] : {std::pair{2, 2}, std::pair{0, -1}}) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [keys = keys] {
+          QWidget* popup = QApplication::activePopupWidget();
+          ASSERT_NE(popup, nullptr);
+          for (int i = 0; i < keys; ++i) QTest::keyClick(popup, Qt::Key_Down);
+          QTest::keyClick(popup, keys ? Qt::Key_Return : Qt::Key_Escape);
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(driver.popUpMenu({"Cut", "-", "Paste"}), expected);
+  }
+}
+
+TEST_F(Dialogs, LaunchRefusesRelativePaths) { EXPECT_FALSE(driver.launch("notes/index.html")); }
+
+}  // namespace
+}  // namespace desktoptest

@@ -1,0 +1,84 @@
+#pragma once
+// The binding's tests run the real Qt widgets (offscreen) over a small application of their own:
+// one QApplication for the test program, a fresh Qt driver and application object for each test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "desktop/QtControlPeer.h"
+#include "desktop/QtDriver.h"
+#include "desktop/QtWindowPeer.h"
+#include "platform/Application.h"
+#include "platform/Menu.h"
+#include "platform/Window.h"
+
+namespace desktoptest {
+
+// Made once and never destroyed: Qt must outlive every static of the test program.
+inline QApplication& qtApplication() {
+  static int argc = 1;
+  static char name[] = "desktop_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class RecordingApplication : public fw::Application {
+public:
+  std::vector<std::string> errors;
+  int enablingPasses = 0;
+  std::vector<std::string> enable;  // items this application turns on in each enabling pass
+
+  bool Event_UnhandledException(const fw::FrameworkException& e) override {
+    errors.push_back(e.Message);
+    return true;
+  }
+  void Event_EnableMenuItems() override {
+    ++enablingPasses;
+    for (const auto& name : enable)
+      if (fw::MenuItem* item = findMenuItem(name)) item->Enabled = true;
+  }
+};
+
+struct QtStarted {
+  QtStarted() { qtApplication(); }
+};
+
+class QtFixture : public ::testing::Test, private QtStarted {
+protected:
+  QtFixture() {
+    driver.setQuitWhenLastDocumentCloses(false);
+    app.setDriver(&driver);
+    app.setMenuBar(&bar);
+    app.runOpenSteps();
+  }
+
+  // Lets Qt deliver what is waiting (posted events, window-system events of the offscreen screen).
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  static desktop::QtWindowPeer& peerOf(fw::Window& w) {
+    auto* peer = dynamic_cast<desktop::QtWindowPeer*>(w.peer());
+    if (!peer) throw std::runtime_error(w.className() + " has no Qt peer");
+    return *peer;
+  }
+  static QWidget* frameOf(fw::Window& w) { return peerOf(w).frame(); }
+
+  // The widget of a control, found by the control's name.
+  template <class T>
+  static T* widget(fw::Window& w, const std::string& name) {
+    return peerOf(w).content()->findChild<T*>(QString::fromStdString(name));
+  }
+
+  // Declared in this order so that the application goes first and the driver last.
+  desktop::QtDriver driver;
+  fw::MenuBar bar;
+  RecordingApplication app;
+};
+
+}  // namespace desktoptest

@@ -1,0 +1,209 @@
+// Windows: the frame for each kind, the modal loop, the close box, resizing, and the end of the
+// program when the last document window closes.
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "QtFixture.h"
+#include "platform/Controls.h"
+
+namespace desktoptest {
+namespace {
+
+struct Record {
+  int cancelAsked = 0, closed = 0, resized = 0;
+  bool refuse = false;
+};
+
+class Document : public fw::Window {
+public:
+  fw::PushButton Corner{this, "Corner"};  // locked right and bottom
+  fw::TextField Wide{this, "Wide"};       // locked left and right
+  fw::TextField Still{this, "Still"};     // locked left and top only
+  Record* record;
+
+  explicit Document(Record* r = nullptr) : record(r) {
+    setDesignSize(300, 200);
+    MinWidth = 200;
+    MinHeight = 150;
+    Corner.setBounds(200, 160, 80, 26);
+    Corner.setLocks(false, false, true, true);
+    Wide.setBounds(10, 10, 200, 22);
+    Wide.setLocks(true, true, true, false);
+    Still.setBounds(10, 50, 100, 22);
+    Still.setLocks(true, true, false, false);
+  }
+  bool Event_CancelClose(bool) override {
+    if (record) ++record->cancelAsked;
+    return record && record->refuse;
+  }
+  void Event_Close() override {
+    if (record) ++record->closed;
+  }
+  void Event_Resized() override {
+    if (record) ++record->resized;
+  }
+};
+
+class Dialog : public fw::Window {
+public:
+  fw::PushButton OKButton{this, "OKButton"};
+  std::function<void()> onOK;
+  Dialog() {
+    Kind = fw::WindowKind::MovableModal;
+    VisibleAtBuild = false;
+    setDesignSize(240, 120);
+    OKButton.setBounds(150, 80, 80, 26);
+    OKButton.onAction = [this] { onOK(); };
+  }
+};
+
+template <fw::WindowKind K>
+class Plain : public fw::Window {
+public:
+  Plain() {
+    Kind = K;
+    VisibleAtBuild = false;
+    setDesignSize(150, 250);
+  }
+};
+
+using WindowPeers = QtFixture;
+
+TEST_F(WindowPeers, ModalLoopReturnsWhenAButtonHidesOrClosesTheWindow) {
+  for (bool closes : {false, true}) {
+    SCOPED_TRACE(closes ? "closes" : "hides");
+    Dialog& dialog = app.adopt(std::make_unique<Dialog>());
+    dialog.onOK = [&dialog, closes] { closes ? dialog.Close() : dialog.Hide(); };
+    QPointer<QWidget> frame;
+    bool modalWhileShown = false;
+    // The person clicks OK once the loop runs.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          frame = frameOf(dialog);
+          modalWhileShown = frame->isModal() && frame->isVisible();
+          QTest::mouseClick(widget<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    bool stillShown = true;
+    app.boundary([&] {
+      dialog.ShowModal();
+      stillShown = dialog.Visible();
+    });
+    EXPECT_TRUE(modalWhileShown);
+    EXPECT_FALSE(stillShown);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isVisible());
+  }
+  EXPECT_TRUE(app.errors.empty());
+}
+
+TEST_F(WindowPeers, CloseBoxAsksTheModelWhichMayRefuse) {
+  Record record;
+  record.refuse = true;
+  app.adopt(std::make_unique<Document>(&record));
+  QPointer<QWidget> frame = frameOf(*app.windows().front());
+  frame->close();
+  EXPECT_EQ(record.cancelAsked, 1);
+  EXPECT_EQ(record.closed, 0);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(app.windows().size(), 1u);
+
+  record.refuse = false;
+  frame->close();
+  EXPECT_EQ(record.cancelAsked, 2);
+  EXPECT_EQ(record.closed, 1);
+  EXPECT_TRUE(app.windows().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(frame);  // the frame goes with its window
+}
+
+TEST_F(WindowPeers, UserResizeMovesLockedControlsWithinTheLimits) {
+  Record record;
+  Document& doc = app.adopt(std::make_unique<Document>(&record));
+  QWidget* frame = frameOf(doc);
+  QWidget* content = peerOf(doc).content();
+  const QSize chrome = frame->size() - content->size();
+  frame->resize(QSize(350, 230) + chrome);
+  settle();
+  EXPECT_EQ(doc.Width(), 350);
+  EXPECT_EQ(doc.Height(), 230);
+  EXPECT_EQ(record.resized, 1);
+  EXPECT_EQ(doc.Corner.Left(), 250);
+  EXPECT_EQ(doc.Corner.Top(), 190);
+  EXPECT_EQ(doc.Wide.Width(), 250);
+  EXPECT_EQ(doc.Still.Left(), 10);
+  EXPECT_EQ(widget<QPushButton>(doc, "Corner")->geometry(), QRect(250, 190, 80, 26));
+  EXPECT_EQ(widget<QLineEdit>(doc, "Wide")->width(), 250);
+
+  frame->resize(QSize(100, 100) + chrome);  // below the minimum
+  settle();
+  EXPECT_EQ(doc.Width(), 200);
+  EXPECT_EQ(doc.Height(), 150);
+  EXPECT_EQ(content->size(), QSize(200, 150));
+}
+
+TEST_F(WindowPeers, SizeFromCodeSizesTheContent) {
+  Document& doc = app.adopt(std::make_unique<Document>());
+  doc.SetWidth(420);
+  doc.SetHeight(310);
+  settle();
+  EXPECT_EQ(peerOf(doc).content()->size(), QSize(420, 310));
+  EXPECT_EQ(widget<QPushButton>(doc, "Corner")->geometry(), QRect(320, 270, 80, 26));
+}
+
+TEST_F(WindowPeers, EachKindGetsItsFrame) {
+  Document& main = app.adopt(std::make_unique<Document>());
+  auto& sheet = app.adopt(std::make_unique<Plain<fw::WindowKind::Sheet>>());
+  auto& drawer = app.adopt(std::make_unique<Plain<fw::WindowKind::Drawer>>());
+  auto& floating = app.adopt(std::make_unique<Plain<fw::WindowKind::Floating>>());
+  sheet.Show();
+  drawer.Show();
+  floating.Show();
+  settle();
+  QWidget* mainFrame = frameOf(main);
+  EXPECT_TRUE(qobject_cast<QMainWindow*>(mainFrame));
+  ASSERT_TRUE(qobject_cast<QDialog*>(frameOf(sheet)));
+  EXPECT_EQ(frameOf(sheet)->parentWidget(), mainFrame);
+  EXPECT_EQ(frameOf(sheet)->windowModality(), Qt::NonModal);  // shown without modality
+  EXPECT_EQ(frameOf(drawer)->windowType(), Qt::Tool);
+  EXPECT_EQ(frameOf(floating)->windowType(), Qt::Tool);
+  // The drawer stands against the main window's right edge, and follows it.
+  EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
+  mainFrame->move(mainFrame->pos() + QPoint(40, 30));
+  settle();
+  EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
+  EXPECT_EQ(frameOf(drawer)->frameGeometry().top(), mainFrame->frameGeometry().top());
+}
+
+TEST_F(WindowPeers, DrawerOutlivesTheMainWindowItStoodOn) {
+  Document& main = app.adopt(std::make_unique<Document>());
+  auto& drawer = app.adopt(std::make_unique<Plain<fw::WindowKind::Drawer>>());
+  drawer.Show();
+  app.boundary([&] { main.Close(); });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(drawer.peer(), nullptr);
+  EXPECT_NE(frameOf(drawer), nullptr);
+  drawer.SetTitle("still here");
+  EXPECT_EQ(frameOf(drawer)->windowTitle(), "still here");
+}
+
+TEST_F(WindowPeers, ClosingTheLastVisibleDocumentQuits) {
+  driver.setQuitWhenLastDocumentCloses(true);
+  Document& first = app.adopt(std::make_unique<Document>());
+  Document& second = app.adopt(std::make_unique<Document>());
+  app.boundary([&] { first.Close(); });
+  settle();
+  EXPECT_FALSE(app.quitting());  // another document is still open
+  app.boundary([&] { second.Close(); });
+  settle();
+  EXPECT_TRUE(app.quitting());
+}
+
+}  // namespace
+}  // namespace desktoptest
