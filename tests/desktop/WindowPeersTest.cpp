@@ -205,5 +205,56 @@ TEST_F(WindowPeers, ClosingTheLastVisibleDocumentQuits) {
   EXPECT_TRUE(app.quitting());
 }
 
+TEST_F(WindowPeers, TitleAndCursorFollowTheModel) {
+  Document& doc = app.adopt(std::make_unique<Document>());
+  doc.SetTitle("index.html");
+  doc.SetMouseCursor(fw::Cursor::Watch);
+  EXPECT_EQ(frameOf(doc)->windowTitle(), "index.html");
+  EXPECT_EQ(frameOf(doc)->cursor().shape(), Qt::WaitCursor);
+  doc.SetMouseCursor(fw::Cursor::Default);
+  EXPECT_EQ(frameOf(doc)->cursor().shape(), Qt::ArrowCursor);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class Ticking : public fw::Window {
+public:
+  fw::Timer Tick{this, "Tick"};
+  int ticks = 0;
+  Ticking() {
+    VisibleAtBuild = false;
+    Tick.Period = 0;
+    Tick.onAction = [this] { ++ticks; };
+  }
+};
+
+using QtLoop = QtFixture;
+
+TEST_F(QtLoop, PostedEventsAndTimersRunFromTheQtLoop) {
+  int ran = 0;
+  for (int i = 0; i < 3; ++i) app.post([&] { ++ran; });
+  Ticking& ticking = app.adopt(std::make_unique<Ticking>());
+  ticking.Tick.SetMode(fw::Timer::ModeKind::Single);
+  EXPECT_EQ(ran, 0);  // nothing runs inside the code that posted
+  settle();
+  EXPECT_EQ(ran, 3);
+  EXPECT_EQ(ticking.ticks, 1);
+  settle();
+  EXPECT_EQ(ticking.ticks, 1);  // single: once
+}
+
+TEST_F(QtLoop, YieldRunsNoHandlerOfTheProgram) {
+  int ran = 0;
+  int ranDuringYield = -1;
+  app.boundary([&] {
+    app.post([&] { ++ran; });
+    driver.yield();
+    ranDuringYield = ran;
+  });
+  EXPECT_EQ(ranDuringYield, 0);
+  settle();
+  EXPECT_EQ(ran, 1);  // delivered once the handler is over
+}
+
 }  // namespace
 }  // namespace desktoptest
