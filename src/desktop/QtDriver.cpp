@@ -210,6 +210,12 @@ bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
       for (const auto& p : peers_)
         if (p && p->frame() == watched) documentMovedOrResized(*p);
       break;
+    case QEvent::MouseButtonPress:
+      // A click in a drawer brings it forward before the click itself is handled.
+      if (auto* widget = qobject_cast<QWidget*>(watched))
+        for (const auto& p : peers_)
+          if (p && p->kind() == fw::WindowKind::Drawer && p->frame() == widget->window()) p->frameActivated(true);
+      break;
     case QEvent::KeyPress: {
       // Menu shortcuts win over a text field's own keys, in every window of the program.
       fw::Application* app = fw::Application::current();

@@ -100,6 +100,8 @@ QtWindowPeer* QtWindowPeer::create(QtDriver& driver, fw::Window& model) {
       content->setParent(frame);
       break;
   }
+  // A drawer opens beside its window and leaves it in front, menus and keys included.
+  if (model.Kind == fw::WindowKind::Drawer) frame->setAttribute(Qt::WA_ShowWithoutActivating);
   frame->setObjectName(QString::fromStdString(model.className()));
   frame->setProperty("tessaryWindow", true);
   auto* peer = new QtWindowPeer(driver, model, frame, content);
@@ -295,7 +297,7 @@ void QtWindowPeer::show() {
   if (!model_) return;
   applySize();
   frame_->raise();
-  frame_->activateWindow();
+  if (kind_ != fw::WindowKind::Drawer) frame_->activateWindow();
 }
 
 void QtWindowPeer::hide() {
@@ -353,9 +355,12 @@ bool QtWindowPeer::frameKey(QKeyEvent* e) {
   return false;
 }
 
-void QtWindowPeer::frameActivated() {
+void QtWindowPeer::frameActivated(bool byClick) {
   fw::Application* app = fw::Application::current();
   if (!model_ || !app || applying_ || driver_.yielding() || !model_->Visible()) return;
+  // Window systems may activate a drawer as it appears; it comes to the front only when the person
+  // clicks in it.
+  if (kind_ == fw::WindowKind::Drawer && !byClick) return;
   // Showing a window from code brought it forward already; only the person's doing counts.
   if (!app->windows().empty() && app->windows().front() == model_) return;
   model_->userActivate();

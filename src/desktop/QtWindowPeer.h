@@ -44,7 +44,7 @@ public:
   // From the frame and content widgets.
   void frameCloseRequested();
   bool frameKey(QKeyEvent* e);  // Return and Escape press the default and cancel buttons
-  void frameActivated();
+  void frameActivated(bool byClick = false);
   void contentResized();
   void contentPainted(QWidget* on);
   // Places a drawer against the right edge of the main window.

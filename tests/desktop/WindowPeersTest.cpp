@@ -181,6 +181,17 @@ TEST_F(WindowPeers, EachKindGetsItsFrame) {
   EXPECT_EQ(frameOf(drawer)->frameGeometry().top(), mainFrame->frameGeometry().top());
 }
 
+TEST_F(WindowPeers, ShowingTheDrawerLeavesItsWindowInFront) {
+  Document& main = app.adopt(std::make_unique<Document>());
+  auto& drawer = app.adopt(std::make_unique<Plain<fw::WindowKind::Drawer>>());
+  settle();
+  drawer.Show();
+  settle();
+  EXPECT_EQ(app.frontWindow(), &main);
+  QTest::mouseClick(peerOf(drawer).content(), Qt::LeftButton);  // the person's click brings it forward
+  EXPECT_EQ(app.frontWindow(), &drawer);
+}
+
 TEST_F(WindowPeers, DrawerOutlivesTheMainWindowItStoodOn) {
   Document& main = app.adopt(std::make_unique<Document>());
   auto& drawer = app.adopt(std::make_unique<Plain<fw::WindowKind::Drawer>>());
