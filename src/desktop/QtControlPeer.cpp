@@ -252,7 +252,8 @@ private:
       applyAll();
     } else if (what == fw::Prop::Redraw) {
       // The program redraws while it works; the view must show it now, not after the handler.
-      if (canvas_->isVisible())
+      // A refresh asked from the paint handler itself waits for the next round.
+      if (canvas_->isVisible() && !painting_)
         canvas_->repaint();
       else
         canvas_->update();
@@ -271,9 +272,15 @@ private:
     if (m.Backdrop && m.Backdrop->Transparent != transparent_) applyAll();
     if (!image_.isNull()) p.drawImage(0, 0, image_);
     QtGraphics g(p, canvas_->width(), canvas_->height());
+    painting_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{painting_};
     m.userPaint(g);
   }
   CanvasWidget* canvas_;
+  bool painting_ = false;
   QImage image_;
   int transparent_ = 0;
 };

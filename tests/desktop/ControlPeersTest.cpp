@@ -273,6 +273,20 @@ TEST_F(ListAndTextPeers, EditorShowsCRLinesAndTakesTypingOnce) {
   EXPECT_EQ(win.textChanges, textBefore + 2);
 }
 
+TEST_F(ListAndTextPeers, EditorHandlerThatRewritesTheTypingIsShown) {
+  win.Body.onTextChange = [this] {
+    ++win.textChanges;
+    if (win.Body.Text().find('<') != std::string::npos) win.Body.SetText("&lt;");
+  };
+  QTest::keyClicks(body(), "a<");
+  EXPECT_EQ(win.Body.Text(), "&lt;");
+  EXPECT_EQ(body()->toPlainText(), "&lt;");
+  // Wherever the model left the caret, the next key lands there in both.
+  QTest::keyClick(body(), Qt::Key_B);
+  EXPECT_EQ(body()->toPlainText().toStdString(), win.Body.Text());
+  EXPECT_EQ(body()->textCursor().position(), win.Body.SelStart());
+}
+
 TEST_F(ListAndTextPeers, EditorSelectionCountsCharactersBothWays) {
   win.Body.SetText(reinterpret_cast<const char*>(u8"\U0001F600ab"));  // one character, two UTF-16 units
   win.Body.select(1, 1);
