@@ -1,6 +1,7 @@
 #include "app/TessaryApplication.h"
 
 #include "app/AboutBox.h"
+#include "app/AskDialog.h"
 #include "app/TessaryMenuBar.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
@@ -83,7 +84,8 @@ std::string TessaryApplication::setDefaultFont() const {
 }
 
 // Page documents: the commands below are filled in with page opening, saving and the library. Until
-// then there is never a page, so there is nothing to open, create or save.
+// then there is never a page, so there is nothing to open or create; only the unsaved-changes check
+// is in place, for the main window's close.
 
 void TessaryApplication::Event_OpenDocument(fw::Ref<fw::FolderItem> item) {}
 
@@ -97,6 +99,29 @@ bool TessaryApplication::_FileNewProject_Action() { return false; }
 
 void TessaryApplication::openFile(fw::Ref<fw::FolderItem> file) {}
 
-bool TessaryApplication::checkToSaveDocument() { return false; }
+bool TessaryApplication::checkToSaveDocument() {
+  MainWindow& main = MainWindow::get();
+  if (!main.DataHasChanged) return false;
+  for (;;) {
+    AskDialog& ask = AskDialog::get();
+    ask.EditField1.SetVisible(false);
+    ask.DontSaveButton.SetVisible(true);
+    ask.StaticText1.SetText("Save changes before closing the document \"" + main.Filename.Text() + "\"?");
+    ask.OKButton.SetCaption("Save");
+    ask.ShowModal();
+    const std::string answer = ask.ButtonPressed;
+    // Closed before saving, so that a save that fails leaves no half-used prompt behind.
+    ask.Close();
+    if (answer == "Dont") {
+      main.DataHasChanged = false;
+      return false;
+    }
+    if (answer == "Cancel") return true;
+    if (answer == "OK") {
+      main.saveFile();
+      return false;
+    }
+  }
+}
 
 }  // namespace tessary

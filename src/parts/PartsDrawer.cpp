@@ -25,6 +25,8 @@ PartsDrawer::PartsDrawer() {
 
   PartsSelect.onChange = [this] { PartsSelect_Change(); };
   Clips.onOpen = [this] { Clips_Open(); };
+  Images.onOpen = [this] { Images_Open(); };
+  Tags.onOpen = [this] { Tags_Open(); };
 }
 
 void PartsDrawer::PartsSelect_Change() {
@@ -38,7 +40,20 @@ void PartsDrawer::PartsSelect_Change() {
   if (kind == 0) fillClips();
 }
 
-void PartsDrawer::Clips_Open() { fillClips(); }
+void PartsDrawer::Clips_Open() {
+  useBrowserFont(Clips);
+  fillClips();
+}
+
+void PartsDrawer::Images_Open() { useBrowserFont(Images); }
+
+void PartsDrawer::Tags_Open() { useBrowserFont(Tags); }
+
+// The drawer's lists read like the main window's: they take the list font as they open.
+void PartsDrawer::useBrowserFont(fw::ListBox& list) {
+  list.SetTextFont(App().setBrowserFont());
+  list.SetTextSize(App().setBrowserFontSize());
+}
 
 void PartsDrawer::Event_EnableMenuItems() { menuItem("FileClose").Enabled = false; }
 

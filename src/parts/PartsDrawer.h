@@ -20,10 +20,13 @@ public:
 
   void PartsSelect_Change();
   void Clips_Open();
+  void Images_Open();
+  void Tags_Open();
   void Event_EnableMenuItems() override;
 
 private:
   void fillClips();
+  void useBrowserFont(fw::ListBox& list);
 };
 
 }  // namespace tessary

@@ -239,8 +239,10 @@ TEST(Pictures, MissingIconIsReportedAndLoadedOnceItIsThere) {
   EXPECT_EQ(liveAboutBoxes(app), 1);
   EXPECT_EQ(AboutBox::get().Canvas1.Backdrop->Transparent, 1);
 
-  // The button pictures are no icons: a missing one is simply nil.
+  // The button pictures are no icons: a missing one is simply nil. The main window has loaded its
+  // picture already, so the cache is emptied first.
   fw::registerResourcePicture(170, nullptr, 0);
+  releasePictures();
   EXPECT_TRUE(colorbtn().isNil());
   EXPECT_THROW(colorbtn()->Width(), fw::NilObjectException);
 }
