@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 #include "desktop/QtGraphics.h"
@@ -114,11 +113,8 @@ bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
     // A window coming back to the front, or a menu closing, gives the focus back where it was;
     // only a move of the person's between controls counts.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !model_->HasFocus()) {
-      QPointer<QtControlPeer> self(this);
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !model_->HasFocus())
       model_->userFocus();
-      (void)self;
-    }
   }
   return QObject::eventFilter(watched, event);
 }

@@ -287,6 +287,20 @@ TEST_F(ListAndTextPeers, EditorHandlerThatRewritesTheTypingIsShown) {
   EXPECT_EQ(body()->textCursor().position(), win.Body.SelStart());
 }
 
+TEST_F(ListAndTextPeers, ClicksMoveTheFocusBetweenControlsOnce) {
+  std::vector<std::string> focus;
+  win.Files.onGotFocus = [&] { focus.push_back("list got"); };
+  win.Files.onLostFocus = [&] { focus.push_back("list lost"); };
+  win.Body.onGotFocus = [&] { focus.push_back("body got"); };
+  win.Files.AddRow("a");
+  settle();  // the window is active
+  QTest::mouseClick(body()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(0)).center());
+  EXPECT_EQ(focus, (std::vector<std::string>{"body got", "list got"}));
+  EXPECT_TRUE(win.Files.HasFocus());
+  EXPECT_TRUE(tree()->hasFocus());
+}
+
 TEST_F(ListAndTextPeers, EditorSelectionCountsCharactersBothWays) {
   win.Body.SetText(reinterpret_cast<const char*>(u8"\U0001F600ab"));  // one character, two UTF-16 units
   win.Body.select(1, 1);
