@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Controls.h"
+#include "platform/TextArea.h"
 #include "platform/Window.h"
 
 namespace fw {
@@ -63,6 +64,13 @@ void Application::reportUnhandled(const FrameworkException& e) {
 
 void Application::EnableMenuItems() {
   if (menuBar_) menuBar_->forEach([](MenuItem& item) { item.Enabled = item.AutoEnable; });
+  // Cut, Copy and Paste belong to the framework: they act on the focused text field, so they are
+  // on whenever one has the focus.
+  if (Window* front = frontWindow())
+    if (Control* focused = front->focusedControl();
+        focused && (dynamic_cast<TextField*>(focused) || dynamic_cast<TextArea*>(focused)))
+      for (const char* name : {"EditCut", "EditCopy", "EditPaste"})
+        if (MenuItem* item = findMenuItem(name)) item->Enabled = true;
   Event_EnableMenuItems();
   if (Window* front = frontWindow()) front->Event_EnableMenuItems();
 }

@@ -12,9 +12,7 @@ namespace fw {
 
 Window::Window() = default;
 
-Window::~Window() {
-  for (Control* c : controls_) c->setPeer(nullptr);
-}
+Window::~Window() = default;
 
 std::string Window::className() const {
   int status = 0;

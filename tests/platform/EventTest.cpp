@@ -87,6 +87,7 @@ struct EventTest : ::testing::Test {
     auto file = add("FileMenu", false);
     file->Append(add("New", false));
     file->Append(add("Save", false));
+    file->Append(add("EditCopy", false));
     auto quit = std::make_unique<fw::QuitMenuItem>();
     quit->Name = "Quit";
     quit->AutoEnable = true;
@@ -204,6 +205,19 @@ TEST_F(EventTest, MenuCommandsGoToTheFrontWindowThenToTheApplication) {
   p.Close();
   EXPECT_FALSE(b.user.isEnabled("Save"));
   EXPECT_TRUE(b.user.isEnabled("Quit"));
+}
+
+TEST_F(EventTest, CopyIsOnWhileATextFieldHasTheFocus) {
+  struct Entry : fw::Window {
+    fw::TextField Name{this, "Name"};
+    fw::PushButton OK{this, "OK"};
+  };
+  Entry& e = fw::accessor<Entry>();
+  EXPECT_FALSE(b.user.isEnabled("EditCopy"));
+  e.Name.userFocus();
+  EXPECT_TRUE(b.user.isEnabled("EditCopy"));
+  e.OK.userFocus();
+  EXPECT_FALSE(b.user.isEnabled("EditCopy"));
 }
 
 TEST_F(EventTest, AShownDrawerLeavesTheMenusToItsWindowUntilActivated) {
