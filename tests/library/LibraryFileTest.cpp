@@ -1,0 +1,180 @@
+// The library file, read when the main window opens and written when it closes: round trips byte
+// for byte, malformed files read without losing a readable line, and fields that would break the
+// layout.
+#include <gtest/gtest.h>
+
+#include "app/TessaryApplication.h"
+#include "library/LibraryFiles.h"
+#include "mainwindow/MainWindow.h"
+
+using namespace tessary;
+using namespace testsupport;
+
+namespace {
+
+std::vector<std::string> projects(const MainWindow& main) {
+  std::vector<std::string> names;
+  for (int r = 1; r < main.Library.ListCount(); ++r) names.push_back(main.Library.List(r));
+  return names;
+}
+
+// Starts on `bytes`, then closes with the library marked changed, so that it is written back.
+std::string rewritten(TestApp& app, const std::string& bytes, std::vector<std::string>* read = nullptr,
+                      int* records = nullptr) {
+  writeLibrary(app, bytes);
+  app.start();
+  MainWindow& main = MainWindow::get();
+  EXPECT_FALSE(main.libraryHasChanged);
+  if (read) *read = projects(main);
+  if (records) *records = main.LibraryItems.ListCount();
+  main.libraryHasChanged = true;
+  main.userClose();
+  EXPECT_EQ(fw::liveWindow<MainWindow>(), nullptr);
+  return readLibrary(app);
+}
+
+}  // namespace
+
+TEST(LibraryFile, RoundTrips) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> projects;
+    int records;
+  };
+  const Case cases[] = {
+      {"empty library", kFreshSettings, {}, 0},
+      {"projects only", "Shop\rBlog\r" + kFreshSettings, {"Shop", "Blog"}, 0},
+      {"full library with window size",
+       "Shop\rBlog\rEmpty\r"
+       "LibraryItems\tMonaco\t11\tCourier\t14\t1024\t650\tmacintosh\twindows-1252\r"
+       "index.html\tShop\ttext/html\t/site/index.html\tfront page\r"
+       "logo.gif\tShop\timage/gif\t/site/logo.gif\t\r"
+       "post.php\tBlog\ttext/php\t/blog/post.php\tdraft\r",
+       {"Shop", "Blog", "Empty"},
+       3},
+      {"names outside ASCII, pages saved in Mac OS Roman",
+       "Café\rÜber 日記\r"
+       "LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tmacintosh\tmacintosh\r"
+       "résumé.html\tCafé\ttext/html\t/home/zoë/résumé.html\tnaïve ☕\r",
+       {"Café", "Über 日記"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app(false);
+    std::vector<std::string> read;
+    int records = -1;
+    EXPECT_EQ(rewritten(app, c.bytes, &read, &records), c.bytes);
+    EXPECT_EQ(read, c.projects);
+    EXPECT_EQ(records, c.records);
+  }
+}
+
+TEST(LibraryFile, ReorderedProjectsAreWrittenInTheirNewOrder) {
+  TestApp app(false);
+  writeLibrary(app, "A\rB\rC\r" + kFreshSettings);
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.Library.userDragReorder(3, 1);
+  EXPECT_TRUE(main.libraryHasChanged);
+  main.userClose();
+  EXPECT_EQ(readLibrary(app), "C\rA\rB\r" + kFreshSettings);
+}
+
+TEST(LibraryFile, MalformedFilesKeepEveryReadableLine) {
+  const std::string record = "x\tA\ttext/html\t/x\tr";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> projects;
+    int records;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"LF line ends", "A\nLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\n" + record + "\n", {"A"},
+       1, "A\r" + kFreshSettings + record + "\r"},
+      {"CR LF line ends", "A\r\nLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r\n" + record + "\r\n",
+       {"A"}, 1, "A\r" + kFreshSettings + record + "\r"},
+      {"mixed line ends, the last line unended",
+       "A\r\nB\nLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r" + record, {"A", "B"}, 1,
+       "A\rB\r" + kFreshSettings + record + "\r"},
+      {"empty file", "", {}, 0, kFreshSettings},
+      {"no settings line", "A\rB\r", {"A", "B"}, 0, "A\rB\r" + kFreshSettings},
+      {"partial settings line", "LibraryItems\tCourier\r", {}, 0,
+       "LibraryItems\tCourier\t0\tHelvetica\t0\t800\t441\tUTF-8\tUTF-8\r"},
+      {"empty settings fields", "LibraryItems\t\t\t\t\t\t\t\t\r", {}, 0,
+       "LibraryItems\tHelvetica\t0\tHelvetica\t0\t800\t441\tUTF-8\tUTF-8\r"},
+      {"sizes that are no numbers, unknown encodings", "LibraryItems\tTimes\tbig\tTimes\t12pt\t\t\tklingon\tebcdic\r", {},
+       0, "LibraryItems\tTimes\t0\tTimes\t12\t800\t441\tUTF-8\tUTF-8\r"},
+      {"keyword in another letter case", "libraryITEMS\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r", {}, 0,
+       kFreshSettings},
+      {"project line with TABs", "Shop\tstray\tfields\r" + kFreshSettings, {"Shop"}, 0, "Shop\r" + kFreshSettings},
+      {"short and long record lines",
+       kFreshSettings + "a\tShop\ttext/html\r" + "b\tShop\ttext/css\t/b\tnote\textra\tmore\r", {}, 2,
+       kFreshSettings + "a\tShop\ttext/html\t\t\r" + "b\tShop\ttext/css\t/b\tnote\r"},
+      {"blank lines", "\r" + kFreshSettings + "\r", {""}, 1, "\r" + kFreshSettings + "\t\t\t\t\r"},
+      {"window larger than the screen allows",
+       "LibraryItems\tHelvetica\t13\tHelvetica\t13\t2000\t100\tUTF-8\tUTF-8\r", {}, 0,
+       "LibraryItems\tHelvetica\t13\tHelvetica\t13\t1024\t441\tUTF-8\tUTF-8\r"},
+      {"width without height", "LibraryItems\tHelvetica\t13\tHelvetica\t13\t700\t\tUTF-8\tUTF-8\r", {}, 0,
+       "LibraryItems\tHelvetica\t13\tHelvetica\t13\t700\t441\tUTF-8\tUTF-8\r"},
+      {"byte-order mark", "\xEF\xBB\xBF" "A\r" + kFreshSettings, {"A"}, 0, "A\r" + kFreshSettings},
+      {"written in Mac OS Roman",
+       "Caf\x8E\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tmacintosh\tmacintosh\r"
+       "r\x8Esum\x8E.html\tCaf\x8E\ttext/html\t/r\x8Esum\x8E.html\t\r",
+       {"Café"}, 1,
+       "Café\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tmacintosh\tmacintosh\r"
+       "résumé.html\tCafé\ttext/html\t/résumé.html\t\r"},
+      {"a byte that is no text", "Caf\xFF\r" + kFreshSettings, {"Caf\uFFFD"}, 0, "Caf\uFFFD\r" + kFreshSettings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app(false);
+    std::vector<std::string> read;
+    int records = -1;
+    EXPECT_EQ(rewritten(app, c.bytes, &read, &records), c.written);
+    EXPECT_EQ(read, c.projects);
+    EXPECT_EQ(records, c.records);
+  }
+}
+
+TEST(LibraryFile, ReadingAppliesTheSettingsLine) {
+  TestApp app(false);
+  writeLibrary(app, "LibraryItems\tMonaco\t0\t\t15\t\t\t\twindows-1252\r");
+  app.start();
+  const MainWindow& main = MainWindow::get();
+  EXPECT_EQ(App().browserFont, "Monaco");
+  EXPECT_EQ(App().browserFontSize, 0);
+  EXPECT_EQ(App().editorFont, "Helvetica");
+  EXPECT_EQ(App().editorFontSize, 15);
+  // No stored size: the window keeps the width the screen gave it.
+  EXPECT_EQ(main.Width(), 800);
+  EXPECT_EQ(main.Height(), 441);
+  EXPECT_EQ(main.openTextEncoding, &fw::Encodings::SystemDefault());
+  EXPECT_EQ(main.saveTextEncoding, &fw::Encodings::WindowsLatin1());
+}
+
+TEST(LibraryFile, FieldsCannotBreakTheLayout) {
+  TestApp app;
+  MainWindow& main = MainWindow::get();
+  main.Library.AddRow("Two\tfields");
+  main.LibraryItems.AddRow(std::vector<std::string>{"a\rb.html", "Two\tfields", "text/html", "/x/a\nb.html", "x\r\ny"});
+  main.userClose();
+  EXPECT_EQ(readLibrary(app), "Two fields\r" + kFreshSettings + "a b.html\tTwo fields\ttext/html\t/x/a b.html\tx  y\r");
+}
+
+TEST(LibraryFile, ReplacedWholeAndNotBeside) {
+  TestApp app(false);
+  writeLibrary(app, "Old\r" + kFreshSettings);
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.Library.AddRow("New");
+  main.libraryHasChanged = true;
+  main.userClose();
+  EXPECT_EQ(readLibrary(app), "Old\rNew\r" + kFreshSettings);
+  // No temporary file is left beside it.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(app.appFolder())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);
+}
