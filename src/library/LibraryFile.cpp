@@ -1,7 +1,6 @@
 #include "library/LibraryFile.h"
 
 #include "platform/Strings.h"
-#include "platform/TextStream.h"
 
 namespace tessary {
 
@@ -36,24 +35,24 @@ const fw::TextEncoding& encodingNamed(std::string_view name) {
   return e ? *e : fw::Encodings::SystemDefault();
 }
 
-// Lines of raw bytes, cut as the text stream cuts them (CR, LF or CR LF).
+// Lines end at CR, LF or CR LF alike: a library copied between systems or touched by another
+// editor arrives with any of them. A last line without an end is a line all the same.
 template <class Visit>
 void forEachRawLine(std::string_view bytes, Visit visit) {
   size_t pos = 0;
   while (pos < bytes.size()) {
-    const size_t end = bytes.find_first_of("\r\n", pos);
-    if (!visit(bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos))) return;
-    if (end == std::string_view::npos) return;
+    size_t end = pos;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    if (!visit(bytes.substr(pos, end - pos)) || end == bytes.size()) return;
     pos = end + 1;
     if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
 }
 
-// UTF-8 unless the bytes cannot be UTF-8; then the save encoding of the settings line, which is the
-// encoding such a file was written in. The line's keyword and names are ASCII, and TAB and CR are the
+// A file that is no UTF-8 was written before the library was kept in UTF-8, in the save encoding
+// that its own settings line names. The line's keyword and names are ASCII, and TAB and CR are the
 // same byte in every encoding we know, so the line can be found before the encoding is known.
-const fw::TextEncoding& encodingOf(std::string_view bytes) {
-  if (fw::firstInvalidUtf8Byte(bytes) < 0) return fw::Encodings::SystemDefault();
+const fw::TextEncoding& legacyEncodingOf(std::string_view bytes) {
   const fw::TextEncoding* found = &fw::Encodings::SystemDefault();
   forEachRawLine(bytes, [&](std::string_view line) {
     if (!fw::textEquals(firstField(line), kSettingsKeyword)) return true;
@@ -85,22 +84,25 @@ LibrarySettings parseSettingsLine(std::string_view line) {
 
 void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
   if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  fw::TextInputStream in{std::string(bytes)};
-  in.Encoding = &encodingOf(bytes);
+  // Cut at the byte level, line and field alike: CR, LF and TAB never occur inside a UTF-8
+  // sequence, so only the cells that are kept get copied.
+  std::string decoded;
+  if (fw::firstInvalidUtf8Byte(bytes) >= 0) {
+    decoded = fw::decodeText(bytes, legacyEncodingOf(bytes)).text;
+    bytes = decoded;
+  }
   bool settingsRead = false;
-  while (!in.EndOfFile()) {
-    std::string line = in.ReadLine();
+  forEachRawLine(bytes, [&](std::string_view line) {
     if (!settingsRead) {
       // Before the settings line only the first field of a line counts: the project's name.
-      std::string_view name = firstField(line);
+      const std::string_view name = firstField(line);
       if (fw::textEquals(name, kSettingsKeyword)) {
         settingsRead = true;
         if (reader.settings) reader.settings(parseSettingsLine(line));
       } else if (reader.project) {
-        line.resize(name.size());
-        reader.project(std::move(line));
+        reader.project(std::string(name));
       }
-      continue;
+      return true;
     }
     std::vector<std::string> cells(kRecordFields);
     int n = 0;
@@ -109,7 +111,8 @@ void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
       return n < kRecordFields;
     });
     if (reader.record) reader.record(std::move(cells));
-  }
+    return true;
+  });
 }
 
 std::string projectLine(std::string_view name) {
