@@ -118,8 +118,10 @@ bool TessaryApplication::checkToSaveDocument() {
     }
     if (answer == "Cancel") return true;
     if (answer == "OK") {
+      // A save dialog cancelled on the way leaves the edits unsaved: whatever was to replace the
+      // page must not go on and drop them.
       main.saveFile();
-      return false;
+      return main.DataHasChanged;
     }
   }
 }

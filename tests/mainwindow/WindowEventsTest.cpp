@@ -313,3 +313,29 @@ TEST(CloseStep, ClosingAnywayAfterAFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(readFile(libraryPath(app) / "keep"), "x");
   EXPECT_TRUE(app.user.scriptDone());
 }
+
+TEST(CloseStep, SaveWritesThePageAndACancelledSaveKeepsTheWindow) {
+  TestApp app;
+  MainWindow& main = MainWindow::get();
+  main.Filename.SetText("untitled");
+  main.Head.SetText("<title>Café</title>");
+  main.Body.SetText("<p>hi</p>");
+  main.DataHasChanged = true;
+  auto answerSave = [](AskDialog& d) { d.OKButton.userPush(); };
+
+  // The save dialog cancelled: nothing is written and nothing is dropped.
+  app.user.willAnswer<AskDialog>(answerSave);
+  app.user.willCancelFileDialog();
+  main.userClose();
+  ASSERT_EQ(fw::liveWindow<MainWindow>(), &main);
+  EXPECT_TRUE(main.DataHasChanged);
+  EXPECT_EQ(app.user.fileDialogs.back(), "save::untitled");
+
+  const auto page = app.folder("site") / "index.html";
+  app.user.willAnswer<AskDialog>(answerSave);
+  app.user.willSaveAs(page);
+  main.userClose();
+  EXPECT_EQ(fw::liveWindow<MainWindow>(), nullptr);
+  EXPECT_EQ(readFile(page), "<title>Café</title>\r<!--\rFunctions\rStyles\rObjects\r-->\r<p>hi</p>");
+  EXPECT_TRUE(app.user.scriptDone());
+}
