@@ -163,6 +163,15 @@ W* liveWindow() {
   return app ? app->liveWindow<W>() : nullptr;
 }
 
+// Runs what the person did as one event: through the application's boundary, or straight when the
+// framework runs without an application (a bare model in a test).
+inline void userEvent(const std::function<void()>& f) {
+  if (Application* app = Application::current())
+    app->boundary(f);
+  else
+    f();
+}
+
 // Shorthands the program uses.
 inline void MsgBox(const std::string& text) { driver().msgBox(text); }
 inline void ShowURL(const std::string& url) { driver().showURL(url); }

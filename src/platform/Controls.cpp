@@ -5,15 +5,6 @@
 
 namespace fw {
 
-namespace {
-void userEvent(const std::function<void()>& f) {
-  if (Application* app = Application::current())
-    app->boundary(f);
-  else
-    f();
-}
-}  // namespace
-
 void StaticText::SetText(const std::string& t) {
   if (t == text_) return;
   text_ = t;

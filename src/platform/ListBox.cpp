@@ -8,15 +8,6 @@
 
 namespace fw {
 
-namespace {
-void userEvent(const std::function<void()>& f) {
-  if (Application* app = Application::current())
-    app->boundary(f);
-  else
-    f();
-}
-}  // namespace
-
 void ListBox::checkRow(int row, const char* what) const {
   if (row < 0 || row >= ListCount())
     throw OutOfBoundsException(Name() + "." + what + ": row " + std::to_string(row) + " of " +

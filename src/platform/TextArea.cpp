@@ -9,13 +9,6 @@ namespace fw {
 
 namespace {
 
-void userEvent(const std::function<void()>& f) {
-  if (Application* app = Application::current())
-    app->boundary(f);
-  else
-    f();
-}
-
 // The editors hold CR line ends only; LF and CR LF from outside become CR.
 std::u32string withCRLineEnds(std::u32string s) {
   if (s.find(U'\n') == std::u32string::npos) return s;
