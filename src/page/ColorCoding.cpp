@@ -1,11 +1,16 @@
 #include "page/ColorCoding.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <string>
 
 #include "platform/Strings.h"
 #include "platform/TextArea.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tessary {
 
@@ -18,69 +23,115 @@ inline char32_t fold(char32_t c) {
   return fw::foldCase(c);
 }
 
-// First index at or after i where pred holds, or n. Sixteen characters are tested together before
-// any is looked at alone: a branch-free test the compiler can run in vector registers, which keeps
-// a pass over text without matches close to the speed of reading it.
-template <class Pred>
-size_t scan(const char32_t* d, size_t n, size_t i, Pred pred) {
-  constexpr size_t kBlock = 16;
-  while (i < n) {
-    if (i + kBlock <= n) {
-      unsigned any = 0;
-      for (size_t k = 0; k < kBlock; ++k) any |= pred(d[i + k]);
-      if (!any) {
-        i += kBlock;
-        continue;
-      }
-    }
-    const size_t stop = std::min(n, i + kBlock);
-    for (; i < stop; ++i)
-      if (pred(d[i])) return i;
+// The quick test for one character of a pattern: that character exactly, or for a letter either
+// case of it and every character outside ASCII (one of them, long s, folds to "s"); the candidates
+// it lets through are then compared folded, as InStr compares.
+struct CharTest {
+  char32_t c;
+  bool letter;
+  explicit CharTest(char32_t lower) : c(lower), letter(lower >= U'a' && lower <= U'z') {}
+  bool pass(char32_t x) const { return letter ? ((x | 0x20) == c || x >= 0x80) : x == c; }
+};
+
+#ifdef __SSE2__
+struct Lanes {
+  __m128i want, caseBit, ascii;
+  bool letter;
+  explicit Lanes(CharTest t)
+      : want(_mm_set1_epi32(static_cast<int>(t.c))), caseBit(_mm_set1_epi32(0x20)), ascii(_mm_set1_epi32(0x7F)),
+        letter(t.letter) {}
+  // Which of the four characters at p pass, as the low four bits. Characters stay below 2^31, so
+  // the signed comparison with 0x7F is the unsigned one.
+  unsigned four(const char32_t* p) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = letter ? _mm_or_si128(_mm_cmpeq_epi32(_mm_or_si128(v, caseBit), want), _mm_cmpgt_epi32(v, ascii))
+                               : _mm_cmpeq_epi32(v, want);
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hit)));
   }
-  return n;
-}
+  unsigned sixteen(const char32_t* p) const { return four(p) | four(p + 4) << 4 | four(p + 8) << 8 | four(p + 12) << 12; }
+};
+#endif
 
-// A pattern of the scheme, searched ignoring letter case as InStr does. Every pattern here is
-// lower-case ASCII; its first character is found with a cheap test that may also let through
-// characters outside ASCII (one of them, long s, folds to "s"), which are then folded properly.
-class Pattern {
+// One pattern of the scheme in one text, searched ignoring letter case as InStr does; the pattern
+// is lower-case ASCII. The passes search again and again from where they stopped, often only a few
+// characters on, so the finder works on blocks of 64 places: for each block it marks, once, the
+// places where both the first and the last character of the pattern pass the quick test (prose is
+// full of the letters that begin "img" or "embed", but seldom with the last one at the right
+// distance), and each search then only reads the marks from its start on. Each block is marked at
+// most once, so a whole pass costs one reading of the text.
+class Finder {
 public:
-  explicit Pattern(std::u32string_view lowerAscii) : p_(lowerAscii) {}
+  Finder(std::u32string_view text, std::u32string_view lowerAscii)
+      : d_(text.data()), n_(text.size()), p_(lowerAscii), end_(p_.size() > n_ ? 0 : n_ - p_.size() + 1),
+        first_(p_.front()), last_(p_.back())
+#ifdef __SSE2__
+        , firstLanes_(first_), lastLanes_(last_)
+#endif
+  {
+  }
 
-  // 0-based index of the first match at or after `from`, or npos.
-  size_t find(std::u32string_view text, size_t from) const {
-    const char32_t* d = text.data();
-    const size_t n = text.size(), m = p_.size();
-    const char32_t first = p_[0];
-    const bool letter = first >= U'a' && first <= U'z';
-    for (size_t i = from; i + m <= n; ++i) {
-      if (letter)
-        i = scan(d, n, i, [first](char32_t c) -> unsigned { return ((c | 0x20) == first) | (c >= 0x80); });
-      else
-        i = scan(d, n, i, [first](char32_t c) -> unsigned { return c == first; });
-      if (i + m > n) break;
-      if (fold(d[i]) != first) continue;
-      size_t k = 1;
-      while (k < m && fold(d[i + k]) == p_[k]) ++k;
-      if (k == m) return i;
-    }
-    return std::u32string_view::npos;
+  // The 1-based search of the passes: the position of the first match at or after `start` (a start
+  // below 1 counts as 1), 0 when there is none.
+  int inStr(int start) {
+    const size_t at = find(start < 1 ? 0 : static_cast<size_t>(start - 1));
+    return at == kNone ? 0 : static_cast<int>(at) + 1;
   }
 
 private:
-  std::u32string_view p_;
-};
+  static constexpr size_t kNone = std::u32string_view::npos;
 
-// The 1-based search of the passes: the position of the first match at or after `start` (a start
-// below 1 counts as 1), 0 when there is none.
-struct Text {
-  std::u32string_view chars;
-  int inStr(int start, const Pattern& p) const {
-    const size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
-    if (from > chars.size()) return 0;
-    const size_t at = p.find(chars, from);
-    return at == std::u32string_view::npos ? 0 : static_cast<int>(at) + 1;
+  size_t find(size_t from) {
+    for (size_t base = from & ~size_t{63}; base < end_ && from < end_; base += 64) {
+      if (base != markedBase_) {
+        marks_ = candidates(base);
+        markedBase_ = base;
+      }
+      uint64_t mask = marks_;
+      if (from > base) mask &= ~uint64_t{0} << (from - base);
+      for (; mask; mask &= mask - 1) {
+        const size_t at = base + static_cast<size_t>(std::countr_zero(mask));
+        if (matchesAt(at)) return at;
+      }
+    }
+    return kNone;
   }
+
+  // Bit k: a match may start at base + k.
+  uint64_t candidates(size_t base) const {
+    const size_t m = p_.size();
+    uint64_t mask = 0;
+#ifdef __SSE2__
+    if (base + 64 <= end_) {
+      for (size_t k = 0; k < 64; k += 16) mask |= uint64_t{firstLanes_.sixteen(d_ + base + k)} << k;
+      if (m > 1 && mask) {
+        uint64_t lastMask = 0;
+        for (size_t k = 0; k < 64; k += 16) lastMask |= uint64_t{lastLanes_.sixteen(d_ + base + k + m - 1)} << k;
+        mask &= lastMask;
+      }
+      return mask;
+    }
+#endif
+    for (size_t k = 0; k < 64 && base + k < end_; ++k)
+      if (first_.pass(d_[base + k]) && last_.pass(d_[base + k + m - 1])) mask |= uint64_t{1} << k;
+    return mask;
+  }
+
+  bool matchesAt(size_t at) const {
+    for (size_t k = 0; k < p_.size(); ++k)
+      if (fold(d_[at + k]) != p_[k]) return false;
+    return true;
+  }
+
+  const char32_t* d_;
+  size_t n_;
+  std::u32string_view p_;
+  size_t end_;  // past the last place a match can start
+  CharTest first_, last_;
+#ifdef __SSE2__
+  Lanes firstLanes_, lastLanes_;
+#endif
+  size_t markedBase_ = kNone;
+  uint64_t marks_ = 0;
 };
 
 // Which stretch a pass paints once it has s (the match, moved by the pass's offset) and e (its end
@@ -98,14 +149,14 @@ struct Pass {
 // One pass: every search starts where the previous one ended, so the pass reads the text once.
 // `stopAfter`: a match starting after this position ends the pass (the style pass's "</style>").
 template <class Paint>
-void runPass(const Text& t, const Pass& pass, Paint& paint, int stopAfter = INT_MAX) {
-  const Pattern pattern(pass.pattern), endMark(pass.endMark);
+void runPass(std::u32string_view text, const Pass& pass, Paint& paint, int stopAfter = INT_MAX) {
+  Finder pattern(text, pass.pattern), endMark(text, pass.endMark);
   int e = 1;
   for (;;) {
-    int s = t.inStr(e, pattern);
+    int s = pattern.inStr(e);
     if (s < e || stopAfter < s) return;
     s += pass.offset;
-    e = t.inStr(s, endMark);
+    e = endMark.inStr(s);
     if (e <= s) return;
     if (pass.span == Span::Through)
       paint(s - 1, e - s + 1, pass.color);
@@ -117,20 +168,19 @@ void runPass(const Text& t, const Pass& pass, Paint& paint, int stopAfter = INT_
 template <class Paint>
 void paintPage(std::u32string_view chars, CodedEditor editor, Paint&& paint) {
   using namespace codeColors;
-  const Text t{chars};
   paint(0, static_cast<int>(chars.size()), baseColor(editor));
   if (editor == CodedEditor::Head) {
     // Only rule bodies opening before the first "</style>"; none when there is no "</style>".
-    const int styleEnd = t.inStr(1, Pattern(U"</style>"));
-    runPass(t, {U"{", 0, U"}", Span::Through, Maroon}, paint, styleEnd);
-    runPass(t, {U"function", 7, U"(", Span::Between, Purple}, paint);
+    const int styleEnd = Finder(chars, U"</style>").inStr(1);
+    runPass(chars, {U"{", 0, U"}", Span::Through, Maroon}, paint, styleEnd);
+    runPass(chars, {U"function", 7, U"(", Span::Between, Purple}, paint);
   } else {
-    runPass(t, {U"<", 0, U">", Span::Through, Black}, paint);
-    runPass(t, {U"href=", 4, U">", Span::Between, Purple}, paint);
-    runPass(t, {U"id=", 2, U">", Span::Between, Maroon}, paint);
+    runPass(chars, {U"<", 0, U">", Span::Through, Black}, paint);
+    runPass(chars, {U"href=", 4, U">", Span::Between, Purple}, paint);
+    runPass(chars, {U"id=", 2, U">", Span::Between, Maroon}, paint);
     // Starting one character early means a ">" just before the word ends the pass.
-    runPass(t, {U"embed", -1, U">", Span::Between, Orange}, paint);
-    runPass(t, {U"img", -1, U">", Span::Between, Green}, paint);
+    runPass(chars, {U"embed", -1, U">", Span::Between, Orange}, paint);
+    runPass(chars, {U"img", -1, U">", Span::Between, Green}, paint);
   }
 }
 

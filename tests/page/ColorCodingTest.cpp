@@ -131,7 +131,7 @@ TEST(ColorCoding, FastPassesAgreeWithSearchingOneMatchAtATime) {
   std::mt19937 random(20240611);
   for (int page = 0; page < 400; ++page) {
     std::u32string text;
-    const int count = static_cast<int>(random() % 60);
+    const int count = static_cast<int>(random() % 120);
     for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
     for (CodedEditor editor : {CodedEditor::Head, CodedEditor::Body}) {
       ASSERT_EQ(rendered(text, editor), letters(referenceColors(text, editor))) << fw::toUtf8(text);
