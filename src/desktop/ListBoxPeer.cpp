@@ -1,19 +1,92 @@
 // The list box: a tree widget used flat. Columns take their share of the width by the model's
 // percentages; a column of 0% is hidden. Selection follows the model in both directions.
+//
+// Everything that changes rows goes through the model: an edited cell, a row dragged to a new place
+// and a drop all call the model's user entries, and the rows shown are rebuilt from what the model
+// then holds. The widget never moves or edits a row on its own.
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaProperty>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
 
 #include "desktop/QtControlPeer.h"
+#include "desktop/QtGraphics.h"
+#include "platform/Application.h"
 #include "platform/ListBox.h"
 
 namespace desktop {
 
 namespace {
 
+// A row dragged within its own list carries "<list>:<row>" in this form, besides what the program
+// gives a row dragged out; <list> tells the lists of the program apart.
+constexpr const char* kRowMime = "application/x-tessary-list-row";
+
+class ListBoxPeer;
+
+class ListView : public QTreeWidget {
+public:
+  ListView(QWidget* parent) : QTreeWidget(parent) {}
+  ListBoxPeer* peer = nullptr;
+
+protected:
+  void startDrag(Qt::DropActions) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  QStringList mimeTypes() const override { return {QString::fromLatin1(kRowMime)}; }
+
+  friend class ListBoxPeer;
+};
+
+// Paints the program's cell backgrounds under the selection highlight and the text, and edits the
+// editable columns for the model.
+class CellDelegate : public QStyledItemDelegate {
+public:
+  CellDelegate(ListBoxPeer& peer, QObject* parent) : QStyledItemDelegate(parent), peer_(peer) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+  ListBoxPeer& peer_;
+};
+
+// The key as the model's key handlers read it: the typed character, or the classic control codes
+// of the keys that type none.
+std::string keyText(const QKeyEvent& e) {
+  switch (e.key()) {
+    case Qt::Key_Backspace: return "\x08";
+    case Qt::Key_Tab: return "\x09";
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return "\x0D";
+    case Qt::Key_Escape: return "\x1B";
+    case Qt::Key_Left: return "\x1C";
+    case Qt::Key_Right: return "\x1D";
+    case Qt::Key_Up: return "\x1E";
+    case Qt::Key_Down: return "\x1F";
+    case Qt::Key_Delete: return "\x7F";
+    default: return e.text().toStdString();
+  }
+}
+
 class ListBoxPeer : public QtControlPeer {
 public:
-  ListBoxPeer(fw::ListBox& m, QTreeWidget* tree) : QtControlPeer(m, tree), tree_(tree) {
+  ListBoxPeer(fw::ListBox& m, ListView* tree) : QtControlPeer(m, tree), tree_(tree) {
+    tree_->peer = this;
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
     tree_->setUniformRowHeights(true);
@@ -21,8 +94,11 @@ public:
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionsMovable(false);
+    tree_->header()->setSectionsClickable(false);
+    tree_->setItemDelegate(new CellDelegate(*this, tree_));
     tree_->viewport()->installEventFilter(this);
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
       if (fromUser()) list().userSelectRow(selectedRow());
@@ -32,9 +108,166 @@ public:
     });
   }
 
-private:
   fw::ListBox& list() const { return static_cast<fw::ListBox&>(*model_); }
+  bool attached() const { return model_ != nullptr; }
 
+  // ---- Painting, from the delegate
+
+  void paintCell(QPainter* painter, QStyleOptionViewItem opt, const QModelIndex& index) {
+    fw::Application* app = fw::Application::current();
+    const int row = index.row(), col = index.column();
+    const QRect cell = opt.rect;
+    if (attached() && app && row < list().ListCount()) {
+      if (list().onCellBackgroundPaint) {
+        // Whatever the handler answers, the selection highlight and the text are drawn over it.
+        painter->save();
+        painter->translate(cell.topLeft());
+        painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+        QtGraphics g(*painter, cell.width(), cell.height());
+        app->boundary([&] { (void)list().onCellBackgroundPaint(g, row, col); });
+        painter->restore();
+      }
+      if (attached() && list().onCellTextPaint) {
+        const QColor text = opt.palette.color(QPalette::Text);
+        const QRect textRect = tree_->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, tree_);
+        const QFontMetrics metrics(opt.font);
+        const int x = textRect.left() - cell.left() + 3;
+        const int y = textRect.top() - cell.top() + (textRect.height() + metrics.ascent() - metrics.descent()) / 2;
+        painter->save();
+        painter->translate(cell.topLeft());
+        painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+        QtGraphics g(*painter, cell.width(), cell.height());
+        g.ForeColor = fw::RGB(text.red(), text.green(), text.blue());
+        bool drawn = false;
+        app->boundary([&] { drawn = list().onCellTextPaint(g, row, col, x, y); });
+        painter->restore();
+        if (drawn)
+          opt.text.clear();
+        else if (g.ForeColor != fw::RGB(text.red(), text.green(), text.blue()))
+          opt.palette.setColor(QPalette::Text, toQColor(g.ForeColor));  // the colour the handler chose
+      }
+    }
+    opt.features &= ~QStyleOptionViewItem::Alternate;
+    tree_->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, tree_);
+  }
+
+  // ---- Editing, from the delegate
+
+  bool editable(int col) const {
+    return attached() && col >= 0 && col < list().ColumnCount() &&
+           list().ColumnType(col) == fw::ListBox::ColumnKind::Editable;
+  }
+
+  // The person finished an edit: the model takes it, and the cell shows what the model then holds.
+  void cellEdited(int row, int col, const QString& text) {
+    if (!fromUser()) return;
+    list().userEditCell(row, col, text.toStdString());
+    if (!model_) return;
+    Updating guard(*this);
+    applyCells();
+  }
+
+  // ---- Dragging
+
+  void startDrag() {
+    if (!fromUser()) return;
+    const int row = selectedRow();
+    if (row < 0) return;
+    const bool reorder = list().EnableDragReorder;
+    auto mime = std::make_unique<QMimeData>();
+    bool carries = false;
+    if (list().EnableDrag) {
+      fw::DragItem drag;
+      if (list().userDragRowOut(row, drag)) {
+        if (drag.TextAvailable()) mime->setText(displayText(drag.Text));
+        QList<QUrl> urls;
+        for (const auto& file : drag.Files)
+          if (file) urls << QUrl::fromLocalFile(QString::fromStdString(file->AbsolutePath()));
+        if (!urls.isEmpty()) mime->setUrls(urls);
+        carries = drag.TextAvailable() || !urls.isEmpty();
+      }
+    }
+    if (!model_) return;
+    if (reorder) {
+      mime->setData(QString::fromLatin1(kRowMime), token() + ':' + QByteArray::number(row));
+      carries = true;
+    }
+    if (!carries) return;
+    auto* drag = new QDrag(tree_);
+    drag->setMimeData(mime.release());
+    drag->exec(reorder ? Qt::MoveAction | Qt::CopyAction : Qt::CopyAction, reorder ? Qt::MoveAction : Qt::CopyAction);
+  }
+
+  QByteArray token() const { return QByteArray::number(reinterpret_cast<quintptr>(this), 16); }
+
+  // The row of this list that the drag carries; -1 for anything else.
+  int draggedRow(const QMimeData& mime) const {
+    const QList<QByteArray> parts = mime.data(QString::fromLatin1(kRowMime)).split(':');
+    if (parts.size() != 2 || parts[0] != token()) return -1;
+    bool ok = false;
+    const int row = parts[1].toInt(&ok);
+    return ok ? row : -1;
+  }
+
+  // A row of this list dragged within it.
+  bool isReorder(const QDropEvent* e) const {
+    return attached() && list().EnableDragReorder && draggedRow(*e->mimeData()) >= 0;
+  }
+
+  // What the drop carries, as the model reads it: files (of which only the first counts), or text.
+  static fw::DragItem dragItem(const QMimeData& mime) {
+    fw::DragItem item;
+    for (const QUrl& url : mime.urls())
+      if (url.isLocalFile()) item.Files.push_back(fw::Ref<fw::FolderItem>::make(std::filesystem::path(url.toLocalFile().toStdString())));
+    if (mime.hasText()) item.setText(mime.text().toStdString());
+    return item;
+  }
+
+  bool acceptsDrop(const QDropEvent* e) const {
+    if (!fromUser() || !list().Enabled()) return false;
+    if (isReorder(e)) return true;
+    return list().accepts(dragItem(*e->mimeData()));
+  }
+
+  // Where a dragged row would land: the index in the list without it.
+  int reorderTarget(const QPoint& at, int from) const {
+    const int count = tree_->topLevelItemCount();
+    int insertAt = count;
+    if (QTreeWidgetItem* item = tree_->itemAt(at)) {
+      const QRect r = tree_->visualItemRect(item);
+      insertAt = tree_->indexOfTopLevelItem(item) + (at.y() >= r.center().y() ? 1 : 0);
+    }
+    return insertAt > from ? insertAt - 1 : insertAt;
+  }
+
+  void dropped(QDropEvent* e) {
+    if (!acceptsDrop(e)) {
+      e->ignore();
+      return;
+    }
+    if (isReorder(e)) {
+      const int from = draggedRow(*e->mimeData());
+      const int to = reorderTarget(e->position().toPoint(), from);
+      // The rows are the model's to move; the drag itself moves nothing.
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+      if (to != from && from >= 0 && from < list().ListCount()) list().userDragReorder(from, to);
+      return;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    list().userDrop(dragItem(*e->mimeData()));
+  }
+
+  bool keyPressed(QKeyEvent* e) {
+    if (!fromUser() || !list().onKeyDown) return false;
+    const std::string key = keyText(*e);
+    return !key.empty() && list().userKey(key);
+  }
+
+  ListView* tree() const { return tree_; }
+
+private:
   int selectedRow() const {
     const auto items = tree_->selectedItems();
     return items.isEmpty() ? -1 : tree_->indexOfTopLevelItem(items.front());
@@ -60,6 +293,9 @@ private:
       case fw::Prop::Geometry:
         applyWidths();
         break;
+      case fw::Prop::Redraw:
+        tree_->viewport()->update();
+        break;
       default:
         break;
     }
@@ -77,6 +313,18 @@ private:
     for (int c = 0; c < m.ColumnCount(); ++c) headings << QString::fromStdString(m.Heading(c));
     tree_->setHeaderLabels(headings);
     tree_->setHeaderHidden(!m.HasHeading);
+    bool anyEditable = false;
+    for (int c = 0; c < m.ColumnCount(); ++c) anyEditable = anyEditable || editable(c);
+    // A click on a cell of the selected row, or the edit key, opens an editable cell; a double-click
+    // stays the list's own event.
+    tree_->setEditTriggers(anyEditable ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                       : QAbstractItemView::NoEditTriggers);
+    const bool drags = m.EnableDrag || m.EnableDragReorder;
+    tree_->setDragEnabled(drags);
+    tree_->setAcceptDrops(true);
+    tree_->viewport()->setAcceptDrops(true);
+    tree_->setDragDropMode(QAbstractItemView::DragDrop);
+    tree_->setDropIndicatorShown(m.EnableDragReorder);
     applyWidths();
   }
 
@@ -90,6 +338,14 @@ private:
     }
   }
 
+  Qt::ItemFlags rowFlags() const {
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    for (int c = 0; c < list().ColumnCount(); ++c)
+      if (editable(c)) flags |= Qt::ItemIsEditable;
+    if (list().EnableDrag || list().EnableDragReorder) flags |= Qt::ItemIsDragEnabled;
+    return flags;
+  }
+
   void fill(QTreeWidgetItem* item, int row) {
     const auto& cells = list().rowCells(row);
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) item->setText(c, displayText(cells[c]));
@@ -98,10 +354,12 @@ private:
   void applyRows() {
     const fw::ListBox& m = list();
     tree_->clear();
+    const Qt::ItemFlags flags = rowFlags();
     QList<QTreeWidgetItem*> items;
     items.reserve(m.ListCount());
     for (int r = 0; r < m.ListCount(); ++r) {
       auto* item = new QTreeWidgetItem;
+      item->setFlags(flags);
       fill(item, r);
       items << item;
     }
@@ -145,13 +403,77 @@ private:
     return QtControlPeer::eventFilter(watched, event);
   }
 
-  QTreeWidget* tree_;
+  ListView* tree_;
 };
+
+// ---- The view's overrides, handed to the peer
+
+void ListView::startDrag(Qt::DropActions) {
+  if (peer) peer->startDrag();
+}
+
+void ListView::dragEnterEvent(QDragEnterEvent* e) {
+  if (!peer || !peer->acceptsDrop(e)) return e->ignore();
+  if (peer->isReorder(e)) {
+    QTreeWidget::dragEnterEvent(e);  // the drop indicator between rows
+    e->setDropAction(Qt::MoveAction);
+  } else {
+    e->setDropAction(Qt::CopyAction);
+  }
+  e->accept();
+}
+
+void ListView::dragMoveEvent(QDragMoveEvent* e) {
+  if (!peer || !peer->acceptsDrop(e)) return e->ignore();
+  if (peer->isReorder(e)) {
+    QTreeWidget::dragMoveEvent(e);
+    e->setDropAction(Qt::MoveAction);
+  } else {
+    e->setDropAction(Qt::CopyAction);
+  }
+  e->accept();
+}
+
+void ListView::dragLeaveEvent(QDragLeaveEvent* e) { QTreeWidget::dragLeaveEvent(e); }
+
+void ListView::dropEvent(QDropEvent* e) {
+  // The view forgets its drag state and indicator before the model may rebuild the rows.
+  stopAutoScroll();
+  setState(NoState);
+  viewport()->update();
+  if (peer)
+    peer->dropped(e);
+  else
+    e->ignore();
+}
+
+void ListView::keyPressEvent(QKeyEvent* e) {
+  if (peer && peer->keyPressed(e)) return;
+  QTreeWidget::keyPressEvent(e);
+}
+
+// ---- The delegate
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  peer_.paintCell(painter, opt, index);
+}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!peer_.editable(index.column())) return nullptr;
+  return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+  const QByteArray property = editor->metaObject()->userProperty().name();
+  peer_.cellEdited(index.row(), index.column(), editor->property(property.constData()).toString());
+}
 
 }  // namespace
 
 QtControlPeer* createListBoxPeer(fw::Control& model, QWidget* content) {
-  return new ListBoxPeer(static_cast<fw::ListBox&>(model), new QTreeWidget(content));
+  return new ListBoxPeer(static_cast<fw::ListBox&>(model), new ListView(content));
 }
 
 }  // namespace desktop

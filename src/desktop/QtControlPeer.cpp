@@ -41,6 +41,10 @@ QString captionText(const std::string& caption) {
   return s;
 }
 
+bool isContextualClick(const QMouseEvent& e) {
+  return e.button() == Qt::RightButton || (e.button() == Qt::LeftButton && (e.modifiers() & Qt::ControlModifier));
+}
+
 QImage toQImage(const fw::Picture& picture) {
   const int w = picture.Width(), h = picture.Height();
   if (w <= 0 || h <= 0 || picture.rgba().size() < static_cast<size_t>(w) * h * 4) return {};
@@ -230,10 +234,8 @@ public:
     canvas_->paint = [this](QPainter& p) { paint(p); };
     canvas_->press = [this](QMouseEvent* e) {
       if (!fromUser()) return;
-      const bool contextual = e->button() == Qt::RightButton ||
-                              (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
       const QPoint at = e->position().toPoint();
-      static_cast<fw::Canvas*>(model_)->userMouseDown(at.x(), at.y(), contextual);
+      static_cast<fw::Canvas*>(model_)->userMouseDown(at.x(), at.y(), isContextualClick(*e));
     };
     canvas_->release = [this](QMouseEvent* e) {
       if (!fromUser()) return;

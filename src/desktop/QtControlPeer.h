@@ -9,6 +9,7 @@
 #include "platform/Peer.h"
 
 class QFont;
+class QMouseEvent;
 class QWidget;
 
 namespace desktop {
@@ -62,6 +63,8 @@ QString displayText(const std::string& text);
 QFont fontFor(const std::string& name, int size);
 // Push-button and check-box captions are plain text: "&" is no mnemonic.
 QString captionText(const std::string& caption);
+// A press that asks for a contextual menu: the right button, or the left one with Control held.
+bool isContextualClick(const QMouseEvent& e);
 
 // The kinds bound in their own files.
 QtControlPeer* createListBoxPeer(fw::Control& model, QWidget* content);

@@ -79,6 +79,15 @@ QtDriver::~QtDriver() {
 
 void QtDriver::runEventLoop() {
   if (quitRequested_) return;
+  if (fw::Application* app = fw::Application::current()) {
+    std::vector<std::string> files;
+    files.swap(openAtStart_);
+    for (const std::string& path : files) {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+      if (!error) app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
+    }
+  }
   loopRunning_ = true;
   QApplication::exec();
   loopRunning_ = false;

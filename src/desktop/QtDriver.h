@@ -47,6 +47,10 @@ public:
   // quits. Tests of single windows turn it off.
   void setQuitWhenLastDocumentCloses(bool on) { quitWhenLastDocumentCloses_ = on; }
 
+  // Files named on the command line: once the loop runs (after the open steps), each reaches the
+  // program as a request to open a document, in order. Relative paths count from the current folder.
+  void openAtStart(std::vector<std::string> paths) { openAtStart_ = std::move(paths); }
+
   // Internal to the binding.
   // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
   void whenFree(std::function<void()> work);
@@ -70,6 +74,7 @@ private:
   QElapsedTimer clock_;
   std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
   std::vector<std::function<void()>> afterYield_;
+  std::vector<std::string> openAtStart_;
   int yielding_ = 0;
   bool postPending_ = false;
   bool loopRunning_ = false;

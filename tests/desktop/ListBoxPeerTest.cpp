@@ -1,0 +1,268 @@
+// The list box beyond rows and selection: cells edited in place, rows dragged to a new place or out
+// as text, drops filtered by type, and the program's cell backgrounds.
+#include <QDrag>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <memory>
+
+#include "QtFixture.h"
+#include "platform/FileTypes.h"
+#include "platform/ListBox.h"
+#include "platform/TextArea.h"
+
+namespace desktoptest {
+namespace {
+
+class Records : public fw::Window {
+public:
+  fw::ListBox Files{this, "Files"};
+  std::vector<std::pair<int, int>> cellActions;
+  std::vector<int> reorders;  // the new positions the list was asked about
+  bool refuseReorder = false;
+  std::vector<std::string> drops;
+  int changes = 0;
+
+  Records() {
+    setDesignSize(400, 300);
+    Files.setBounds(10, 10, 300, 200);
+    Files.SetColumnCount(3);
+    Files.SetColumnWidths("40%,0%,60%");
+    Files.HasHeading = true;
+    Files.SetHeading(0, "File");
+    Files.SetHeading(2, "Remarks");
+    for (const char* name : {"a.html", "b.html", "c.html", "d.html"})
+      Files.AddRow(std::vector<std::string>{name, std::string("/site/") + name, ""});
+    Files.onChange = [this] { ++changes; };
+    Files.onCellAction = [this](int row, int col) { cellActions.emplace_back(row, col); };
+    Files.onDragReorderRows = [this](int newPosition, int) {
+      reorders.push_back(newPosition);
+      return refuseReorder;
+    };
+    Files.onDropObject = [this](fw::DragItem& item, int) {
+      drops.push_back(item.FolderItemAvailable() ? "file " + item.FolderItem()->Name() : "text " + item.Text);
+    };
+  }
+
+  std::vector<std::string> column0() const {
+    std::vector<std::string> out;
+    for (int r = 0; r < Files.ListCount(); ++r) out.push_back(Files.Cell(r, 0));
+    return out;
+  }
+};
+
+class ListBoxPeers : public QtFixture {
+protected:
+  Records& win = app.adopt(std::make_unique<Records>());
+  QTreeWidget* tree() { return widget<QTreeWidget>(win, "Files"); }
+  QPoint rowCentre(int row) { return tree()->visualItemRect(tree()->topLevelItem(row)).center(); }
+
+  // The person presses on a row and moves the mouse far enough to drag it. The offscreen screen
+  // cannot carry a drag anywhere, so the drag ends at once; what it carried stays to be read.
+  std::unique_ptr<QMimeData> dragRow(int row) {
+    settle();
+    QWidget* viewport = tree()->viewport();
+    const QPoint at = rowCentre(row);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    for (int dy : {2, 30}) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, dy)), viewport->mapToGlobal(QPointF(at + QPoint(0, dy))),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    auto* drag = tree()->findChild<QDrag*>();
+    if (!drag) return nullptr;
+    auto copy = std::make_unique<QMimeData>();
+    for (const QString& format : drag->mimeData()->formats()) copy->setData(format, drag->mimeData()->data(format));
+    delete drag;
+    return copy;
+  }
+
+  // Drags `mime` over `target` and drops it at `at`; whether the target took the drop.
+  static bool drop(QWidget* target, const QMimeData& mime, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+      QDragLeaveEvent leave;
+      QCoreApplication::sendEvent(target, &leave);
+      return false;
+    }
+    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
+  }
+};
+
+TEST_F(ListBoxPeers, HeadingsAndPercentWidthsWithZeroHidingAColumn) {
+  settle();
+  EXPECT_FALSE(tree()->isHeaderHidden());
+  EXPECT_EQ(tree()->headerItem()->text(0), "File");
+  EXPECT_EQ(tree()->headerItem()->text(2), "Remarks");
+  EXPECT_TRUE(tree()->isColumnHidden(1));
+  const int total = tree()->viewport()->width();
+  EXPECT_EQ(tree()->columnWidth(0), total * 40 / 100);
+  EXPECT_EQ(tree()->columnWidth(2), total * 60 / 100);
+  win.Files.SetColumnWidths("50%,50%");  // the third column has no entry: hidden
+  EXPECT_FALSE(tree()->isColumnHidden(1));
+  EXPECT_TRUE(tree()->isColumnHidden(2));
+}
+
+TEST_F(ListBoxPeers, EditedCellRaisesCellActionForThePersonsEditOnly) {
+  win.Files.SetColumnType(2, fw::ListBox::ColumnKind::Editable);
+  win.Files.SetCell(1, 2, "from code");
+  EXPECT_EQ(tree()->topLevelItem(1)->text(2), "from code");
+  EXPECT_TRUE(win.cellActions.empty());
+
+  // Column 0 is not editable: no editor opens.
+  tree()->editItem(tree()->topLevelItem(1), 0);
+  EXPECT_EQ(tree()->viewport()->findChild<QLineEdit*>(), nullptr);
+
+  tree()->editItem(tree()->topLevelItem(1), 2);
+  auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("checked");
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();  // the editor hands its text over from the loop
+  EXPECT_EQ(win.Files.Cell(1, 2), "checked");
+  EXPECT_EQ(win.cellActions, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(tree()->topLevelItem(1)->text(2), "checked");
+
+  // Escape leaves the cell as it was and raises nothing.
+  tree()->editItem(tree()->topLevelItem(2), 2);
+  editor = tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("dropped");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(win.Files.Cell(2, 2), "");
+  EXPECT_EQ(win.cellActions.size(), 1u);
+}
+
+TEST_F(ListBoxPeers, DraggedRowMovesThroughTheModelWhichMayRefuse) {
+  win.Files.EnableDragReorder = true;
+  win.Files.SetColumnWidths("40%,0%,60%");  // the design is applied again
+  auto mime = dragRow(0);
+  ASSERT_NE(mime, nullptr);
+  EXPECT_EQ(win.Files.ListIndex(), 0);  // the press selected it
+  win.refuseReorder = true;
+  EXPECT_TRUE(drop(tree()->viewport(), *mime, rowCentre(2) + QPoint(0, 3)));  // the lower half of row 2
+  EXPECT_EQ(win.reorders, std::vector<int>{2});
+  EXPECT_EQ(win.column0(), (std::vector<std::string>{"a.html", "b.html", "c.html", "d.html"}));
+
+  win.refuseReorder = false;
+  EXPECT_TRUE(drop(tree()->viewport(), *mime, rowCentre(2) + QPoint(0, 3)));
+  EXPECT_EQ(win.column0(), (std::vector<std::string>{"b.html", "c.html", "a.html", "d.html"}));
+  EXPECT_EQ(win.Files.Cell(2, 1), "/site/a.html");  // whole rows move, hidden cells too
+  EXPECT_EQ(tree()->topLevelItem(2)->text(0), "a.html");
+  EXPECT_EQ(win.Files.ListIndex(), 2);  // the moved row stays selected
+  EXPECT_TRUE(tree()->topLevelItem(2)->isSelected());
+}
+
+TEST_F(ListBoxPeers, RowDraggedOutCarriesTheProgramsTextIntoAnEditorOfAnotherWindow) {
+  class Page : public fw::Window {
+  public:
+    fw::TextArea Body{this, "Body"};
+    int textChanges = 0;
+    Page() {
+      setDesignSize(300, 200);
+      Body.setBounds(0, 0, 300, 200);
+      Body.SetText("<body></body>");
+      Body.onTextChange = [this] { ++textChanges; };
+    }
+  };
+  Page& page = app.adopt(std::make_unique<Page>());
+  win.Files.EnableDrag = true;
+  win.Files.SetColumnWidths("40%,0%,60%");
+  bool goOn = false;
+  win.Files.onDragRow = [&](fw::DragItem& drag, int row) {
+    drag.setText("<a href=\"" + win.Files.Cell(row, 0) + "\">");
+    return goOn;
+  };
+  EXPECT_EQ(dragRow(1), nullptr);  // the program stopped the drag
+
+  goOn = true;
+  auto mime = dragRow(1);
+  ASSERT_NE(mime, nullptr);
+  EXPECT_EQ(mime->text(), "<a href=\"b.html\">");
+  EXPECT_FALSE(drop(tree()->viewport(), *mime, rowCentre(0)));  // this list takes no text
+
+  auto* body = widget<QPlainTextEdit>(page, "Body");
+  QTextCursor between(body->document());
+  between.setPosition(6);  // after "<body>"
+  EXPECT_TRUE(drop(body->viewport(), *mime, body->cursorRect(between).center()));
+  EXPECT_EQ(page.Body.Text(), "<body><a href=\"b.html\"></body>");
+  EXPECT_EQ(body->toPlainText().toStdString(), page.Body.Text());
+  EXPECT_EQ(page.textChanges, 1);
+}
+
+TEST_F(ListBoxPeers, DropsAreTakenByKindAndFileType) {
+  fw::FileTypes::declare({"text/html", ".html;.htm", "TEXT", "TESS"});
+  fw::FileTypes::declare({"image/gif", ".gif", "GIFf", "TESS"});
+  win.Files.AcceptFileDrop("text/html");
+  QMimeData page, picture, words;
+  page.setUrls({QUrl::fromLocalFile("/site/INDEX.HTM")});
+  picture.setUrls({QUrl::fromLocalFile("/site/logo.gif")});
+  words.setText("some words");
+  EXPECT_TRUE(drop(tree()->viewport(), page, rowCentre(0)));
+  EXPECT_FALSE(drop(tree()->viewport(), picture, rowCentre(0)));
+  EXPECT_FALSE(drop(tree()->viewport(), words, rowCentre(0)));
+  win.Files.AcceptTextDrop();
+  EXPECT_TRUE(drop(tree()->viewport(), words, rowCentre(0)));
+  fw::FileTypes::clear();
+  EXPECT_EQ(win.drops, (std::vector<std::string>{"file INDEX.HTM", "text some words"}));
+  EXPECT_EQ(win.Files.ListCount(), 4);  // a drop adds no row by itself
+}
+
+TEST_F(ListBoxPeers, ProgramsStripesLieUnderTheSelectionAndTheText) {
+  const fw::Color stripe = fw::RGB(218, 230, 242);
+  win.Files.onCellBackgroundPaint = [stripe](fw::Graphics& g, int row, int) {
+    g.ForeColor = row % 2 == 0 ? stripe : fw::RGB(255, 255, 255);
+    g.FillRect(0, 0, g.Width(), g.Height());
+    return false;
+  };
+  win.Files.SetListIndex(1);
+  settle();
+  const QImage shot = tree()->viewport()->grab().toImage();
+  // Right of the text in the wide column: background only.
+  auto pixel = [&](int row) {
+    const QRect r = tree()->visualItemRect(tree()->topLevelItem(row));
+    return QColor(shot.pixel(r.right() - 4, r.center().y()));
+  };
+  EXPECT_EQ(pixel(0), QColor(218, 230, 242));
+  EXPECT_EQ(pixel(2), QColor(218, 230, 242));
+  EXPECT_EQ(pixel(3), QColor(255, 255, 255));
+  EXPECT_NE(pixel(1), QColor(255, 255, 255));  // the selected row shows the highlight
+  EXPECT_NE(pixel(1), QColor(218, 230, 242));
+  // The text is drawn over the stripe: row 0's first column holds darker pixels.
+  const QRect first = tree()->visualRect(tree()->model()->index(0, 0));
+  int dark = 0;
+  for (int x = first.left(); x < first.right(); ++x)
+    for (int y = first.top(); y < first.bottom(); ++y) dark += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 10);
+}
+
+TEST_F(ListBoxPeers, KeysGoToTheProgramFirst) {
+  win.Files.SetListIndex(0);
+  std::vector<std::string> keys;
+  bool take = true;
+  win.Files.onKeyDown = [&](const std::string& key) {
+    keys.push_back(key);
+    return take;
+  };
+  tree()->setFocus();
+  QTest::keyClick(tree(), Qt::Key_Down);
+  EXPECT_EQ(win.Files.ListIndex(), 0);  // taken: the list did not move
+  take = false;
+  QTest::keyClick(tree(), Qt::Key_Down);
+  EXPECT_EQ(win.Files.ListIndex(), 1);
+  EXPECT_EQ(keys, (std::vector<std::string>{"\x1F", "\x1F"}));
+}
+
+}  // namespace
+}  // namespace desktoptest
