@@ -55,6 +55,7 @@ void ListBox::AddRow(const std::string& firstCell) {
   std::vector<std::string> cells(columns_);
   cells[0] = firstCell;
   rows_.push_back(std::move(cells));
+  tags_.push_back(0);
   lastIndex_ = ListCount() - 1;
   notify(Prop::Rows);
 }
@@ -63,6 +64,7 @@ void ListBox::AddRow(const std::vector<std::string>& cells) {
   std::vector<std::string> row(columns_);
   for (int c = 0; c < columns_ && c < static_cast<int>(cells.size()); ++c) row[c] = cells[c];
   rows_.push_back(std::move(row));
+  tags_.push_back(0);
   lastIndex_ = ListCount() - 1;
   notify(Prop::Rows);
 }
@@ -72,6 +74,7 @@ void ListBox::InsertRow(int row, const std::string& firstCell) {
   std::vector<std::string> cells(columns_);
   cells[0] = firstCell;
   rows_.insert(rows_.begin() + row, std::move(cells));
+  tags_.insert(tags_.begin() + row, 0);
   lastIndex_ = row;
   if (index_ >= row) ++index_;  // the same row stays selected
   notify(Prop::Rows);
@@ -80,6 +83,7 @@ void ListBox::InsertRow(int row, const std::string& firstCell) {
 void ListBox::RemoveRow(int row) {
   checkRow(row, "RemoveRow");
   rows_.erase(rows_.begin() + row);
+  tags_.erase(tags_.begin() + row);
   if (lastIndex_ >= ListCount()) lastIndex_ = ListCount() - 1;
   if (row == index_) {
     index_ = -1;
@@ -93,6 +97,7 @@ void ListBox::RemoveRow(int row) {
 
 void ListBox::DeleteAllRows() {
   rows_.clear();
+  tags_.clear();
   lastIndex_ = -1;
   const bool hadSelection = index_ != -1;
   index_ = -1;
@@ -119,6 +124,16 @@ void ListBox::SetCell(int row, int col, const std::string& text) {
 const std::vector<std::string>& ListBox::rowCells(int row) const {
   checkRow(row, "row");
   return rows_[row];
+}
+
+int64_t ListBox::RowTag(int row) const {
+  checkRow(row, "RowTag");
+  return tags_[row];
+}
+
+void ListBox::SetRowTag(int row, int64_t tag) {
+  checkRow(row, "RowTag");
+  tags_[row] = tag;
 }
 
 void ListBox::SetListIndex(int row) {
@@ -183,7 +198,12 @@ void ListBox::userEditCell(int row, int col, const std::string& text) {
   if (!Enabled()) return;
   userEvent([this, row, col, text] {
     if (ColumnType(col) != ColumnKind::Editable) return;
+    textBeforeEdit_ = Cell(row, col);
     SetCell(row, col, text);
+    struct Reset {
+      std::string& text;
+      ~Reset() { text.clear(); }
+    } reset{textBeforeEdit_};
     if (onCellAction) onCellAction(row, col);
   });
 }
@@ -193,11 +213,19 @@ void ListBox::userDragReorder(int from, int to) {
   userEvent([this, from, to] {
     checkRow(from, "DragReorder");
     const int target = std::clamp(to, 0, ListCount() - 1);
+    dragSource_ = from;
+    struct Reset {
+      int& row;
+      ~Reset() { row = -1; }
+    } reset{dragSource_};
     if (onDragReorderRows && onDragReorderRows(target, -1)) return;  // refused
     const bool wasSelected = index_ == from;
     auto row = std::move(rows_[from]);
     rows_.erase(rows_.begin() + from);
     rows_.insert(rows_.begin() + target, std::move(row));
+    const int64_t tag = tags_[from];
+    tags_.erase(tags_.begin() + from);
+    tags_.insert(tags_.begin() + target, tag);
     if (wasSelected)
       index_ = target;
     else if (index_ != -1) {

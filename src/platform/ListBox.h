@@ -1,6 +1,7 @@
 #pragma once
 // A list box with columns. Rows hold one text per column; a column of width 0% is hidden but still
 // holds its cells. Selection is single; changing it from code raises Change as a click does.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
   std::string Cell(int row, int col) const;
   void SetCell(int row, int col, const std::string& text);  // raises no event
   const std::vector<std::string>& rowCells(int row) const;
+  // A number the program keeps with a row, never shown. It stays with its row when rows before it
+  // are removed or the row is dragged elsewhere; a new row carries 0.
+  int64_t RowTag(int row) const;
+  void SetRowTag(int row, int64_t tag);
 
   // Selection; -1 is none.
   int ListIndex() const { return index_; }
@@ -71,6 +76,10 @@ public:
   std::function<bool(DragItem& drag, int row)> onDragRow;                  // true lets the drag go on
   std::function<void(DragItem& obj, int action)> onDropObject;
   std::function<bool(const std::string& key)> onKeyDown;
+  // While CellAction runs: what the cell held before the person's edit, so that an edit can be
+  // refused. While DragReorderRows runs: the row being dragged. Empty and -1 otherwise.
+  const std::string& CellTextBeforeEdit() const { return textBeforeEdit_; }
+  int DragSourceRow() const { return dragSource_; }
 
   // User entry. Selecting -1 is a click below the last row.
   void userSelectRow(int row);
@@ -92,6 +101,9 @@ private:
   std::string widths_;
   std::vector<std::string> headings_;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<int64_t> tags_;  // one per row
+  std::string textBeforeEdit_;
+  int dragSource_ = -1;
   std::vector<ColumnKind> kinds_;
   std::vector<SortDirection> sorts_;
   std::vector<std::string> fileTypes_;
