@@ -167,6 +167,7 @@ MainWindow::MainWindow() {
   BevelButton1.onAction = [this] { BevelButton1_Action(); };
   Canvas2.onOpen = [this] { Canvas2_Open(); };
   Filename.onOpen = [this] { Filename_Open(); };
+  bindLibraryHandlers();
 }
 
 // ---- Window events

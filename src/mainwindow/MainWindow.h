@@ -3,11 +3,13 @@
 // library record list or one of the open page's two editors. Its controls and properties are the
 // program's shared state: the library lives in its lists, the open page in its editors.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/DragItem.h"
 #include "platform/Encoding.h"
 #include "platform/FolderItem.h"
 #include "platform/ListBox.h"
@@ -96,26 +98,78 @@ public:
   void displayHead();
   void displayBody();
   void colorCode(const std::string& editorName);
-  void displayLibraryList();
-  void Library_Change();
-  bool Library_DragReorderRows(int newPosition, int parentRow);
-  void Library_GotFocus();
-  void Pages_GotFocus();
-  void Images_GotFocus();
-  void LibraryItems_GotFocus();
-  void ProjectList_GotFocus();
   void Head_GotFocus();
   void Body_GotFocus();
   void HeadButton_Action();
   void BodyButton_Action();
   void Canvas1_Open();
   void Canvas2_Open();
-  void Pages_Open();
-  void Images_Open();
   void Head_Open();
   void Body_Open();
+
+  // ---- The site library (src/library/)
+  // Binds the handlers of the project list, the record lists and the browser panes by their names.
+  void bindLibraryHandlers();
+  // Project selection and the library view.
+  void displayLibraryList();
+  void Library_Open();
+  void Library_Change();
+  bool Library_DragReorderRows(int newPosition, int parentRow);
+  void Library_GotFocus();
+  // The selected project's name; "" while the whole library (or nothing) is selected.
+  std::string selectedProject() const;
+  // The record lists.
   void LibraryItems_Open();
   void ProjectList_Open();
+  void LibraryItems_GotFocus();
+  void ProjectList_GotFocus();
+  void LibraryItems_LostFocus();
+  void ProjectList_LostFocus();
+  bool LibraryItems_CellTextPaint(fw::Graphics& g, int row, int column, int x, int y);
+  bool ProjectList_CellTextPaint(fw::Graphics& g, int row, int column, int x, int y);
+  bool LibraryItems_CellBackgroundPaint(fw::Graphics& g, int row, int column);
+  bool ProjectList_CellBackgroundPaint(fw::Graphics& g, int row, int column);
+  void LibraryItems_CellAction(int row, int column);
+  void ProjectList_CellAction(int row, int column);
+  void LibraryItems_DoubleClick();
+  void ProjectList_DoubleClick();
+  void ProjectList_Change();
+  void ProjectList_DropObject(fw::DragItem& obj, int action);
+  // The LibraryItems row of ProjectList's row: the selected project's record with that Location,
+  // the last one when there are several; -1 when there is none.
+  int recordOfProjectRow(int projectRow) const;
+  // Adding files and projects.
+  // The project prompt for adding the item called `itemName`, its answer field preset: asks again
+  // after a name no project can have, until the answer can be used; nothing when cancelled.
+  std::optional<std::string> askForProject(const std::string& itemName, const std::string& preset);
+  // Selects the first row of that name from row 0, "Library" being the whole library; a name no
+  // row has is added as the last project first.
+  void selectProjectNamed(const std::string& name);
+  void addProject(fw::Ref<fw::FolderItem> folder);
+  void addToLibrary(fw::Ref<fw::FolderItem> item);
+  // False when the file cannot become a record: its path holds a TAB or a line end.
+  bool addFile(fw::Ref<fw::FolderItem> file);
+  std::string filetypeFromDotExtension(const std::string& name) const;
+  // Clearing records and projects.
+  void clearRecord(fw::ListBox& list);
+  void clearProject();
+  // The browser panes.
+  void Pages_Open();
+  void Images_Open();
+  void Pages_GotFocus();
+  void Images_GotFocus();
+  void Pages_LostFocus();
+  void Images_LostFocus();
+  void Pages_Change();
+  void Images_Change();
+  void Pages_DoubleClick();
+  void Images_DoubleClick();
+  // Get Info.
+  void getInfo();
+  // A record's identity while the window lives: its LibraryItems row's tag, given on first use.
+  int64_t recordTag(int row);
+  // The LibraryItems row holding the record of that tag; -1 once the record is gone.
+  int rowOfRecord(int64_t tag) const;
 
   // ---- Menu handlers, bound by item name; each returns false.
   bool _HTMLstyle_Action();
@@ -168,6 +222,16 @@ private:
   std::string theText;
   int32_t undoSelLoc = 0;
   bool unDoable = false;
+
+  // The site library's own state: the last tag given to a record or project row, the Library row
+  // whose records the lists show, and whether Library_Change is putting that row back.
+  int64_t lastTag_ = 0;
+  int64_t shownProjectTag_ = 0;
+  bool restoringProject_ = false;
+  int64_t tagRow(fw::ListBox& list, int row);
+  static int rowWithTag(const fw::ListBox& list, int64_t tag);
+  void paneChange(fw::ListBox& pane);
+  void paneDoubleClick(fw::ListBox& pane);
 
   // Why the library file that is there could not be read at open; "" when it was read or absent.
   // Such a file is never replaced without asking: it may hold a library this window never saw.

@@ -1,6 +1,6 @@
-// What the main window asks of its neighbours (the page documents, the site library, the drawer,
-// markup insertion and publishing), cut down to what opening the window, showing the library,
-// switching views and closing need. Each of those subsystems replaces its share of this file.
+// What the main window asks of its neighbours (the page documents, the drawer, markup insertion and
+// publishing), cut down to what opening the window, switching views and closing need. Each of those
+// subsystems replaces its share of this file.
 #include "app/TessaryApplication.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
@@ -13,12 +13,6 @@ namespace {
 // A control that a design nests in another stands on the window itself once it opens.
 void detach(fw::Control& c) {
   if (c.Parent()) c.SetParent(nullptr);
-}
-
-bool isPageType(const std::string& type) {
-  for (const char* page : {"text/html", "text/php", "text/css", "text/js"})
-    if (fw::textEquals(type, page)) return true;
-  return false;
 }
 
 }  // namespace
@@ -124,88 +118,7 @@ void MainWindow::Canvas1_Open() { Canvas1.Backdrop->Transparent = 1; }
 
 void MainWindow::Canvas2_Open() { Canvas2.Backdrop->Transparent = 1; }
 
-// ---- Site library
-
-void MainWindow::Library_Change() {
-  if (Library.ListIndex() == -1) Library.SetListIndex(0);  // a row of Library is always selected
-  const int row = Library.ListIndex();
-  const std::string project = Library.List(row);
-  if (App().checkToSaveDocument()) return;
-  makeCurrentFileNil();
-  PartsDrawer& drawer = PartsDrawer::get();
-  drawer.Images.DeleteAllRows();
-  drawer.PartsSelect.SetListIndex(row == 0 ? 0 : 1);
-  ProjectList.DeleteAllRows();
-  if (row == 0) {
-    if (!App().passDisplay) {
-      displayLibraryList();
-      StaticText1.SetText("");
-      Filename.SetText("Select a project or a file.");
-    }
-  } else {
-    for (int r = 0; r < LibraryItems.ListCount(); ++r) {
-      if (!fw::textEquals(LibraryItems.Cell(r, 1), project)) continue;
-      if (isPageType(LibraryItems.Cell(r, 2)))
-        ProjectList.AddRow(LibraryItems.rowCells(r));
-      else
-        drawer.Images.AddRow(LibraryItems.Cell(r, 0));
-    }
-    if (!App().passDisplay) {
-      displayLibraryList();
-      StaticText1.SetText("Project:");
-      Filename.SetText(project);
-    }
-  }
-  if (LibraryItems.Top() == 206) {
-    Pages.SetVisible(true);
-    Images.SetVisible(true);
-  }
-  Refresh();
-}
-
-void MainWindow::displayLibraryList() {
-  if (App().checkToSaveDocument()) return;
-  makeCurrentFileNil();
-  const bool wholeLibrary = Library.ListIndex() == 0;
-  LibraryItems.SetVisible(wholeLibrary);
-  ProjectList.SetVisible(!wholeLibrary);
-  Body.SetVisible(false);
-  Head.SetVisible(false);
-  for (fw::Control* c : std::initializer_list<fw::Control*>{&FunctionButton, &LeftButton, &CenterButton, &RightButton,
-                                                            &StyleButton, &ParagraphTag, &BreakTag})
-    c->SetEnabled(false);
-  HeadButton.SetValue(false);
-  HeadButton.SetEnabled(false);
-  BodyButton.SetEnabled(false);
-  Refresh();
-  if (PartsDrawer* drawer = fw::liveWindow<PartsDrawer>(); drawer && drawer->Visible()) drawer->Refresh();
-  fw::Application::current()->EnableMenuItems();
-}
-
-bool MainWindow::Library_DragReorderRows(int newPosition, int parentRow) {
-  libraryHasChanged = true;
-  return false;
-}
-
-void MainWindow::Library_GotFocus() { theFocus = "Library"; }
-
-void MainWindow::Pages_GotFocus() { theFocus = "Pages"; }
-
-void MainWindow::Images_GotFocus() { theFocus = "Images"; }
-
-void MainWindow::LibraryItems_GotFocus() { theFocus = "LibraryItems"; }
-
-void MainWindow::ProjectList_GotFocus() { theFocus = "ProjectList"; }
-
-void MainWindow::Pages_Open() { detach(Pages); }
-
-void MainWindow::Images_Open() { detach(Images); }
-
-void MainWindow::LibraryItems_Open() { detach(LibraryItems); }
-
-void MainWindow::ProjectList_Open() { detach(ProjectList); }
-
-// ---- Menu commands of the page documents, the site library, markup insertion and publishing:
+// ---- Menu commands of the page documents, markup insertion and publishing:
 // bound by name now, filled in as those subsystems land.
 
 bool MainWindow::_HTMLstyle_Action() { return false; }
@@ -242,10 +155,7 @@ bool MainWindow::_ContentMovie_Action() { return false; }
 bool MainWindow::_EditFind_Action() { return false; }
 bool MainWindow::_EditFindAgain_Action() { return false; }
 bool MainWindow::_EditSelectAll_Action() { return false; }
-bool MainWindow::_EditClear_Action() { return false; }
 bool MainWindow::_EditUndo_Action() { return false; }
-bool MainWindow::_FileGetInfo_Action() { return false; }
-bool MainWindow::_EditShowBrowser_Action() { return false; }
 bool MainWindow::_WindowPreviewwithBrowser_Action() { return false; }
 bool MainWindow::_HTMLTable_Action() { return false; }
 // The upload sheet comes with publishing.

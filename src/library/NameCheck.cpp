@@ -1,0 +1,72 @@
+#include "library/NameCheck.h"
+
+#include "app/HelpMessage.h"
+#include "library/LibraryFile.h"
+#include "platform/Strings.h"
+
+namespace tessary {
+
+namespace {
+
+// "a TAB", "a line break" or "" for the first offending character.
+std::string offendingCharacter(std::string_view text) {
+  for (char c : text) {
+    if (c == '\t') return "a TAB";
+    if (c == '\r' || c == '\n') return "a line break";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool fitsOneField(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
+
+std::string projectNameProblem(std::string_view name, ProjectNameUse use) {
+  if (const std::string c = offendingCharacter(name); !c.empty())
+    return "A project name cannot hold " + c + ": the library file keeps each project on a line of its own.";
+  if (fw::textEquals(name, kSettingsKeyword))
+    return "“LibraryItems” is the name under which the library file keeps its settings.";
+  if (use == ProjectNameUse::Adds && fw::textEquals(name, "Library"))
+    return "“Library” stands for the whole library at the top of the project list.";
+  return {};
+}
+
+std::string fieldProblem(std::string_view text, std::string_view field) {
+  if (const std::string c = offendingCharacter(text); !c.empty())
+    return std::string(field) + " holds " + c +
+           ", which the library file cannot keep: it keeps each record on one line, its fields apart by TABs.";
+  return {};
+}
+
+std::string recordPathProblem(std::string_view absolutePath) {
+  if (const std::string c = offendingCharacter(absolutePath); !c.empty())
+    return "Its location holds " + c + ", which the library file cannot keep: " + shownOnOneLine(absolutePath);
+  return {};
+}
+
+std::string shownOnOneLine(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\t') {
+      shown += "⇥";
+    } else if (c == '\r' || c == '\n') {
+      shown += "↵";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+void showRefusal(const std::string& headline, const std::string& explanation) {
+  HelpMessage& notice = HelpMessage::get();
+  notice.StaticText1.SetText(headline);
+  notice.StaticText2.SetText(explanation);
+  notice.CancelButton.SetVisible(false);
+  notice.ShowModal();
+  notice.Close();
+}
+
+}  // namespace tessary

@@ -1,0 +1,41 @@
+#pragma once
+// The one check for every text that becomes part of the library file: a project name, a record's
+// path or a remark. The file keeps one project or record per line and a record's fields apart by
+// TABs, and its settings under the first field "LibraryItems"; a TAB or line end inside a field, or
+// a project of that name, would shift or swallow lines the next time the file is read. So every
+// place where a name, a record or a remark is made asks here first, and a refusal is told to the
+// person with what was wrong.
+#include <string>
+#include <string_view>
+
+namespace tessary {
+
+// True when the text holds no TAB, CR or LF.
+bool fitsOneField(std::string_view text);
+
+enum class ProjectNameUse {
+  // The project prompts of opening a page and of Add to Library: "Library" chooses the row
+  // "Library" that stands for the whole library, which is not a new project.
+  ChoosesOrAdds,
+  // New Project and Get Info's Update: a name that would add a project row, so "Library" too is
+  // refused, as it would stand in the list beside the row of that name.
+  Adds,
+};
+
+// Why the name cannot be a project name there; "" when it can.
+std::string projectNameProblem(std::string_view name, ProjectNameUse use);
+
+// Why the text cannot stand in a record field; "" when it can. `field` names the field in the
+// sentence, as the person knows it ("The remark", "The Project field").
+std::string fieldProblem(std::string_view text, std::string_view field);
+
+// Why the file at that path cannot become a record; "" when it can.
+std::string recordPathProblem(std::string_view absolutePath);
+
+// The text as a one-line label can show it: TAB as "⇥", each line end as "↵".
+std::string shownOnOneLine(std::string_view text);
+
+// Tells the person on the notice sheet; OK only.
+void showRefusal(const std::string& headline, const std::string& explanation);
+
+}  // namespace tessary
