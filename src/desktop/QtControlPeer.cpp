@@ -114,11 +114,11 @@ void QtControlPeer::applyCommon(fw::Prop what) {
 
 bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
   if (watched == widget_ && event->type() == QEvent::FocusIn && fromUser()) {
-    // A window coming back to the front, or a menu closing, gives the focus back where it was;
-    // only a move of the person's between controls counts.
+    // A menu closing, or the window coming back to the front after a sheet or a message box, gives
+    // the focus back to the control that had it: the model knows that one already. A window that
+    // opens gives it to its first control, which the model must learn.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !model_->HasFocus())
-      model_->userFocus();
+    if (reason != Qt::PopupFocusReason && !model_->HasFocus()) model_->userFocus();
   }
   return QObject::eventFilter(watched, event);
 }

@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
 #include <optional>
 
@@ -91,6 +92,14 @@ std::u32string toChars(const QString& s) {
   out.reserve(static_cast<size_t>(s.size()));
   for (char32_t c : s.toUcs4()) out.push_back(c == 0x2029 ? U'\r' : c);
   return out;
+}
+
+// Text goes into a page; files (whose paths Qt would offer as text too) do not.
+bool carriesPageText(const QMimeData& mime) {
+  if (!mime.hasText()) return false;
+  for (const QUrl& url : mime.urls())
+    if (url.isLocalFile()) return false;
+  return true;
 }
 
 // Model text for the document; insertText makes a paragraph of every CR.
@@ -367,7 +376,7 @@ private:
     // The editor drew a caret where the text would go: it leaves with the drag.
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(edit_->viewport(), &leave);
-    if (!e->mimeData()->hasText()) {
+    if (!carriesPageText(*e->mimeData())) {
       e->ignore();
       return true;
     }
@@ -391,8 +400,7 @@ private:
         }
         case QEvent::DragEnter:
         case QEvent::DragMove:
-          // Only text goes into a page; files dropped here would come in as their paths.
-          if (!static_cast<QDropEvent*>(event)->mimeData()->hasText()) {
+          if (!carriesPageText(*static_cast<QDropEvent*>(event)->mimeData())) {
             event->ignore();
             return true;
           }

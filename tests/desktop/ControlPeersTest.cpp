@@ -293,10 +293,11 @@ TEST_F(ListAndTextPeers, ClicksMoveTheFocusBetweenControlsOnce) {
   win.Files.onLostFocus = [&] { focus.push_back("list lost"); };
   win.Body.onGotFocus = [&] { focus.push_back("body got"); };
   win.Files.AddRow("a");
-  settle();  // the window is active
+  settle();  // the window is active, its first control focused
+  EXPECT_EQ(focus, std::vector<std::string>{"list got"});
   QTest::mouseClick(body()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(0)).center());
-  EXPECT_EQ(focus, (std::vector<std::string>{"body got", "list got"}));
+  EXPECT_EQ(focus, (std::vector<std::string>{"list got", "list lost", "body got", "list got"}));
   EXPECT_TRUE(win.Files.HasFocus());
   EXPECT_TRUE(tree()->hasFocus());
 }

@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
 #include "platform/FileTypes.h"
+#include "platform/TextArea.h"
 
 namespace desktoptest {
 namespace {
@@ -28,10 +30,12 @@ std::unique_ptr<fw::MenuItem> item(const std::string& name, const std::string& t
 class Editor : public fw::Window {
 public:
   fw::TextField Field{this, "Field"};
+  fw::TextArea Body{this, "Body"};
   std::vector<std::string> ran;
   Editor() {
-    setDesignSize(300, 100);
+    setDesignSize(300, 200);
     Field.setBounds(10, 10, 200, 22);
+    Body.setBounds(10, 40, 280, 150);
   }
   void AddMenuHandlers() override {
     for (const char* name : {"FileNew", "FileSave", "EditUndo", "EditSelectAll"})
@@ -114,6 +118,17 @@ TEST_F(Menus, ShortcutsWinOverTheTextFieldAndRefuseDisabledItems) {
   EXPECT_EQ(app.enablingPasses, before + 3);
   EXPECT_EQ(field()->text(), "abc");  // the field's own undo did not run
   EXPECT_FALSE(field()->hasSelectedText());
+}
+
+TEST_F(Menus, EditorsUndoAndSelectAllKeysAreTheProgramsCommands) {
+  auto* body = widget<QPlainTextEdit>(editor, "Body");
+  QTest::keyClicks(body, "abc");
+  QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(body, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(editor.ran, (std::vector<std::string>{"EditUndo", "EditSelectAll"}));
+  EXPECT_EQ(editor.Body.Text(), "abc");
+  EXPECT_FALSE(body->textCursor().hasSelection());
+  EXPECT_EQ(editor.Body.SelLength(), 0);
 }
 
 TEST_F(Menus, CutTheProgramLeavesAloneIsTheTextFieldsOwn) {

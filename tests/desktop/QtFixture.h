@@ -32,11 +32,13 @@ public:
   std::vector<std::string> errors;
   int enablingPasses = 0;
   std::vector<std::string> enable;  // items this application turns on in each enabling pass
+  std::vector<std::string> opened;  // the documents it was asked to open
 
   bool Event_UnhandledException(const fw::FrameworkException& e) override {
     errors.push_back(e.Message);
     return true;
   }
+  void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override { opened.push_back(item->AbsolutePath()); }
   void Event_EnableMenuItems() override {
     ++enablingPasses;
     for (const auto& name : enable)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
@@ -252,6 +253,17 @@ TEST_F(QtLoop, PostedEventsAndTimersRunFromTheQtLoop) {
   EXPECT_EQ(ticking.ticks, 1);
   settle();
   EXPECT_EQ(ticking.ticks, 1);  // single: once
+}
+
+TEST_F(QtLoop, FilesNamedAtStartOpenOnceTheLoopRuns) {
+  driver.openAtStart({"/site/index.html", "notes.html"});
+  // Two rounds of the loop later, after whatever the start posted, the loop ends.
+  QMetaObject::invokeMethod(
+      qApp, [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection); },
+      Qt::QueuedConnection);
+  EXPECT_TRUE(app.opened.empty());
+  app.run();
+  EXPECT_EQ(app.opened, (std::vector<std::string>{"/site/index.html", (std::filesystem::current_path() / "notes.html").string()}));
 }
 
 TEST_F(QtLoop, YieldRunsNoHandlerOfTheProgram) {

@@ -1,0 +1,135 @@
+// Focus events follow the person's moves between the controls of a window, and nothing else: a menu,
+// a sheet or a message box that comes and goes leaves the focused list focused, so that the Edit
+// commands still find its selection.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "QtFixture.h"
+#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/TextArea.h"
+
+namespace desktoptest {
+namespace {
+
+class Main : public fw::Window {
+public:
+  fw::ListBox Files{this, "Files"};
+  fw::TextArea Body{this, "Body"};
+  std::vector<std::string> log;
+  Main() {
+    setDesignSize(400, 300);
+    Files.setBounds(10, 10, 150, 200);
+    Files.AddRow("index.html");
+    Body.setBounds(170, 10, 220, 200);
+    Files.onGotFocus = [this] { log.push_back("list got"); };
+    Files.onLostFocus = [this] {
+      log.push_back("list lost");
+      Files.SetListIndex(-1);  // as the program's lists do
+    };
+    Body.onGotFocus = [this] { log.push_back("body got"); };
+    Body.onLostFocus = [this] { log.push_back("body lost"); };
+  }
+};
+
+class NameSheet : public fw::Window {
+public:
+  fw::TextField Name{this, "Name"};
+  fw::PushButton OKButton{this, "OKButton"};
+  NameSheet() {
+    Kind = fw::WindowKind::Sheet;
+    VisibleAtBuild = false;
+    setDesignSize(300, 100);
+    Name.setBounds(10, 10, 200, 22);
+    OKButton.setBounds(210, 60, 80, 24);
+    OKButton.onAction = [this] { Hide(); };
+  }
+};
+
+class Focus : public QtFixture {
+protected:
+  bool barBuilt = [this] {
+    auto file = std::make_unique<fw::MenuItem>();
+    file->Name = "FileMenu";
+    file->Text = "File";
+    auto close = std::make_unique<fw::MenuItem>();
+    close->Name = "FileClose";
+    close->Text = "Close";
+    file->Append(std::move(close));
+    bar.Append(std::move(file));
+    return true;
+  }();
+  Main& main = app.adopt(std::make_unique<Main>());
+  QTreeWidget* tree() { return widget<QTreeWidget>(main, "Files"); }
+
+  void clickRow() {
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(0)).center());
+  }
+};
+
+TEST_F(Focus, MenusSheetsAndMessageBoxesLeaveTheListFocused) {
+  settle();
+  clickRow();
+  ASSERT_EQ(main.log, std::vector<std::string>{"list got"});
+  ASSERT_EQ(main.Files.ListIndex(), 0);
+
+  QMenu* menu = peerOf(main).menuBar()->actions().at(0)->menu();
+  menu->popup(QPoint(0, 0));
+  settle();
+  menu->hide();
+  settle();
+
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) box->button(QMessageBox::Ok)->click();
+      },
+      Qt::QueuedConnection);
+  driver.msgBox("Saved.");
+  settle();
+
+  NameSheet& sheet = app.adopt(std::make_unique<NameSheet>());
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        auto* name = widget<QLineEdit>(sheet, "Name");
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, "Shop");
+        QTest::mouseClick(widget<QPushButton>(sheet, "OKButton"), Qt::LeftButton);
+      },
+      Qt::QueuedConnection);
+  app.boundary([&] { sheet.ShowModal(); });
+  settle();
+  EXPECT_EQ(sheet.Name.Text(), "Shop");
+
+  EXPECT_EQ(main.log, std::vector<std::string>{"list got"});
+  EXPECT_TRUE(main.Files.HasFocus());
+  EXPECT_EQ(main.Files.ListIndex(), 0);  // what Get Info and Clear act on
+
+  // The person's own move is another matter.
+  QTest::mouseClick(widget<QPlainTextEdit>(main, "Body")->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(main.log, (std::vector<std::string>{"list got", "list lost", "body got"}));
+  EXPECT_EQ(main.Files.ListIndex(), -1);
+  app.boundary([&] { main.SetFocus(); });
+  EXPECT_EQ(main.log.back(), "body lost");
+  EXPECT_FALSE(widget<QPlainTextEdit>(main, "Body")->hasFocus());
+}
+
+TEST_F(Focus, TabMovesTheFocusToTheNextControl) {
+  settle();
+  clickRow();
+  QTest::keyClick(tree(), Qt::Key_Tab);
+  EXPECT_EQ(main.log, (std::vector<std::string>{"list got", "list lost", "body got"}));
+  EXPECT_TRUE(main.Body.HasFocus());
+}
+
+}  // namespace
+}  // namespace desktoptest

@@ -1,0 +1,213 @@
+// The styled text control: colours, large texts, positions outside the BMP, the scroll position both
+// ways, presses the program takes, drops and the keys that make lines.
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include "QtFixture.h"
+#include "platform/TextArea.h"
+
+namespace desktoptest {
+namespace {
+
+class Page : public fw::Window {
+public:
+  fw::TextArea Body{this, "Body"};
+  int textChanges = 0, selChanges = 0;
+  Page() {
+    setDesignSize(400, 300);
+    Body.setBounds(10, 10, 380, 280);
+    Body.onTextChange = [this] { ++textChanges; };
+    Body.onSelChange = [this] { ++selChanges; };
+  }
+};
+
+std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+class TextAreaPeers : public QtFixture {
+protected:
+  Page& page = app.adopt(std::make_unique<Page>());
+  QPlainTextEdit* body() { return widget<QPlainTextEdit>(page, "Body"); }
+
+  QColor colourAt(int docPos) {
+    QTextCursor c(body()->document());
+    c.setPosition(docPos + 1);  // the format of the character before the cursor
+    return c.charFormat().foreground().color();
+  }
+
+  // Counts the view's updates (one per completed edit of its document) and the ranges they report.
+  struct Updates {
+    int count = 0;
+    std::vector<std::array<int, 3>> changes;
+  };
+  std::shared_ptr<Updates> watchUpdates() {
+    auto updates = std::make_shared<Updates>();
+    QObject::connect(body()->document(), &QTextDocument::contentsChanged, body(), [updates] { ++updates->count; });
+    QObject::connect(body()->document(), &QTextDocument::contentsChange, body(),
+                     [updates](int pos, int removed, int added) { updates->changes.push_back({pos, removed, added}); });
+    return updates;
+  }
+};
+
+TEST_F(TextAreaPeers, ColoursFromCodeShowWithoutAnyTextChange) {
+  page.Body.SetText("<b>bold</b>");
+  const int changes = page.textChanges;
+  page.Body.colorRange(0, 3, fw::RGB(0, 0, 200));
+  page.Body.select(7, 4);
+  page.Body.SetSelTextColor(fw::RGB(0, 150, 0));
+  EXPECT_EQ(colourAt(0), QColor(0, 0, 200));
+  EXPECT_EQ(colourAt(2), QColor(0, 0, 200));
+  EXPECT_EQ(colourAt(3), QColor(0, 0, 0));
+  EXPECT_EQ(colourAt(8), QColor(0, 150, 0));
+  EXPECT_EQ(page.textChanges, changes);
+  EXPECT_EQ(body()->textCursor().selectedText(), "</b>");
+
+  // New text from the person takes the model's colour, not the one of the character before it.
+  QTest::keyClick(body(), Qt::Key_End);
+  page.Body.select(3, 0);
+  QTest::keyClick(body(), Qt::Key_X);
+  EXPECT_EQ(page.Body.Text(), "<b>xbold</b>");
+  EXPECT_EQ(colourAt(3), QColor(0, 0, 0));
+  EXPECT_EQ(colourAt(2), QColor(0, 0, 200));
+}
+
+TEST_F(TextAreaPeers, LargeTextAndThousandsOfRunsAreOneUpdateEach) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "<p class=\"x\">line " + std::to_string(i) + "</p>\r";
+  auto updates = watchUpdates();
+  page.Body.SetText(text);
+  EXPECT_EQ(updates->count, 1);
+  EXPECT_EQ(body()->document()->blockCount(), page.Body.lineCount());
+
+  page.Body.beginColorUpdate();
+  int runs = 0;
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1), ++runs)
+    page.Body.colorRange(static_cast<int>(at), static_cast<int>(text.find('>', at) - at + 1), fw::RGB(0, 0, 200));
+  page.Body.endColorUpdate();
+  EXPECT_GT(runs, 5000);
+  EXPECT_EQ(updates->count, 2);
+  const int last = static_cast<int>(text.rfind("</p>"));
+  EXPECT_EQ(colourAt(last), QColor(0, 0, 200));
+  EXPECT_EQ(colourAt(last - 1), QColor(0, 0, 0));
+
+  // An insert from code replaces only what changed, so the rest keeps its colours.
+  updates->changes.clear();
+  page.Body.select(3, 0);
+  page.Body.SetSelText("!");
+  ASSERT_FALSE(updates->changes.empty());
+  EXPECT_EQ(updates->changes.front(), (std::array<int, 3>{3, 0, 1}));
+  EXPECT_EQ(colourAt(last + 1), QColor(0, 0, 200));
+}
+
+TEST_F(TextAreaPeers, CharactersOutsideTheBmpCountOnceInTheModel) {
+  const std::string face = utf8(u8"\U0001F600");
+  page.Body.SetText(face + "a" + face + "b");
+  page.Body.select(3, 0);  // after the second face
+  EXPECT_EQ(body()->textCursor().position(), 5);
+  QTest::keyClick(body(), Qt::Key_X);
+  EXPECT_EQ(page.Body.Text(), face + "a" + face + "xb");
+  EXPECT_EQ(page.Body.SelStart(), 4);
+  QTest::keyClick(body(), Qt::Key_Backspace);
+  QTest::keyClick(body(), Qt::Key_Backspace);  // the whole face, two units in the view
+  EXPECT_EQ(page.Body.Text(), face + "ab");
+  EXPECT_EQ(page.Body.SelStart(), 2);
+  EXPECT_EQ(body()->toPlainText().toStdString(), page.Body.Text());
+  page.Body.select(0, 2);
+  EXPECT_EQ(body()->textCursor().selectedText(), QString::fromStdString(face + "a"));
+  QTest::keyClick(body(), Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(page.Body.SelStart(), 0);
+  EXPECT_EQ(page.Body.SelLength(), 3);
+}
+
+TEST_F(TextAreaPeers, ScrollPositionFollowsTheModelAndThePerson) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r";
+  page.Body.SetText(text);
+  settle();
+  const int changes = page.textChanges, selections = page.selChanges;
+  const int p = static_cast<int>(text.find("line 120"));
+  page.Body.SetScrollPosition(page.Body.LineNumAtCharPos(p));
+  QScrollBar* bar = body()->verticalScrollBar();
+  EXPECT_EQ(body()->document()->findBlockByLineNumber(bar->value()).blockNumber(), 120);
+  EXPECT_EQ(body()->cursorForPosition(QPoint(4, 4)).block().text(), "line 120");
+
+  bar->setValue(bar->value() - 50);  // the person scrolls up
+  EXPECT_EQ(page.Body.ScrollPosition(), 70);
+  EXPECT_EQ(page.textChanges, changes);
+  EXPECT_EQ(page.selChanges, selections);
+}
+
+TEST_F(TextAreaPeers, PressTheProgramTakesLeavesCaretAndSelection) {
+  page.Body.SetText("one two three");
+  page.Body.select(4, 3);
+  settle();
+  std::vector<bool> contextual;
+  bool take = true;
+  page.Body.onMouseDown = [&](int, int) {
+    contextual.push_back(fw::IsContextualClick());
+    return take;
+  };
+  QWidget* view = body()->viewport();
+  const QPoint end = body()->cursorRect(QTextCursor(body()->document())).center() + QPoint(200, 0);
+  QTest::mouseClick(view, Qt::RightButton, {}, end);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, end);
+  QTest::mouseClick(view, Qt::LeftButton, {}, end);
+  EXPECT_EQ(contextual, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(page.Body.SelStart(), 4);
+  EXPECT_EQ(page.Body.SelLength(), 3);
+  EXPECT_EQ(body()->textCursor().selectedText(), "two");
+
+  take = false;
+  QTest::mouseClick(view, Qt::LeftButton, {}, end);
+  EXPECT_EQ(page.Body.SelStart(), 13);  // the click put the caret at the end
+  EXPECT_EQ(page.Body.SelLength(), 0);
+  EXPECT_TRUE(page.Body.HasFocus());
+}
+
+TEST_F(TextAreaPeers, TextDroppedFromElsewhereGoesInAsTheModelsDrop) {
+  page.Body.SetText("<body></body>");
+  const int changes = page.textChanges;
+  QMimeData text, files;
+  text.setText("<br>\n");
+  files.setUrls({QUrl::fromLocalFile("/site/index.html")});
+  QTextCursor at(body()->document());
+  at.setPosition(6);
+  const QPoint where = body()->cursorRect(at).center();
+  for (const QMimeData* mime : {&files, &text}) {
+    QDragEnterEvent enter(where, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(body()->viewport(), &enter);
+    QDropEvent drop(QPointF(where), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(body()->viewport(), &drop);
+  }
+  EXPECT_EQ(page.Body.Text(), "<body><br>\r</body>");  // the file was not taken; the text's LF is a CR
+  EXPECT_EQ(page.textChanges, changes + 1);
+  EXPECT_EQ(page.Body.SelText(), "<br>\r");  // the dropped text stands selected
+  EXPECT_EQ(body()->textCursor().selectedText(), QString("<br>") + QChar::ParagraphSeparator);
+}
+
+TEST_F(TextAreaPeers, ReturnWithOrWithoutShiftEndsTheLineWithCR) {
+  QTest::keyClicks(body(), "a");
+  QTest::keyClick(body(), Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(body(), "b");
+  QTest::keyClick(body(), Qt::Key_Return);
+  EXPECT_EQ(page.Body.Text(), "a\rb\r");
+  EXPECT_EQ(body()->document()->blockCount(), page.Body.lineCount());
+}
+
+TEST_F(TextAreaPeers, PasteAndCutReachTheModelAsOneEditEach) {
+  page.Body.SetText("abc");
+  page.Body.select(0, 2);
+  const int changes = page.textChanges;
+  body()->cut();
+  EXPECT_EQ(page.Body.Text(), "c");
+  body()->paste();
+  body()->paste();
+  EXPECT_EQ(page.Body.Text(), "ababc");
+  EXPECT_EQ(page.Body.SelStart(), 4);
+  EXPECT_EQ(page.textChanges, changes + 3);
+}
+
+}  // namespace
+}  // namespace desktoptest
