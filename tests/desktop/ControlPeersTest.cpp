@@ -2,6 +2,8 @@
 // the model once; the model's echo of that action does not come back as another action.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -371,6 +373,71 @@ TEST_F(ChoicePeers, RadioButtonsAreOneGroupAndActOnlyWhenTurnedOn) {
   EXPECT_TRUE(right->isChecked());
   EXPECT_EQ(win.rightActions, 1);
   EXPECT_EQ(win.leftActions, 0);
+}
+
+TEST_F(ChoicePeers, BevelMenuSetsTheValueBeforeItsActionOnce) {
+  class Reference : public fw::Window {
+  public:
+    fw::BevelButton Sites{this, "Sites"};
+    std::vector<int> values;
+    Reference() {
+      Sites.setBounds(10, 10, 65, 22);
+      Sites.onAction = [this] { values.push_back(Sites.MenuValue()); };
+    }
+  };
+  Reference& ref = app.adopt(std::make_unique<Reference>());
+  auto picture = fw::Ref<fw::Picture>::make(2, 2, std::vector<unsigned char>(16, 200));
+  ref.Sites.SetIcon(picture);
+  for (const char* row : {"Tessary", "HTML 4", "CSS", "PHP"}) ref.Sites.AddRow(row);
+  auto* button = widget<QToolButton>(ref, "Sites");
+  ASSERT_NE(button->menu(), nullptr);
+  const auto actions = button->menu()->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_EQ(actions[2]->text(), "CSS");
+  EXPECT_FALSE(button->icon().isNull());
+  actions[2]->trigger();
+  EXPECT_EQ(ref.values, std::vector<int>{2});
+}
+
+TEST_F(ChoicePeers, ContextualMenuRaisesActionWithTheChosenRowsText) {
+  class Editor : public fw::Window {
+  public:
+    fw::ContextualMenu Menu{this, "Menu"};
+    std::vector<std::string> chosen;
+    Editor() {
+      for (const char* row : {"Find", "-", "Styles"}) Menu.AddRow(row);
+      Menu.onAction = [this](const std::string& item) { chosen.push_back(item); };
+    }
+  };
+  Editor& editor = app.adopt(std::make_unique<Editor>());
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Up);  // from the bottom: the last row
+        QTest::keyClick(popup, Qt::Key_Return);
+      },
+      Qt::QueuedConnection);
+  app.boundary([&] { editor.Menu.Open(); });
+  EXPECT_EQ(editor.chosen, std::vector<std::string>{"Styles"});
+}
+
+TEST_F(ChoicePeers, SeparatorStandsAsDesigned) {
+  class Lines : public fw::Window {
+  public:
+    fw::Separator Across{this, "Across"};
+    fw::Separator Down{this, "Down"};
+    Lines() {
+      Across.setBounds(0, 0, 200, 8);
+      Down.Vertical = true;
+      Down.setBounds(100, 10, 4, 80);
+    }
+  };
+  Lines& lines = app.adopt(std::make_unique<Lines>());
+  EXPECT_EQ(widget<QFrame>(lines, "Across")->frameShape(), QFrame::HLine);
+  EXPECT_EQ(widget<QFrame>(lines, "Down")->frameShape(), QFrame::VLine);
+  EXPECT_EQ(widget<QFrame>(lines, "Down")->geometry(), QRect(100, 10, 4, 80));
 }
 
 TEST_F(ChoicePeers, CheckBoxTogglesTheModel) {

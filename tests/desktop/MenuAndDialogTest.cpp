@@ -2,6 +2,7 @@
 // the driver puts up.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -87,6 +88,20 @@ TEST_F(Menus, BarShowsTheModelsMenusInOrder) {
   EXPECT_TRUE(items[1]->isSeparator());
   EXPECT_EQ(items[3]->text(), "Quit");
   EXPECT_EQ(items[3]->menuRole(), QAction::NoRole);  // stays where the model puts it
+}
+
+TEST_F(Menus, EveryDocumentWindowCarriesTheOneBar) {
+  Editor& second = app.adopt(std::make_unique<Editor>());
+  QMenuBar* other = peerOf(second).menuBar();
+  ASSERT_NE(other, menuBar());
+  ASSERT_EQ(other->actions().size(), 2);
+  QMenu* file = other->actions().at(0)->menu();
+  file->popup(QPoint(0, 0));
+  EXPECT_TRUE(file->actions()[0]->isEnabled());
+  file->actions()[0]->trigger();  // the front window's command
+  file->hide();
+  EXPECT_EQ(second.ran, std::vector<std::string>{"FileNew"});
+  EXPECT_TRUE(editor.ran.empty());
 }
 
 TEST_F(Menus, OpeningAMenuRunsTheEnablingPassFirst) {
@@ -181,6 +196,41 @@ TEST_F(Dialogs, OpenDialogOffersOnlyTheListedTypes) {
   EXPECT_TRUE(filters[0].contains("*.html"));
   EXPECT_TRUE(filters[0].contains("*.HTM"));
   EXPECT_FALSE(filters[0].contains("*.gif"));
+}
+
+TEST_F(Dialogs, SaveDialogProposesTheNameAndGivesTheFileAsTyped) {
+  const QString folder = QDir::tempPath();
+  QString proposed;
+  whenShown<QFileDialog>([&](QFileDialog* dialog) {
+    proposed = dialog->selectedFiles().value(0);
+    dialog->setDirectory(folder);
+    dialog->selectFile(folder + "/About Us.HTM");
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  auto chosen = driver.saveFileDialog("", "index.html");
+  EXPECT_TRUE(proposed.endsWith("/index.html"));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->Name(), "About Us.HTM");
+}
+
+TEST_F(Dialogs, ColourPickerStartsAtTheColourAndGivesTheChosenOne) {
+  QString title;
+  QColor shown;
+  whenShown<QColorDialog>([&](QColorDialog* dialog) {
+    title = dialog->windowTitle();
+    shown = dialog->currentColor();
+    dialog->setCurrentColor(QColor(10, 20, 30));
+    dialog->accept();
+  });
+  fw::Color colour = fw::RGB(218, 230, 242);
+  EXPECT_TRUE(driver.pickColor("Background colour", colour));
+  EXPECT_EQ(title, "Background colour");
+  EXPECT_EQ(shown, QColor(218, 230, 242));
+  EXPECT_EQ(colour, fw::RGB(10, 20, 30));
+
+  whenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
+  EXPECT_FALSE(driver.pickColor("Background colour", colour));
+  EXPECT_EQ(colour, fw::RGB(10, 20, 30));
 }
 
 TEST_F(Dialogs, FolderDialogShowsPromptAndCaptionAndGivesTheFolder) {

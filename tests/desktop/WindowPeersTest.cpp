@@ -31,6 +31,8 @@ public:
     setDesignSize(300, 200);
     MinWidth = 200;
     MinHeight = 150;
+    MaxWidth = 500;
+    MaxHeight = 400;
     Corner.setBounds(200, 160, 80, 26);
     Corner.setLocks(false, false, true, true);
     Wide.setBounds(10, 10, 200, 22);
@@ -147,6 +149,12 @@ TEST_F(WindowPeers, UserResizeMovesLockedControlsWithinTheLimits) {
   EXPECT_EQ(doc.Width(), 200);
   EXPECT_EQ(doc.Height(), 150);
   EXPECT_EQ(content->size(), QSize(200, 150));
+
+  frame->resize(QSize(900, 900) + chrome);  // beyond the maximum
+  settle();
+  EXPECT_EQ(doc.Width(), 500);
+  EXPECT_EQ(doc.Height(), 400);
+  EXPECT_EQ(content->size(), QSize(500, 400));
 }
 
 TEST_F(WindowPeers, SizeFromCodeSizesTheContent) {
@@ -180,6 +188,9 @@ TEST_F(WindowPeers, EachKindGetsItsFrame) {
   settle();
   EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
   EXPECT_EQ(frameOf(drawer)->frameGeometry().top(), mainFrame->frameGeometry().top());
+  main.SetWidth(260);
+  settle();
+  EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
 }
 
 TEST_F(WindowPeers, ShowingTheDrawerLeavesItsWindowInFront) {
