@@ -1,0 +1,70 @@
+// The project prompt of opening a page that is no record yet, as far as the library answers it:
+// which row it selects, which names it refuses, and which files it never records.
+#include <gtest/gtest.h>
+
+#include "app/AskDialog.h"
+#include "library/LibraryLists.h"
+
+using namespace tessary;
+using namespace testsupport;
+
+namespace {
+
+void open(TestApp& app, const std::filesystem::path& file) {
+  app.application().boundary([&] { App().openFile(fw::GetFolderItem(file.string())); });
+}
+
+void answer(TestApp& app, const std::string& name) {
+  app.user.willAnswer<AskDialog>([=](AskDialog& d) {
+    EXPECT_EQ(d.EditField1.Text(), "");
+    d.EditField1.userType(name);
+    d.OKButton.userPush();
+  });
+}
+
+}  // namespace
+
+TEST(OpeningPrompt, LibraryChoosesTheWholeLibraryAndLibraryItemsIsAskedAgain) {
+  TestApp app(false);
+  writeLibrary(app, "Shop\r" + kFreshSettings);
+  app.start();
+  const auto site = app.folder("site", {"a.html", "b.html"});
+  MainWindow& main = MainWindow::get();
+  main.Library.userSelectRow(1);
+
+  std::string said;
+  answer(app, "libraryitems");
+  willAcknowledgeNotice(app, &said);
+  answer(app, "LIBRARY");
+  open(app, site / "a.html");
+  EXPECT_NE(said.find("keeps its settings"), std::string::npos) << said;
+  EXPECT_EQ(main.Library.ListIndex(), 0);
+  EXPECT_EQ(projectsOf(main), std::vector<std::string>{"Shop"});
+  EXPECT_EQ(main.LibraryItems.rowCells(0),
+            (std::vector<std::string>{"a.html", "LIBRARY", "text/html", (site / "a.html").string(), ""}));
+  EXPECT_TRUE(main.Head.Visible());
+  EXPECT_EQ(main.Filename.Text(), "a.html");
+
+  // A new name adds its project row and selects it; the record stands in the project's list.
+  answer(app, "Blog");
+  open(app, site / "b.html");
+  EXPECT_EQ(projectsOf(main), (std::vector<std::string>{"Shop", "Blog"}));
+  EXPECT_EQ(main.Library.ListIndex(), 2);
+  EXPECT_EQ(columnOf(main.ProjectList), std::vector<std::string>{"b.html"});
+  EXPECT_FALSE(App().passDisplay);
+  expectFileShowsLists(app);
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(OpeningPrompt, APageWhosePathTheLibraryCannotKeepOpensUnrecorded) {
+  TestApp app;
+  const auto site = app.folder("site", {"odd\tname.html"});
+  MainWindow& main = MainWindow::get();
+  std::string said;
+  willAcknowledgeNotice(app, &said);
+  open(app, site / "odd\tname.html");
+  EXPECT_NE(said.find("“odd⇥name.html” is opened without being added to the library"), std::string::npos) << said;
+  EXPECT_EQ(main.LibraryItems.ListCount(), 0);
+  EXPECT_EQ(main.Filename.Text(), "odd\tname.html");
+  EXPECT_TRUE(app.user.scriptDone());
+}
