@@ -19,34 +19,12 @@
 #include "platform/FolderItem.h"
 #include "platform/TextStream.h"
 
+#include "QuietDriver.h"
+
 namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kProjects = 100;
-
-// A desktop that asks nothing and shows nothing.
-class QuietDriver : public fw::Driver {
-public:
-  void runEventLoop() override {}
-  void quitEventLoop() override {}
-  void runModal(fw::Window&) override {}
-  int64_t nowMs() override { return 0; }
-  fw::Ref<fw::FolderItem> openFileDialog(const std::string&) override { return {}; }
-  fw::Ref<fw::FolderItem> saveFileDialog(const std::string&, const std::string&) override { return {}; }
-  fw::Ref<fw::FolderItem> selectFolderDialog(const std::string&, const std::string&) override { return {}; }
-  bool pickColor(const std::string&, fw::Color&) override { return false; }
-  void msgBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-  int popUpMenu(const std::vector<std::string>&) override { return -1; }
-  bool launch(const std::string&) override { return false; }
-  void showURL(const std::string&) override {}
-  int screenWidth() override { return 1280; }
-  std::vector<std::string> installedFonts() override { return {"Helvetica"}; }
-  bool systemVersion(long& v) override {
-    v = 0x1049;
-    return true;
-  }
-  void fatal(const std::string& message) override { std::fprintf(stderr, "fatal: %s\n", message.c_str()); }
-};
 
 // One application folder for the run, holding a library of kRecords records.
 struct Fixture {
@@ -85,7 +63,7 @@ Fixture& fixture() {
 
 // The program started on the fixture's folder; its main window has read the library once.
 tessary::TessaryApplication& program() {
-  static QuietDriver driver;
+  static bench::QuietDriver driver;
   static std::unique_ptr<tessary::TessaryApplication> app = [] {
     fixture();
     auto a = tessary::startUp(driver);

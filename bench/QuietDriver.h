@@ -1,0 +1,34 @@
+#pragma once
+// A desktop for benchmarks that asks nothing and shows nothing; messages go to stderr.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Driver.h"
+
+namespace bench {
+
+class QuietDriver : public fw::Driver {
+public:
+  void runEventLoop() override {}
+  void quitEventLoop() override {}
+  void runModal(fw::Window&) override {}
+  int64_t nowMs() override { return 0; }
+  fw::Ref<fw::FolderItem> openFileDialog(const std::string&) override { return {}; }
+  fw::Ref<fw::FolderItem> saveFileDialog(const std::string&, const std::string&) override { return {}; }
+  fw::Ref<fw::FolderItem> selectFolderDialog(const std::string&, const std::string&) override { return {}; }
+  bool pickColor(const std::string&, fw::Color&) override { return false; }
+  void msgBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+  int popUpMenu(const std::vector<std::string>&) override { return -1; }
+  bool launch(const std::string&) override { return false; }
+  void showURL(const std::string&) override {}
+  int screenWidth() override { return 1280; }
+  std::vector<std::string> installedFonts() override { return {"Helvetica"}; }
+  bool systemVersion(long& v) override {
+    v = 0x1049;
+    return true;
+  }
+  void fatal(const std::string& message) override { std::fprintf(stderr, "fatal: %s\n", message.c_str()); }
+};
+
+}  // namespace bench
