@@ -140,8 +140,9 @@ TEST(ProjectSelection, ProjectsMoveByDraggingButLibraryStaysFirst) {
   TestApp app(false);
   startWith(app, kLibrary);
   MainWindow& main = MainWindow::get();
+  main.Library.userSelectRow(1);
 
-  main.Library.userDragReorder(0, 2);  // "Library" itself
+  main.Library.userDragReorder(0, 2);  // "Library" itself, while a project is selected
   main.Library.userDragReorder(2, 0);  // above "Library"
   EXPECT_EQ(main.Library.List(0), "Library");
   EXPECT_EQ(projectsOf(main), (std::vector<std::string>{"Shop", "Blog", "Empty"}));
@@ -149,6 +150,7 @@ TEST(ProjectSelection, ProjectsMoveByDraggingButLibraryStaysFirst) {
 
   main.Library.userDragReorder(3, 1);
   EXPECT_EQ(projectsOf(main), (std::vector<std::string>{"Empty", "Shop", "Blog"}));
+  EXPECT_EQ(main.Library.ListIndex(), 2);  // Shop, moved down a row, is still the one selected
   EXPECT_TRUE(main.libraryHasChanged);
   expectFileShowsLists(app);
 }
