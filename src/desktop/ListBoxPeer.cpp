@@ -147,6 +147,8 @@ public:
           opt.palette.setColor(QPalette::Text, toQColor(g.ForeColor));  // the colour the handler chose
       }
     }
+    // The list as a whole shows the focus; a frame round one cell would only puzzle.
+    opt.state &= ~QStyle::State_HasFocus;
     opt.features &= ~QStyleOptionViewItem::Alternate;
     tree_->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, tree_);
   }

@@ -1,0 +1,150 @@
+// Pictures of the real program, for a person to compare with the designs: the main window at 640 and
+// 800 pixels wide in the list view and in both editor views, the preferences sheet and the prompt
+// sheet. Run by scripts/screenshots.sh under Xvfb; the program starts in an application folder of
+// its own, so no library file of anyone's is read or written.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/AskDialog.h"
+#include "app/Startup.h"
+#include "app/TessaryApplication.h"
+#include "desktop/QtDriver.h"
+#include "desktop/QtWindowPeer.h"
+#include "library/LibraryFile.h"
+#include "mainwindow/FontSizeDialog.h"
+#include "mainwindow/MainWindow.h"
+
+namespace {
+
+const char* kHead =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r"
+    "<html>\r<head>\r<title>The Corner Shop</title>\r"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r"
+    "<style type=\"text/css\">\r"
+    "body { font-family: Helvetica, sans-serif; background: #ffffff; }\r"
+    ".intro { color: #336699; }\r"
+    "</style>\r"
+    "<script type=\"text/javascript\">\r"
+    "function opening() { return \"9 - 17\"; }\r"
+    "</script>\r</head>\r";
+
+const char* kBody =
+    "<body>\r<h1>The Corner Shop</h1>\r"
+    "<p class=\"intro\">Fresh bread &amp; coffee every morning.</p>\r"
+    "<img src=\"images/logo.gif\" width=\"120\" height=\"60\" alt=\"Logo\" border=\"0\">\r"
+    "<!-- opening hours, kept by hand -->\r"
+    "<table width=\"100%\">\r<tr><td>Monday to Friday</td><td>9 &ndash; 17</td></tr>\r"
+    "<tr><td>Saturday</td><td>9 &ndash; 13</td></tr>\r</table>\r"
+    "<p><a href=\"contact.html\">Contact</a> | <a href=\"products/index.html\">Products</a></p>\r"
+    "</body>\r</html>\r";
+
+// A small library, so that the lists show rows as a person's would.
+void writeLibrary(const std::string& appFolder) {
+  tessary::LibrarySettings settings;
+  settings.browserFontSize = 13;
+  settings.editorFontSize = 13;
+  std::string text = tessary::projectLine("Corner Shop") + "\r" + tessary::projectLine("Club") + "\r" +
+                     tessary::settingsLine(settings) + "\r";
+  const char* records[][5] = {
+      {"index.html", "Corner Shop", "text/html", "/home/ann/sites/shop/index.html", "home page"},
+      {"contact.html", "Corner Shop", "text/html", "/home/ann/sites/shop/contact.html", ""},
+      {"logo.gif", "Corner Shop", "image/gif", "/home/ann/sites/shop/images/logo.gif", "from the printer"},
+      {"shop.css", "Corner Shop", "text/css", "/home/ann/sites/shop/shop.css", ""},
+      {"index.html", "Club", "text/html", "/home/ann/sites/club/index.html", "needs the new dates"},
+      {"members.php", "Club", "text/php", "/home/ann/sites/club/members.php", ""},
+  };
+  for (const auto& r : records) text += tessary::recordLine({r[0], r[1], r[2], r[3], r[4]}) + "\r";
+  std::ofstream(appFolder + "/" + tessary::kLibraryFileName, std::ios::binary) << text;
+}
+
+// Window-system events of a screen with no one at it take a moment to arrive.
+void settle(int ms = 300) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QString folder;
+
+void shoot(fw::Window& w, const QString& name) {
+  settle();
+  auto* peer = dynamic_cast<desktop::QtWindowPeer*>(w.peer());
+  if (!peer) return;
+  const QString file = folder + "/" + name + ".png";
+  peer->frame()->grab().save(file);
+  std::printf("%s\n", file.toLocal8Bit().constData());
+}
+
+void shootScreen(const QString& name) {
+  settle();
+  const QString file = folder + "/" + name + ".png";
+  QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+  std::printf("%s\n", file.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tessary"));
+  folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(folder);
+  QTemporaryDir appFolder;
+  fw::setApplicationFolder(appFolder.path().toStdString());
+  writeLibrary(appFolder.path().toStdString());
+
+  desktop::QtDriver driver;
+  driver.setQuitWhenLastDocumentCloses(false);
+  auto app = tessary::startUp(driver);
+  if (!app) return 1;
+  app->runOpenSteps();
+  settle(800);
+
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  for (int width : {640, 800}) {
+    const QString w = QString::number(width);
+    app->boundary([&] { main.SetWidth(width); });
+    shoot(main, "main-" + w + "-list");
+    // No page is open, so the view buttons are off: the views are switched from code.
+    app->boundary([&] {
+      main.Head.SetText(kHead);
+      main.colorCode("Head");
+      main.displayHead();
+    });
+    shoot(main, "main-" + w + "-head");
+    app->boundary([&] {
+      main.Body.SetText(kBody);
+      main.colorCode("Body");
+      main.displayBody();
+    });
+    shoot(main, "main-" + w + "-body");
+    app->boundary([&] { main.displayLibraryList(); });
+  }
+
+  app->boundary([] { tessary::FontSizeDialog::get().Show(); });
+  shoot(tessary::FontSizeDialog::get(), "preferences");
+  shootScreen("preferences-on-screen");
+  tessary::FontSizeDialog::get().cancelBtn.userPush();
+
+  app->boundary([] {
+    tessary::AskDialog& ask = tessary::AskDialog::get();
+    ask.StaticText1.SetText("Which project does this page belong to?");
+    ask.EditField1.SetText("Corner Shop");
+    ask.Show();
+  });
+  shoot(tessary::AskDialog::get(), "prompt");
+  shootScreen("prompt-on-screen");
+  app->boundary([] { tessary::AskDialog::get().Close(); });
+
+  app.reset();
+  tessary::shutDown();
+  return 0;
+}
