@@ -33,7 +33,13 @@ public:
 private:
   fw::PopupMenu& popup() const { return static_cast<fw::PopupMenu&>(*model_); }
   void apply(fw::Prop what) override {
-    if (what == fw::Prop::Rows) applyAll();
+    // Rows only ever come one at a time at the end, or all go: a long font list is no rebuild per row.
+    if (what == fw::Prop::Rows && box_->count() + 1 == popup().ListCount()) {
+      box_->addItem(QString::fromStdString(popup().rows().back()));
+      box_->setCurrentIndex(popup().ListIndex());
+    } else if (what == fw::Prop::Rows) {
+      applyAll();
+    }
     if (what == fw::Prop::Selection) box_->setCurrentIndex(popup().ListIndex());
   }
   void applyAll() override {

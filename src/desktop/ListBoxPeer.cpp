@@ -1,9 +1,11 @@
-// The list box: a tree widget used flat. Columns take their share of the width by the model's
+// The list box: a tree view used flat, over an item model that reads the list's rows where the
+// framework keeps them. Nothing is copied, so a row added to a list of 100,000 costs what one row
+// costs, and a changed cell is a repaint. Columns take their share of the width by the model's
 // percentages; a column of 0% is hidden. Selection follows the model in both directions.
 //
-// Everything that changes rows goes through the model: an edited cell, a row dragged to a new place
-// and a drop all call the model's user entries, and the rows shown are rebuilt from what the model
-// then holds. The widget never moves or edits a row on its own.
+// Everything that changes rows goes through the framework: an edited cell, a row dragged to a new
+// place and a drop all call the list's user entries, and the view shows what the list then holds.
+// The view never moves or edits a row on its own.
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -15,8 +17,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractTableModel>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 
@@ -35,21 +39,59 @@ constexpr const char* kRowMime = "application/x-tessary-list-row";
 
 class ListBoxPeer;
 
-class ListView : public QTreeWidget {
+class ListView : public QTreeView {
 public:
-  ListView(QWidget* parent) : QTreeWidget(parent) {}
+  ListView(QWidget* parent) : QTreeView(parent) {}
   ListBoxPeer* peer = nullptr;
 
 protected:
   void startDrag(Qt::DropActions) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
-  void dragLeaveEvent(QDragLeaveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  QStringList mimeTypes() const override { return {QString::fromLatin1(kRowMime)}; }
+};
 
-  friend class ListBoxPeer;
+// The list's rows as Qt's views read them: every cell straight from the framework's list. The row
+// and column counts are the ones the view was last told of, so that the view is never asked about a
+// row before it has heard of it.
+class RowsModel : public QAbstractTableModel {
+public:
+  RowsModel(ListBoxPeer& peer, QObject* parent) : QAbstractTableModel(parent), peer_(peer) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // For the drop indicator between rows; the rows themselves move in the framework's list.
+  QStringList mimeTypes() const override { return {QString::fromLatin1(kRowMime)}; }
+  Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+  // The list gained row `at`.
+  void inserted(int at) {
+    beginInsertRows({}, at, at);
+    ++rows_;
+    endInsertRows();
+  }
+  // Anything else: the view reads the whole list again.
+  void reset(int rows, int columns) {
+    beginResetModel();
+    rows_ = rows;
+    columns_ = columns;
+    endResetModel();
+  }
+  void cellsChanged() {
+    if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole});
+  }
+  void headingsChanged() {
+    if (columns_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+  }
+
+private:
+  ListBoxPeer& peer_;
+  int rows_ = 0;
+  int columns_ = 0;
 };
 
 // Paints the program's cell backgrounds under the selection highlight and the text, and edits the
@@ -87,6 +129,8 @@ class ListBoxPeer : public QtControlPeer {
 public:
   ListBoxPeer(fw::ListBox& m, ListView* tree) : QtControlPeer(m, tree), tree_(tree) {
     tree_->peer = this;
+    rows_ = new RowsModel(*this, tree_);
+    tree_->setModel(rows_);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
     tree_->setUniformRowHeights(true);
@@ -100,11 +144,11 @@ public:
     tree_->header()->setSectionsClickable(false);
     tree_->setItemDelegate(new CellDelegate(*this, tree_));
     tree_->viewport()->installEventFilter(this);
-    QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    QObject::connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
       if (fromUser()) list().userSelectRow(selectedRow());
     });
-    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-      if (fromUser()) list().userDoubleClick(tree_->indexOfTopLevelItem(item));
+    QObject::connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+      if (fromUser()) list().userDoubleClick(index.row());
     });
   }
 
@@ -162,11 +206,7 @@ public:
 
   // The person finished an edit: the model takes it, and the cell shows what the model then holds.
   void cellEdited(int row, int col, const QString& text) {
-    if (!fromUser()) return;
-    list().userEditCell(row, col, text.toStdString());
-    if (!model_) return;
-    Updating guard(*this);
-    applyCells();
+    if (fromUser()) list().userEditCell(row, col, text.toStdString());
   }
 
   // ---- Dragging
@@ -233,12 +273,9 @@ public:
 
   // Where a dragged row would land: the index in the list without it.
   int reorderTarget(const QPoint& at, int from) const {
-    const int count = tree_->topLevelItemCount();
-    int insertAt = count;
-    if (QTreeWidgetItem* item = tree_->itemAt(at)) {
-      const QRect r = tree_->visualItemRect(item);
-      insertAt = tree_->indexOfTopLevelItem(item) + (at.y() >= r.center().y() ? 1 : 0);
-    }
+    int insertAt = rows_->rowCount();
+    if (const QModelIndex index = tree_->indexAt(at); index.isValid())
+      insertAt = index.row() + (at.y() >= tree_->visualRect(index).center().y() ? 1 : 0);
     return insertAt > from ? insertAt - 1 : insertAt;
   }
 
@@ -271,8 +308,8 @@ public:
 
 private:
   int selectedRow() const {
-    const auto items = tree_->selectedItems();
-    return items.isEmpty() ? -1 : tree_->indexOfTopLevelItem(items.front());
+    const QModelIndexList rows = tree_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
   }
 
   void apply(fw::Prop what) override {
@@ -282,11 +319,10 @@ private:
         applySelection();
         break;
       case fw::Prop::Cells:
-        applyCells();
+        rows_->cellsChanged();
         break;
       case fw::Prop::Columns:
         applyColumns();
-        applyRows();
         applySelection();
         break;
       case fw::Prop::Selection:
@@ -304,16 +340,13 @@ private:
   }
   void applyAll() override {
     applyColumns();
-    applyRows();
     applySelection();
   }
 
   void applyColumns() {
     const fw::ListBox& m = list();
-    tree_->setColumnCount(m.ColumnCount());
-    QStringList headings;
-    for (int c = 0; c < m.ColumnCount(); ++c) headings << QString::fromStdString(m.Heading(c));
-    tree_->setHeaderLabels(headings);
+    rows_->reset(m.ListCount(), m.ColumnCount());
+    rows_->headingsChanged();
     tree_->setHeaderHidden(!m.HasHeading);
     bool anyEditable = false;
     for (int c = 0; c < m.ColumnCount(); ++c) anyEditable = anyEditable || editable(c);
@@ -321,8 +354,7 @@ private:
     // stays the list's own event.
     tree_->setEditTriggers(anyEditable ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                                        : QAbstractItemView::NoEditTriggers);
-    const bool drags = m.EnableDrag || m.EnableDragReorder;
-    tree_->setDragEnabled(drags);
+    tree_->setDragEnabled(m.EnableDrag || m.EnableDragReorder);
     tree_->setAcceptDrops(true);
     tree_->viewport()->setAcceptDrops(true);
     tree_->setDragDropMode(QAbstractItemView::DragDrop);
@@ -340,59 +372,41 @@ private:
     }
   }
 
-  Qt::ItemFlags rowFlags() const {
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    for (int c = 0; c < list().ColumnCount(); ++c)
-      if (editable(c)) flags |= Qt::ItemIsEditable;
-    if (list().EnableDrag || list().EnableDragReorder) flags |= Qt::ItemIsDragEnabled;
-    return flags;
-  }
-
-  void fill(QTreeWidgetItem* item, int row) {
-    const auto& cells = list().rowCells(row);
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c) item->setText(c, displayText(cells[c]));
-  }
-
   void applyRows() {
     const fw::ListBox& m = list();
-    tree_->clear();
-    const Qt::ItemFlags flags = rowFlags();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(m.ListCount());
-    for (int r = 0; r < m.ListCount(); ++r) {
-      auto* item = new QTreeWidgetItem;
-      item->setFlags(flags);
-      fill(item, r);
-      items << item;
+    const int known = rows_->rowCount();
+    // One row more, where the list says it put it: an added or inserted row.
+    if (m.ListCount() == known + 1 && m.LastIndex() >= 0 && m.LastIndex() <= known) {
+      rows_->inserted(m.LastIndex());
+      return;
     }
-    tree_->addTopLevelItems(items);
-  }
-
-  void applyCells() {
-    const fw::ListBox& m = list();
-    if (tree_->topLevelItemCount() != m.ListCount()) return applyRows();
-    for (int r = 0; r < m.ListCount(); ++r) fill(tree_->topLevelItem(r), r);
+    // Rows removed or moved: read again, where the person was looking.
+    const int top = tree_->verticalScrollBar()->value();
+    rows_->reset(m.ListCount(), m.ColumnCount());
+    if (top > 0 && m.ListCount() > 0) {
+      tree_->doItemsLayout();
+      tree_->verticalScrollBar()->setValue(top);
+    }
   }
 
   void applySelection() {
     const int row = list().ListIndex();
     if (row == selectedRow()) return;
-    if (row < 0 || row >= tree_->topLevelItemCount()) {
-      tree_->clearSelection();
-      tree_->setCurrentItem(nullptr);
+    QItemSelectionModel* selection = tree_->selectionModel();
+    if (row < 0 || row >= rows_->rowCount()) {
+      selection->clear();
       return;
     }
-    QTreeWidgetItem* item = tree_->topLevelItem(row);
-    tree_->setCurrentItem(item);
-    item->setSelected(true);
-    tree_->scrollToItem(item);
+    const QModelIndex index = rows_->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree_->scrollTo(index);
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A click below the last row selects nothing, and the model hears of it.
     if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress && fromUser()) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (!tree_->itemAt(e->position().toPoint())) {
+      if (!tree_->indexAt(e->position().toPoint()).isValid()) {
         list().userSelectRow(-1);
         if (model_ && list().AcceptFocus && !model_->HasFocus()) model_->userFocus();
         return true;
@@ -406,7 +420,31 @@ private:
   }
 
   ListView* tree_;
+  RowsModel* rows_;
 };
+
+// ---- The model
+
+QVariant RowsModel::data(const QModelIndex& index, int role) const {
+  if ((role != Qt::DisplayRole && role != Qt::EditRole) || !peer_.attached()) return {};
+  const fw::ListBox& list = peer_.list();
+  if (index.row() >= list.ListCount() || index.column() >= list.ColumnCount()) return {};
+  return displayText(list.Cell(index.row(), index.column()));
+}
+
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !peer_.attached()) return {};
+  if (section >= peer_.list().ColumnCount()) return {};
+  return QString::fromStdString(peer_.list().Heading(section));
+}
+
+Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;  // drops land between rows
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (peer_.editable(index.column())) flags |= Qt::ItemIsEditable;
+  if (peer_.attached() && (peer_.list().EnableDrag || peer_.list().EnableDragReorder)) flags |= Qt::ItemIsDragEnabled;
+  return flags;
+}
 
 // ---- The view's overrides, handed to the peer
 
@@ -417,7 +455,7 @@ void ListView::startDrag(Qt::DropActions) {
 void ListView::dragEnterEvent(QDragEnterEvent* e) {
   if (!peer || !peer->acceptsDrop(e)) return e->ignore();
   if (peer->isReorder(e)) {
-    QTreeWidget::dragEnterEvent(e);  // the drop indicator between rows
+    QTreeView::dragEnterEvent(e);  // the drop indicator between rows
     e->setDropAction(Qt::MoveAction);
   } else {
     e->setDropAction(Qt::CopyAction);
@@ -428,15 +466,13 @@ void ListView::dragEnterEvent(QDragEnterEvent* e) {
 void ListView::dragMoveEvent(QDragMoveEvent* e) {
   if (!peer || !peer->acceptsDrop(e)) return e->ignore();
   if (peer->isReorder(e)) {
-    QTreeWidget::dragMoveEvent(e);
+    QTreeView::dragMoveEvent(e);
     e->setDropAction(Qt::MoveAction);
   } else {
     e->setDropAction(Qt::CopyAction);
   }
   e->accept();
 }
-
-void ListView::dragLeaveEvent(QDragLeaveEvent* e) { QTreeWidget::dragLeaveEvent(e); }
 
 void ListView::dropEvent(QDropEvent* e) {
   // The view forgets its drag state and indicator before the model may rebuild the rows.
@@ -451,7 +487,7 @@ void ListView::dropEvent(QDropEvent* e) {
 
 void ListView::keyPressEvent(QKeyEvent* e) {
   if (peer && peer->keyPressed(e)) return;
-  QTreeWidget::keyPressEvent(e);
+  QTreeView::keyPressEvent(e);
 }
 
 // ---- The delegate

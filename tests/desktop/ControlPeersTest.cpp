@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
@@ -225,7 +224,7 @@ public:
 class ListAndTextPeers : public QtFixture {
 protected:
   Lists& win = app.adopt(std::make_unique<Lists>());
-  QTreeWidget* tree() { return widget<QTreeWidget>(win, "Files"); }
+  QTreeView* tree() { return widget<QTreeView>(win, "Files"); }
   QPlainTextEdit* body() { return widget<QPlainTextEdit>(win, "Body"); }
 };
 
@@ -233,28 +232,28 @@ TEST_F(ListAndTextPeers, ListShowsRowsAndFollowsTheModelsSelection) {
   win.Files.AddRow(std::vector<std::string>{"index.html", "hidden", "12 KB"});
   win.Files.AddRow("about.html");
   win.Files.SetListIndex(1);
-  ASSERT_EQ(tree()->topLevelItemCount(), 2);
-  EXPECT_EQ(tree()->topLevelItem(0)->text(2), "12 KB");
+  ASSERT_EQ(rowCount(tree()), 2);
+  EXPECT_EQ(cellText(tree(), 0, 2), "12 KB");
   EXPECT_TRUE(tree()->isColumnHidden(1));  // 0%: hidden, still holding its cells
-  EXPECT_EQ(tree()->topLevelItem(0)->text(1), "hidden");
-  EXPECT_TRUE(tree()->topLevelItem(1)->isSelected());
+  EXPECT_EQ(cellText(tree(), 0, 1), "hidden");
+  EXPECT_TRUE(rowSelected(tree(), 1));
   EXPECT_EQ(win.changes, 1);  // the code's change only
   win.Files.RemoveRow(1);
-  EXPECT_TRUE(tree()->selectedItems().isEmpty());
+  EXPECT_TRUE(noRowSelected(tree()));
   EXPECT_EQ(win.changes, 2);
 }
 
 TEST_F(ListAndTextPeers, ClicksSelectARowOrNoneBelowTheLast) {
   for (const char* name : {"a", "b", "c"}) win.Files.AddRow(name);
   settle();
-  const QRect second = tree()->visualItemRect(tree()->topLevelItem(1));
+  const QRect second = cellRect(tree(), 1);
   QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(win.Files.ListIndex(), 1);
   EXPECT_EQ(win.changes, 1);
   QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(5, tree()->viewport()->height() - 3));
   EXPECT_EQ(win.Files.ListIndex(), -1);
   EXPECT_EQ(win.changes, 2);
-  EXPECT_TRUE(tree()->selectedItems().isEmpty());
+  EXPECT_TRUE(noRowSelected(tree()));
 }
 
 TEST_F(ListAndTextPeers, EditorShowsCRLinesAndTakesTypingOnce) {
@@ -298,7 +297,7 @@ TEST_F(ListAndTextPeers, ClicksMoveTheFocusBetweenControlsOnce) {
   settle();  // the window is active, its first control focused
   EXPECT_EQ(focus, std::vector<std::string>{"list got"});
   QTest::mouseClick(body()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(0)).center());
+  QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cellRect(tree(), 0).center());
   EXPECT_EQ(focus, (std::vector<std::string>{"list got", "list lost", "body got", "list got"}));
   EXPECT_TRUE(win.Files.HasFocus());
   EXPECT_TRUE(tree()->hasFocus());

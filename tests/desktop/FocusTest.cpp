@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
@@ -67,10 +66,10 @@ protected:
     return true;
   }();
   Main& main = app.adopt(std::make_unique<Main>());
-  QTreeWidget* tree() { return widget<QTreeWidget>(main, "Files"); }
+  QTreeView* tree() { return widget<QTreeView>(main, "Files"); }
 
   void clickRow() {
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(0)).center());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cellRect(tree(), 0).center());
   }
 };
 

@@ -4,9 +4,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTreeWidget>
 #include <QUrl>
 #include <memory>
 
@@ -58,8 +58,8 @@ public:
 class ListBoxPeers : public QtFixture {
 protected:
   Records& win = app.adopt(std::make_unique<Records>());
-  QTreeWidget* tree() { return widget<QTreeWidget>(win, "Files"); }
-  QPoint rowCentre(int row) { return tree()->visualItemRect(tree()->topLevelItem(row)).center(); }
+  QTreeView* tree() { return widget<QTreeView>(win, "Files"); }
+  QPoint rowCentre(int row) { return cellRect(tree(), row).center(); }
 
   // The person presses on a row and moves the mouse far enough to drag it. The offscreen screen
   // cannot carry a drag anywhere, so the drag ends at once; what it carried stays to be read.
@@ -102,8 +102,8 @@ protected:
 TEST_F(ListBoxPeers, HeadingsAndPercentWidthsWithZeroHidingAColumn) {
   settle();
   EXPECT_FALSE(tree()->isHeaderHidden());
-  EXPECT_EQ(tree()->headerItem()->text(0), "File");
-  EXPECT_EQ(tree()->headerItem()->text(2), "Remarks");
+  EXPECT_EQ(tree()->model()->headerData(0, Qt::Horizontal).toString(), "File");
+  EXPECT_EQ(tree()->model()->headerData(2, Qt::Horizontal).toString(), "Remarks");
   EXPECT_TRUE(tree()->isColumnHidden(1));
   const int total = tree()->viewport()->width();
   EXPECT_EQ(tree()->columnWidth(0), total * 40 / 100);
@@ -113,17 +113,45 @@ TEST_F(ListBoxPeers, HeadingsAndPercentWidthsWithZeroHidingAColumn) {
   EXPECT_TRUE(tree()->isColumnHidden(2));
 }
 
+TEST_F(ListBoxPeers, AddedRowsReachTheViewOneByOneAndRemovalsKeepItsPlace) {
+  // The view reads the list's own rows: an added row is one row more for it, never a new copy of
+  // them all, which a library of 100,000 records could not afford.
+  int resets = 0, inserted = 0, changed = 0;
+  QObject::connect(tree()->model(), &QAbstractItemModel::modelReset, tree(), [&] { ++resets; });
+  QObject::connect(tree()->model(), &QAbstractItemModel::rowsInserted, tree(), [&] { ++inserted; });
+  QObject::connect(tree()->model(), &QAbstractItemModel::dataChanged, tree(), [&] { ++changed; });
+  for (int i = 0; i < 200; ++i) win.Files.AddRow("page" + std::to_string(i) + ".html");
+  win.Files.InsertRow(1, "first.html");
+  win.Files.SetCell(3, 2, "remark");
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(inserted, 201);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(rowCount(tree()), 205);
+  EXPECT_EQ(cellText(tree(), 1, 0), "first.html");
+  EXPECT_EQ(cellText(tree(), 204, 0), "page199.html");
+  EXPECT_EQ(cellText(tree(), 3, 2), "remark");
+
+  win.Files.SetListIndex(150);
+  settle();
+  const int top = tree()->verticalScrollBar()->value();
+  ASSERT_GT(top, 0);
+  win.Files.RemoveRow(150);
+  EXPECT_TRUE(noRowSelected(tree()));
+  EXPECT_EQ(rowCount(tree()), 204);
+  EXPECT_EQ(tree()->verticalScrollBar()->value(), top);
+}
+
 TEST_F(ListBoxPeers, EditedCellRaisesCellActionForThePersonsEditOnly) {
   win.Files.SetColumnType(2, fw::ListBox::ColumnKind::Editable);
   win.Files.SetCell(1, 2, "from code");
-  EXPECT_EQ(tree()->topLevelItem(1)->text(2), "from code");
+  EXPECT_EQ(cellText(tree(), 1, 2), "from code");
   EXPECT_TRUE(win.cellActions.empty());
 
   // Column 0 is not editable: no editor opens.
-  tree()->editItem(tree()->topLevelItem(1), 0);
+  tree()->edit(tree()->model()->index(1, 0));
   EXPECT_EQ(tree()->viewport()->findChild<QLineEdit*>(), nullptr);
 
-  tree()->editItem(tree()->topLevelItem(1), 2);
+  tree()->edit(tree()->model()->index(1, 2));
   auto* editor = tree()->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->setText("checked");
@@ -131,10 +159,10 @@ TEST_F(ListBoxPeers, EditedCellRaisesCellActionForThePersonsEditOnly) {
   settle();  // the editor hands its text over from the loop
   EXPECT_EQ(win.Files.Cell(1, 2), "checked");
   EXPECT_EQ(win.cellActions, (std::vector<std::pair<int, int>>{{1, 2}}));
-  EXPECT_EQ(tree()->topLevelItem(1)->text(2), "checked");
+  EXPECT_EQ(cellText(tree(), 1, 2), "checked");
 
   // Escape leaves the cell as it was and raises nothing.
-  tree()->editItem(tree()->topLevelItem(2), 2);
+  tree()->edit(tree()->model()->index(2, 2));
   editor = tree()->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->setText("dropped");
@@ -159,9 +187,9 @@ TEST_F(ListBoxPeers, DraggedRowMovesThroughTheModelWhichMayRefuse) {
   EXPECT_TRUE(drop(tree()->viewport(), *mime, rowCentre(2) + QPoint(0, 3)));
   EXPECT_EQ(win.column0(), (std::vector<std::string>{"b.html", "c.html", "a.html", "d.html"}));
   EXPECT_EQ(win.Files.Cell(2, 1), "/site/a.html");  // whole rows move, hidden cells too
-  EXPECT_EQ(tree()->topLevelItem(2)->text(0), "a.html");
+  EXPECT_EQ(cellText(tree(), 2, 0), "a.html");
   EXPECT_EQ(win.Files.ListIndex(), 2);  // the moved row stays selected
-  EXPECT_TRUE(tree()->topLevelItem(2)->isSelected());
+  EXPECT_TRUE(rowSelected(tree(), 2));
 }
 
 TEST_F(ListBoxPeers, RowDraggedOutCarriesTheProgramsTextIntoAnEditorOfAnotherWindow) {
@@ -231,7 +259,7 @@ TEST_F(ListBoxPeers, ProgramsStripesLieUnderTheSelectionAndTheText) {
   const QImage shot = tree()->viewport()->grab().toImage();
   // Right of the text in the wide column: background only.
   auto pixel = [&](int row) {
-    const QRect r = tree()->visualItemRect(tree()->topLevelItem(row));
+    const QRect r = cellRect(tree(), row, 2);
     return QColor(shot.pixel(r.right() - 4, r.center().y()));
   };
   EXPECT_EQ(pixel(0), QColor(218, 230, 242));
@@ -240,7 +268,7 @@ TEST_F(ListBoxPeers, ProgramsStripesLieUnderTheSelectionAndTheText) {
   EXPECT_NE(pixel(1), QColor(255, 255, 255));  // the selected row shows the highlight
   EXPECT_NE(pixel(1), QColor(218, 230, 242));
   // The text is drawn over the stripe: row 0's first column holds darker pixels.
-  const QRect first = tree()->visualRect(tree()->model()->index(0, 0));
+  const QRect first = cellRect(tree(), 0);
   int dark = 0;
   for (int x = first.left(); x < first.right(); ++x)
     for (int y = first.top(); y < first.bottom(); ++y) dark += qGray(shot.pixel(x, y)) < 128;

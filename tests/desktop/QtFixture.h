@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -76,6 +78,13 @@ protected:
   static T* widget(fw::Window& w, const std::string& name) {
     return peerOf(w).content()->findChild<T*>(QString::fromStdString(name));
   }
+
+  // A list box's view: its rows and cells as shown, where a row stands, and the selection.
+  static int rowCount(QTreeView* list) { return list->model()->rowCount(); }
+  static QString cellText(QTreeView* list, int row, int col) { return list->model()->index(row, col).data().toString(); }
+  static QRect cellRect(QTreeView* list, int row, int col = 0) { return list->visualRect(list->model()->index(row, col)); }
+  static bool rowSelected(QTreeView* list, int row) { return list->selectionModel()->isRowSelected(row, {}); }
+  static bool noRowSelected(QTreeView* list) { return !list->selectionModel()->hasSelection(); }
 
   // Declared in this order so that the application goes first and the driver last.
   desktop::QtDriver driver;
