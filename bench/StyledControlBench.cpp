@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/QtDriver.h"
+#include "desktop/QtWindowPeer.h"
 #include "platform/Application.h"
 #include "platform/TextArea.h"
 #include "platform/Window.h"
@@ -137,8 +140,29 @@ void TextAndColourRuns(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(thePage().size()));
 }
 
+// One key typed in the middle of the coloured page: what the person waits for at every keystroke.
+void KeystrokeInColouredPage(benchmark::State& state) {
+  Fixture f;
+  fw::TextArea& body = f.window->Body;
+  body.SetText(thePage());
+  body.beginColorUpdate();
+  for (const Run& r : runs(thePage())) body.colorRange(r.start, r.length, r.colour);
+  body.endColorUpdate();
+  body.select(body.Length() / 2, 0);
+  auto* editor = dynamic_cast<desktop::QtWindowPeer*>(f.window->peer())->content()->findChild<QPlainTextEdit*>("Body");
+  editor->setFocus();
+  f.paint();
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(editor, &press);
+    f.paint();
+  }
+  if (body.Length() != int(thePage().size() + state.iterations())) state.SkipWithError("the model missed keys");
+}
+
 BENCHMARK(PlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextAndColourRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeystrokeInColouredPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -241,7 +241,7 @@ private:
         cursor.setPosition(map_.toDoc(j), QTextCursor::KeepAnchor);
         QTextCharFormat format;
         format.setForeground(toQColor(colours[i]));
-        cursor.mergeCharFormat(format);
+        cursor.setCharFormat(format);
         std::fill(shownColors_.begin() + i, shownColors_.begin() + j, colour);
       }
       i = j;
