@@ -292,6 +292,10 @@ void QtWindowPeer::show() {
     placed_ = true;
   }
   if (kind_ == fw::WindowKind::Drawer) placeDrawer();
+  // A control the program gave the focus before the window had its widgets gets it now, before the
+  // window system hands the focus to the first control.
+  if (fw::Control* focused = model_->focusedControl())
+    if (QtControlPeer* peer = controlPeer(*focused)) peer->widget()->setFocus(Qt::OtherFocusReason);
   frame_->show();
   applying_ = false;
   if (!model_) return;

@@ -122,6 +122,18 @@ TEST_F(Focus, MenusSheetsAndMessageBoxesLeaveTheListFocused) {
   EXPECT_FALSE(widget<QPlainTextEdit>(main, "Body")->hasFocus());
 }
 
+TEST_F(Focus, AWindowOpensWithTheFocusWhereTheProgramPutIt) {
+  class Chosen : public Main {
+  public:
+    void Event_Open() override { Body.SetFocus(); }
+  };
+  Chosen& chosen = app.adopt(std::make_unique<Chosen>());
+  settle();
+  EXPECT_EQ(chosen.log, std::vector<std::string>{"body got"});
+  EXPECT_TRUE(chosen.Body.HasFocus());
+  EXPECT_TRUE(widget<QPlainTextEdit>(chosen, "Body")->hasFocus());
+}
+
 TEST_F(Focus, TabMovesTheFocusToTheNextControl) {
   settle();
   clickRow();
