@@ -102,6 +102,21 @@ bool carriesPageText(const QMimeData& mime) {
   return true;
 }
 
+// The smallest replacement that turns `before` into `after`: [start, start + removed) of before
+// becomes [start, start + inserted) of after.
+struct Difference {
+  size_t start = 0, removed = 0, inserted = 0;
+  bool none() const { return removed == 0 && inserted == 0; }
+};
+
+Difference difference(const std::u32string& before, const std::u32string& after) {
+  const size_t limit = std::min(before.size(), after.size());
+  const size_t prefix = static_cast<size_t>(std::mismatch(before.begin(), before.begin() + limit, after.begin()).first - before.begin());
+  size_t suffix = 0;
+  while (suffix < limit - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+  return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+}
+
 // Model text for the document; insertText makes a paragraph of every CR.
 QString toQString(std::u32string_view chars) {
   return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
@@ -170,10 +185,7 @@ private:
     shownOnce_ = true;
     shownRevision_ = area().revision();
     const std::u32string& now = area().chars();
-    const size_t limit = std::min(now.size(), shown_.size());
-    const size_t prefix = static_cast<size_t>(std::mismatch(now.begin(), now.begin() + limit, shown_.begin()).first - now.begin());
-    size_t suffix = 0;
-    while (suffix < limit - prefix && now[now.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix]) ++suffix;
+    const Difference d = difference(shown_, now);
     {
       // The text and its colours as one update of the view; where the view scrolls meanwhile is no
       // one's choice, so it is not reported.
@@ -181,9 +193,9 @@ private:
       applyingScroll_ = true;
       QTextCursor update(doc_);
       update.beginEditBlock();
-      if (prefix != now.size() || now.size() != shown_.size())
-        replaceShown(static_cast<int>(prefix), static_cast<int>(shown_.size() - prefix - suffix),
-                     std::u32string_view(now).substr(prefix, now.size() - prefix - suffix));
+      if (!d.none())
+        replaceShown(static_cast<int>(d.start), static_cast<int>(d.removed),
+                     std::u32string_view(now).substr(d.start, d.inserted));
       applyColors();
       update.endEditBlock();
       applyingScroll_ = was;
@@ -192,8 +204,8 @@ private:
     applyScroll();
   }
 
-  // Shows the model's characters [start, start + count) in place of the shown [start, start + removed),
-  // in the model's colour of the first of them: the rest of the runs, if any, follow.
+  // Shows `inserted`, the model's characters from `start` on, in place of the shown [start, start +
+  // removed), in the model's colour of the first of them: the rest of the runs, if any, follow.
   void replaceShown(int start, int removed, std::u32string_view inserted) {
     const auto& colours = area().colors();
     const uint32_t colour = inserted.empty() ? kUnknown : packed(colours[start]);
@@ -314,13 +326,9 @@ private:
   // what it showed before is the edit.
   void resyncFromWidget() {
     const std::u32string now = toChars(doc_->toRawText());
-    const size_t limit = std::min(now.size(), shown_.size());
-    const size_t prefix = static_cast<size_t>(std::mismatch(now.begin(), now.begin() + limit, shown_.begin()).first - now.begin());
-    size_t suffix = 0;
-    while (suffix < limit - prefix && now[now.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix]) ++suffix;
-    if (prefix == now.size() && now.size() == shown_.size()) return selectionMoved();
-    reportEdit(static_cast<int>(prefix), static_cast<int>(shown_.size() - prefix - suffix),
-               now.substr(prefix, now.size() - prefix - suffix));
+    const Difference d = difference(shown_, now);
+    if (d.none()) return selectionMoved();
+    reportEdit(static_cast<int>(d.start), static_cast<int>(d.removed), now.substr(d.start, d.inserted));
   }
 
   void reportEdit(int start, int removed, std::u32string inserted) {
@@ -390,7 +398,8 @@ private:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == edit_->viewport() && fromUser()) {
       switch (event->type()) {
-        case QEvent::MouseButtonPress: {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {  // the second press of a double-click is a press too
           auto* e = static_cast<QMouseEvent*>(event);
           const QPoint at = e->position().toPoint();
           const int pos = map_.toModel(edit_->cursorForPosition(at).position());
