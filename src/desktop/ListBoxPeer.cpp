@@ -175,7 +175,9 @@ public:
         const QColor text = opt.palette.color(QPalette::Text);
         const QRect textRect = tree_->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, tree_);
         const QFontMetrics metrics(opt.font);
-        const int x = textRect.left() - cell.left() + 3;
+        // Where the style starts the text: its rectangle less the margin it keeps inside it.
+        const int margin = tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1;
+        const int x = textRect.left() - cell.left() + margin;
         const int y = textRect.top() - cell.top() + (textRect.height() + metrics.ascent() - metrics.descent()) / 2;
         painter->save();
         painter->translate(cell.topLeft());

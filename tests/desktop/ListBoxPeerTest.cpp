@@ -1,6 +1,7 @@
 // The list box beyond rows and selection: cells edited in place, rows dragged to a new place or out
 // as text, drops filtered by type, and the program's cell backgrounds.
 #include <QDrag>
+#include <array>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -273,6 +274,35 @@ TEST_F(ListBoxPeers, ProgramsStripesLieUnderTheSelectionAndTheText) {
   for (int x = first.left(); x < first.right(); ++x)
     for (int y = first.top(); y < first.bottom(); ++y) dark += qGray(shot.pixel(x, y)) < 128;
   EXPECT_GT(dark, 10);
+}
+
+TEST_F(ListBoxPeers, TextPaintMayColourTheTextOrDrawItsOwn) {
+  std::vector<std::array<int, 4>> asked;  // row, col, x, y
+  win.Files.onCellTextPaint = [&](fw::Graphics& g, int row, int col, int x, int y) {
+    asked.push_back({row, col, x, y});
+    if (row == 2) g.ForeColor = fw::RGB(255, 0, 0);
+    return row == 3;  // row 3: the program draws it, and draws nothing
+  };
+  settle();
+  const QImage shot = tree()->viewport()->grab().toImage();
+  auto pixels = [&](int row, auto test) {
+    const QRect r = cellRect(tree(), row);
+    int n = 0;
+    for (int x = r.left(); x < r.right(); ++x)
+      for (int y = r.top(); y < r.bottom(); ++y) n += test(QColor(shot.pixel(x, y)));
+    return n;
+  };
+  auto reddish = [](QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; };
+  auto dark = [](QColor c) { return qGray(c.rgb()) < 128; };
+  EXPECT_GT(pixels(2, reddish), 10);
+  EXPECT_EQ(pixels(0, reddish), 0);
+  EXPECT_GT(pixels(0, dark), 10);
+  EXPECT_EQ(pixels(3, dark), 0);
+  ASSERT_FALSE(asked.empty());
+  const auto& first = asked.front();
+  EXPECT_GT(first[2], 0);  // the text stands inside the cell, on a baseline within it
+  EXPECT_GT(first[3], 0);
+  EXPECT_LT(first[3], cellRect(tree(), 0).height());
 }
 
 TEST_F(ListBoxPeers, KeysGoToTheProgramFirst) {
