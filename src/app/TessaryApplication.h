@@ -32,7 +32,8 @@ public:
   // Binds the application's menu items by name.
   void AddMenuHandlers();
 
-  // Menu handlers; each returns false.
+  // Menu handlers; each returns false. New, Open, New Project and Add to Library are the page
+  // documents' (src/page/FileCommands.cpp).
   bool _AppleAbout_Action();
   bool _FileNew_Action();
   bool _FileOpen_Action();
@@ -42,9 +43,12 @@ public:
   bool _WindowTessary_Action();
   bool _WindowParts_Action();
 
-  // Page documents.
+  // Page documents (src/page/). Opens an image in a viewer, launches a movie, and opens anything
+  // else as the page, after asking about unsaved edits; a page that cannot be read is told about and
+  // changes nothing.
   void openFile(fw::Ref<fw::FolderItem> file);
-  // True when the person cancelled.
+  // Asks about unsaved edits. True when the person cancelled, or a save they asked for did not
+  // happen: the caller must not drop the page then.
   bool checkToSaveDocument();
 
   // Getters, despite their names.

@@ -166,6 +166,16 @@ MainWindow::MainWindow() {
   BevelButton1.onOpen = [this] { BevelButton1_Open(); };
   BevelButton1.onAction = [this] { BevelButton1_Action(); };
   Canvas2.onOpen = [this] { Canvas2_Open(); };
+  Canvas2.onMouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
+  Canvas2.onMouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
+  Head.onMouseDown = [this](int x, int y) { return Head_MouseDown(x, y); };
+  Body.onMouseDown = [this](int x, int y) { return Body_MouseDown(x, y); };
+  Head.onTextChange = [this] { Head_TextChange(); };
+  Body.onTextChange = [this] { Body_TextChange(); };
+  Head.onSelChange = [this] { Head_SelChange(); };
+  Body.onSelChange = [this] { Body_SelChange(); };
+  Head.onMouseEnter = [this] { Head_MouseEnter(); };
+  Body.onMouseEnter = [this] { Body_MouseEnter(); };
   Filename.onOpen = [this] { Filename_Open(); };
   bindLibraryHandlers();
 }

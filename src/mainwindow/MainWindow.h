@@ -90,22 +90,41 @@ public:
   // is then as it was, and libraryHasChanged stays set.
   bool saveLibrary(std::string* why = nullptr);
 
-  // ---- Neighbours: what opening, showing the library and closing need of the page documents, the
-  // site library and the drawer (Neighbours.cpp).
-  void makeCurrentFileNil();
+  // ---- The page documents (src/page/)
+  // Saving: writes the open page, asking for a file when it has none. A page that could not be
+  // written is told about and stays unsaved; currentFile then still names the file it had.
   void saveFile();
+  // The text in saveTextEncoding; throws when that encoding cannot hold one of its characters.
   std::string encodeSysDefault(const std::string& text) const;
+  // Forgets the open page: no file, no page parts, no unsaved edits. The editors keep their texts.
+  void makeCurrentFileNil();
+  // The views.
   void displayHead();
   void displayBody();
-  void colorCode(const std::string& editorName);
-  void Head_GotFocus();
-  void Body_GotFocus();
   void HeadButton_Action();
   void BodyButton_Action();
-  void Canvas1_Open();
+  // Colour coding of "Head" or "Body"; any other name does nothing.
+  void colorCode(const std::string& editorName);
   void Canvas2_Open();
+  bool Canvas2_MouseDown(int x, int y);
+  void Canvas2_MouseUp(int x, int y);
+  // The editors.
   void Head_Open();
   void Body_Open();
+  void Head_GotFocus();
+  void Body_GotFocus();
+  bool Head_MouseDown(int x, int y);
+  bool Body_MouseDown(int x, int y);
+  void Head_TextChange();
+  void Body_TextChange();
+  void Head_SelChange();
+  void Body_SelChange();
+  void Head_MouseEnter();
+  void Body_MouseEnter();
+
+  // ---- Neighbours: what the main window needs of the editing, markup insertion and publishing
+  // issues until they land (Neighbours.cpp).
+  void Canvas1_Open();
 
   // ---- The site library (src/library/)
   // Binds the handlers of the project list, the record lists and the browser panes by their names.
@@ -218,10 +237,21 @@ private:
   // The prompt after the library file could not be written: true closes anyway.
   bool closeWithoutLibrary(const std::string& why);
 
-  // The one-level undo snapshot of the editors.
+  // The one-level undo snapshot of the editors, and the editor it was taken from: undo restores it
+  // only into that editor, so that it never puts one editor's text into the other.
   std::string theText;
   int32_t undoSelLoc = 0;
   bool unDoable = false;
+  std::string undoEditor_;
+  void resetUndo();
+  void editorGotFocus(fw::TextArea& editor, const char* focusName);
+  bool editorMouseDown(fw::TextArea& editor, const char* focusName);
+  void editorSelChange(fw::TextArea& editor);
+  void undoInto(fw::TextArea& editor, const char* focusName);
+
+  // Writes the open page into `file`, then makes it the page's file; false, after telling why, when
+  // it could not be written (the file on disk is then as it was).
+  bool savePageTo(const fw::Ref<fw::FolderItem>& file);
 
   // The site library's own state: the last tag given to a record or project row, the Library row
   // whose records the lists show, and whether Library_Change is putting that row back.

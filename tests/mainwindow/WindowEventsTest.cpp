@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AskDialog.h"
+#include "library/FileInfo.h"
 #include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
@@ -334,6 +335,8 @@ TEST(CloseStep, SaveWritesThePageAndACancelledSaveKeepsTheWindow) {
   const auto page = app.folder("site") / "index.html";
   app.user.willAnswer<AskDialog>(answerSave);
   app.user.willSaveAs(page);
+  // A page the library does not know yet is recorded through Get Info before the save is done.
+  app.user.willAnswer<FileInfo>([](FileInfo& f) { f.UpdateBtn.userPush(); });
   main.userClose();
   EXPECT_EQ(fw::liveWindow<MainWindow>(), nullptr);
   EXPECT_EQ(readFile(page), "<title>Café</title>\r<!--\rFunctions\rStyles\rObjects\r-->\r<p>hi</p>");

@@ -1,0 +1,98 @@
+#include "page/ImageView.h"
+
+#include <algorithm>
+
+#include "app/TessaryMenuBar.h"
+#include "library/NameCheck.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Strings.h"
+
+namespace tessary {
+
+namespace {
+
+// The picture stands 20 pixels from the left and 63 from the top, below the two lines of text, with
+// a margin of 28 to its right and 25 below it.
+constexpr int kExtraWidth = 48;
+constexpr int kExtraHeight = 88;
+
+void designLabel(fw::StaticText& label, int top) {
+  label.setBounds(20, top, 100, 18);
+  label.SetText("Label:");
+  label.SetTextFont("SmallSystem");
+  label.SetTextSize(0);
+  label.Alignment = fw::Align::Left;
+}
+
+}  // namespace
+
+ImageView::ImageView() {
+  Kind = fw::WindowKind::Document;
+  Place = fw::Placement::Default;
+  setMenuBar(&Menu());
+  setDesignSize(640, 400);
+  MinWidth = 64;
+  MinHeight = 64;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  setDesignTitle("Untitled");
+  VisibleAtBuild = true;
+  Resizable = true;
+  CloseBox = true;
+  MinimizeBox = true;
+  ZoomBox = true;
+
+  Image.setBounds(20, 63, 1024, 717);
+  Image.setLocks(true, true, false, false);
+  Image.AcceptFocus = false;
+  designLabel(StaticText1, 14);
+  designLabel(StaticText2, 33);
+}
+
+ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) : ImageView() {
+  const int w = picture->Width();
+  const int h = picture->Height();
+  setDesignSize(std::clamp(w + kExtraWidth, MinWidth, MaxWidth), std::clamp(h + kExtraHeight, MinHeight, MaxHeight));
+  // A picture larger than the canvas of the design is shown whole rather than cut at its edges.
+  Image.setBounds(20, 63, std::max(Image.Width(), w), std::max(Image.Height(), h));
+  Image.SetBackdrop(std::move(picture));
+  setDesignTitle(file.Name());
+  const fw::Ref<fw::FolderItem> folder = file.Parent();
+  StaticText1.SetText("Where: " + (folder.isNil() ? std::string("/") : folder->Name()) + ":");
+  StaticText2.SetText(fw::Str(w) + " x " + fw::Str(h));
+  // Long folder names get the window's width rather than being cut at the design's 100 pixels.
+  for (fw::StaticText* label : {&StaticText1, &StaticText2}) label->SetWidth(std::max(100, Width() - 40));
+}
+
+void ImageView::openViewer(const fw::Ref<fw::FolderItem>& file) {
+  fw::Ref<fw::Picture> picture = file->OpenAsPicture();
+  if (picture.isNil()) {
+    showRefusal("“" + shownOnOneLine(file->Name()) + "” cannot be shown.",
+                file->Exists() ? "It is no JPEG, GIF or PNG picture that Tessary can read."
+                               : "It is not there any more: " + shownOnOneLine(file->AbsolutePath()));
+    return;
+  }
+  // Nothing keeps the viewer but the framework, until the person closes it.
+  fw::Application::current()->adopt(std::make_unique<ImageView>(*file, std::move(picture)));
+}
+
+void ImageView::AddMenuHandlers() {
+  AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+  AddMenuHandler("WindowTessary", [this] { return _WindowTessary_Action(); });
+}
+
+void ImageView::Event_Activate() { menuItem("WindowParts").Enabled = false; }
+
+void ImageView::Event_EnableMenuItems() { menuItem("FileClose").Enabled = true; }
+
+bool ImageView::_FileClose_Action() {
+  Close();
+  return false;
+}
+
+bool ImageView::_WindowTessary_Action() {
+  MainWindow::get().Show();
+  return false;
+}
+
+}  // namespace tessary
