@@ -1,0 +1,102 @@
+// The image viewer: its size and texts, one viewer per opening, its menu commands, and images that
+// cannot be shown.
+#include <gtest/gtest.h>
+
+#include "page/ImageView.h"
+#include "page/PageFixtures.h"
+
+using namespace tessary;
+using namespace testsupport;
+
+namespace {
+
+// A picture of that size as PPM bytes: the reader goes by the bytes, the file type by the name.
+std::string picture(int width, int height) {
+  return "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n" +
+         std::string(static_cast<size_t>(width) * height * 3, '\x40');
+}
+
+std::vector<ImageView*> viewers() {
+  std::vector<ImageView*> found;
+  for (fw::Window* w : App().windows())
+    if (auto* v = dynamic_cast<ImageView*>(w)) found.push_back(v);
+  return found;
+}
+
+}  // namespace
+
+TEST(ImageView, ShowsThePictureWithItsFolderAndSize) {
+  TestApp app;
+  const auto photo = app.temp.write("Photos/beach.png", picture(200, 100));
+  app.user.openDocument(photo);
+  ASSERT_EQ(viewers().size(), 1u);
+  const ImageView& v = *viewers().front();
+  EXPECT_TRUE(v.Visible());
+  EXPECT_EQ(v.Width(), 248);
+  EXPECT_EQ(v.Height(), 188);
+  EXPECT_EQ(v.Title(), "beach.png");
+  EXPECT_EQ(v.StaticText1.Text(), "Where: Photos:");
+  EXPECT_EQ(v.StaticText2.Text(), "200 x 100");
+  ASSERT_TRUE(v.Image.Backdrop);
+  EXPECT_EQ(v.Image.Backdrop->Width(), 200);
+  EXPECT_EQ(v.Image.Left(), 20);
+  EXPECT_EQ(v.Image.Top(), 63);
+  EXPECT_EQ(v.StaticText1.TextFont(), "SmallSystem");
+  // The main window's page is not touched.
+  EXPECT_FALSE(MainWindow::get().Head.Visible());
+  EXPECT_EQ(MainWindow::get().Filename.Text(), "Select a project or a file.");
+}
+
+TEST(ImageView, SizesAtTheEdges) {
+  struct Case {
+    int width, height;
+    int windowWidth, windowHeight, canvasWidth, canvasHeight;
+  };
+  // A dot still gets the smallest window; a picture wider than the design's canvas is shown whole.
+  const Case cases[] = {{1, 1, 64, 89, 1024, 717}, {1500, 20, 1548, 108, 1500, 717}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    TestApp app;
+    app.user.openDocument(app.temp.write("p.gif", picture(c.width, c.height)));
+    ASSERT_EQ(viewers().size(), 1u);
+    const ImageView& v = *viewers().front();
+    EXPECT_EQ(v.Width(), c.windowWidth);
+    EXPECT_EQ(v.Height(), c.windowHeight);
+    EXPECT_EQ(v.Image.Width(), c.canvasWidth);
+    EXPECT_EQ(v.Image.Height(), c.canvasHeight);
+  }
+}
+
+TEST(ImageView, EachOpeningIsAViewerOfItsOwnWithItsOwnMenuCommands) {
+  TestApp app;
+  const auto photo = app.temp.write("Photos/beach.jpg", picture(3, 2));
+  app.user.openDocument(photo);
+  app.user.openDocument(photo);
+  ASSERT_EQ(viewers().size(), 2u);
+  ImageView* front = viewers().front();
+  ASSERT_EQ(App().frontWindow(), front);
+
+  EXPECT_FALSE(app.user.isEnabled("WindowParts"));
+  EXPECT_TRUE(app.user.isEnabled("FileClose"));
+  app.user.chooseMenuItem("FileClose");
+  ASSERT_EQ(viewers().size(), 1u);
+  EXPECT_NE(viewers().front(), front);
+  EXPECT_TRUE(MainWindow::get().Visible());  // File > Close took the viewer, not the main window
+
+  App().bringToFront(*viewers().front());
+  app.user.chooseMenuItem("WindowTessary");
+  EXPECT_EQ(App().frontWindow(), &MainWindow::get());
+  EXPECT_EQ(viewers().size(), 1u);
+}
+
+TEST(ImageView, AnImageThatCannotBeShownIsToldAboutAndGetsNoViewer) {
+  TestApp app;
+  const auto broken = app.temp.write("Photos/broken.png", "no picture at all");
+  std::string said;
+  willAcknowledgeNotice(app, &said);
+  app.user.openDocument(broken);
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_NE(said.find("“broken.png” cannot be shown."), std::string::npos) << said;
+  EXPECT_TRUE(viewers().empty());
+  EXPECT_FALSE(App().passDisplay);
+}

@@ -1,0 +1,368 @@
+// Opening a file: every way a page comes in and what the window and the drawer show afterwards, the
+// project of a page the library does not know, the question about unsaved edits, pages that cannot
+// be read, images and movies.
+#include <gtest/gtest.h>
+
+#include "page/ImageView.h"
+#include "page/PageFixtures.h"
+
+using namespace tessary;
+using namespace testsupport;
+
+namespace {
+
+// What every page opened from kShopPage shows.
+void expectShopPageOpen(TestApp& app, const Site& site) {
+  MainWindow& main = MainWindow::get();
+  EXPECT_EQ(main.Head.Text(), "<html><head><title>Shop</title></head>");
+  EXPECT_EQ(main.Body.Text(), "<body>\r<p>Hi</p>\r</body></html>");
+  EXPECT_EQ(main.javascript, (std::vector<std::string>{"", "go"}));
+  EXPECT_EQ(main.styles, (std::vector<std::string>{"", ".nav"}));
+  EXPECT_EQ(main.elements, (std::vector<std::string>{"", "menu"}));
+  EXPECT_EQ(main.StaticText1.Text(), "File:");
+  EXPECT_EQ(main.Filename.Text(), "index.html");
+  ASSERT_FALSE(main.currentFile.isNil());
+  EXPECT_EQ(main.currentFile->AbsolutePath(), site.index.string());
+  EXPECT_FALSE(main.DataHasChanged);
+  // The head view, its button on, its project selected and listed.
+  EXPECT_TRUE(main.Head.Visible());
+  EXPECT_FALSE(main.Body.Visible());
+  EXPECT_FALSE(main.LibraryItems.Visible());
+  EXPECT_FALSE(main.ProjectList.Visible());
+  EXPECT_TRUE(main.HeadButton.Value());
+  EXPECT_EQ(main.Library.ListIndex(), 1);
+  EXPECT_EQ(columnOf(main.ProjectList), (std::vector<std::string>{"index.html", "about.html"}));
+  // The drawer back on its clips, nothing selected, no page parts listed.
+  const PartsDrawer& drawer = PartsDrawer::get();
+  EXPECT_EQ(drawer.PartsSelect.ListIndex(), 0);
+  EXPECT_TRUE(drawer.Clips.Visible());
+  EXPECT_EQ(drawer.Tags.ListCount(), 0);
+  for (const fw::ListBox* list : {&drawer.Images, &drawer.Clips, &drawer.Tags}) EXPECT_EQ(list->ListIndex(), -1);
+  // Coloured, with nothing to undo, and done.
+  EXPECT_EQ(main.Head.colorAt(0), codeColors::Black);
+  EXPECT_EQ(main.Body.colorAt(0), codeColors::Black);
+  EXPECT_EQ(main.Body.colorAt(6), codeColors::Blue);  // the line end after <body>
+  EXPECT_FALSE(app.user.isEnabled("EditUndo"));
+  EXPECT_FALSE(app.user.isEnabled("FileSave"));
+  EXPECT_FALSE(App().passDisplay);
+  EXPECT_TRUE(App().theFile.isNil());
+  EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
+}
+
+}  // namespace
+
+TEST(Opening, EveryWayOfOpeningAPageShowsItInTheHeadView) {
+  struct Way {
+    const char* what;
+    std::function<void(TestApp&, const Site&)> open;
+  };
+  const Way ways[] = {
+      {"the system's open-document request", [](TestApp& app, const Site& s) { app.user.openDocument(s.index); }},
+      {"File > Open... through the dialog",
+       [](TestApp& app, const Site& s) {
+         app.user.willChooseFile(s.index);
+         app.user.chooseMenuItem("FileOpen");
+       }},
+      {"File > Open... with the record selected in the whole library",
+       [](TestApp& app, const Site&) {
+         MainWindow::get().LibraryItems.userFocus();
+         MainWindow::get().LibraryItems.userSelectRow(0);
+         app.user.chooseMenuItem("FileOpen");
+       }},
+      {"File > Open... with the record selected in its project",
+       [](TestApp& app, const Site&) {
+         MainWindow::get().Library.userSelectRow(1);
+         MainWindow::get().ProjectList.userFocus();
+         MainWindow::get().ProjectList.userSelectRow(0);
+         app.user.chooseMenuItem("FileOpen");
+       }},
+      {"a double-click in the whole library", [](TestApp&, const Site&) { MainWindow::get().LibraryItems.userDoubleClick(0); }},
+      {"a double-click in its project",
+       [](TestApp&, const Site&) {
+         MainWindow::get().Library.userSelectRow(1);
+         MainWindow::get().ProjectList.userDoubleClick(0);
+       }},
+      {"Get Info's Open",
+       [](TestApp& app, const Site&) {
+         MainWindow::get().LibraryItems.userFocus();
+         MainWindow::get().LibraryItems.userSelectRow(0);
+         app.user.willAnswer<FileInfo>([](FileInfo& f) { f.UpdateBtn.userPush(); });
+         app.user.chooseMenuItem("FileGetInfo");
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    TestApp app(false);
+    const Site site = startWithSite(app);
+    way.open(app, site);
+    app.user.processEvents();
+    expectShopPageOpen(app, site);
+    EXPECT_TRUE(app.user.scriptDone());
+  }
+}
+
+TEST(Opening, APageTheLibraryDoesNotKnowIsRecordedUnderTheProjectTyped) {
+  struct Case {
+    const char* answer;  // nullptr: Cancel
+    int row;
+    std::vector<std::string> projects;
+    std::string recordedProject;  // "": no record
+  };
+  const Case cases[] = {
+      {"Blog", 2, {"Shop", "Blog"}, "Blog"},
+      {"shop", 1, {"Shop", "Blog"}, "shop"},  // the project found in any case, the record as typed
+      {"Garden", 3, {"Shop", "Blog", "Garden"}, "Garden"},
+      {nullptr, 0, {"Shop", "Blog"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "Cancel");
+    TestApp app(false);
+    startWithSite(app);
+    MainWindow& main = MainWindow::get();
+    const auto page = app.temp.write("elsewhere/new.html", "<title>New</title></head>\r<body>x");
+    std::string preset = "unset";
+    if (c.answer)
+      willAnswerProject(app, c.answer, &preset);
+    else
+      willCancelPrompt(app);
+    app.user.openDocument(page);
+    EXPECT_TRUE(app.user.scriptDone());
+    if (c.answer) EXPECT_EQ(preset, "");
+
+    EXPECT_EQ(main.Library.ListIndex(), c.row);
+    EXPECT_EQ(projectsOf(main), c.projects);
+    EXPECT_EQ(main.Head.Text(), "<title>New</title></head>");
+    EXPECT_EQ(main.Body.Text(), "<body>x");
+    EXPECT_EQ(main.Filename.Text(), "new.html");
+    const std::vector<std::string> record{"new.html", c.recordedProject, "text/html", page.string(), ""};
+    if (c.recordedProject.empty()) {
+      EXPECT_EQ(main.LibraryItems.ListCount(), 2);
+      EXPECT_FALSE(main.libraryHasChanged);
+    } else {
+      EXPECT_EQ(rowsOf(main.LibraryItems).back(), record);
+      EXPECT_EQ(rowsOf(main.ProjectList).back(), record);
+      EXPECT_TRUE(main.libraryHasChanged);
+      expectFileShowsLists(app);
+    }
+  }
+}
+
+TEST(Opening, TheProjectPromptRefusesNamesNoFolderCouldHaveAndAsksAgain) {
+  TestApp app(false);
+  startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  const auto page = app.temp.write("elsewhere/new.html", "x");
+  std::vector<std::string> said(3), presets(4);
+  const char* refused[] = {"a/b", "..", "."};
+  for (int i = 0; i < 3; ++i) {
+    willAnswerProject(app, refused[i], &presets[i]);
+    willAcknowledgeNotice(app, &said[i]);
+  }
+  willAnswerProject(app, "Blog", &presets[3]);
+  app.user.openDocument(page);
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_NE(said[0].find("cannot hold “/”"), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("“..” cannot be a project name"), std::string::npos) << said[1];
+  EXPECT_NE(said[2].find("“.” cannot be a project name"), std::string::npos) << said[2];
+  // Each time the refused name stands ready to be put right.
+  EXPECT_EQ(presets, (std::vector<std::string>{"", "a/b", "..", "."}));
+  EXPECT_EQ(projectsOf(main), (std::vector<std::string>{"Shop", "Blog"}));
+  EXPECT_EQ(main.LibraryItems.Cell(2, 1), "Blog");
+}
+
+TEST(Opening, AsksAboutUnsavedEditsWhicheverWayThePageComesIn) {
+  // The page asked about is of the project already selected: switching no row, the project list
+  // itself would not ask.
+  for (const char* answer : {"Cancel", "Dont"}) {
+    SCOPED_TRACE(answer);
+    TestApp app(false);
+    const Site site = startWithSite(app);
+    MainWindow& main = MainWindow::get();
+    app.user.openDocument(site.index);
+    typeAt(main.Head, 0, "edited ");
+    std::string question;
+    willAnswerUnsaved(app, answer, &question);
+    app.user.openDocument(site.about);
+    EXPECT_TRUE(app.user.scriptDone());
+    EXPECT_EQ(question, "Save changes before closing the document \"index.html\"?");
+    if (std::string(answer) == "Cancel") {
+      EXPECT_EQ(main.Head.Text(), "edited <html><head><title>Shop</title></head>");
+      EXPECT_EQ(main.Filename.Text(), "index.html");
+      EXPECT_EQ(main.currentFile->AbsolutePath(), site.index.string());
+      EXPECT_TRUE(main.DataHasChanged);
+    } else {
+      EXPECT_EQ(main.Head.Text(), "<title>About</title>");
+      EXPECT_EQ(main.Filename.Text(), "about.html");
+      EXPECT_FALSE(main.DataHasChanged);
+    }
+    EXPECT_FALSE(App().passDisplay);
+    // The file on disk was not touched either way.
+    EXPECT_EQ(readFile(site.index), kShopPage);
+  }
+}
+
+TEST(Opening, SaveBeforeOpeningTheSameFileOpensWhatWasSaved) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  app.user.openDocument(site.index);
+  typeAt(main.Head, 0, "edited ");
+  willAnswerUnsaved(app, "Save");
+  app.user.openDocument(site.index);
+  EXPECT_EQ(main.Head.Text(), "edited <html><head><title>Shop</title></head>");
+  EXPECT_FALSE(main.DataHasChanged);
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // "": a folder
+    const fw::TextEncoding& (*encoding)();
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a folder", "", fw::Encodings::UTF8, "It is a folder."},
+      {"a Latin 1 byte read as UTF-8", "<title>Caf\xE9</title>", fw::Encodings::UTF8,
+       "Its byte at position 11 is not valid UTF-8, the open encoding."},
+      {"a byte Windows Latin 1 lacks", std::string("ab\x81"), fw::Encodings::WindowsLatin1,
+       "Its byte at position 3 is not valid Windows Latin 1, the open encoding."},
+      {"the system default", "\xFF", fw::Encodings::SystemDefault,
+       "Its byte at position 1 is not valid UTF-8, the open encoding."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestApp app(false);
+    const Site site = startWithSite(app);
+    MainWindow& main = MainWindow::get();
+    app.user.openDocument(site.index);
+    main.BodyButton.userClick();
+    typeAt(main.Body, 0, "edited ");
+    main.openTextEncoding = &c.encoding();
+    const auto bad = c.bytes.empty() ? app.folder("odd.html") : app.temp.write("elsewhere/odd.html", c.bytes);
+
+    std::string said;
+    willAcknowledgeNotice(app, &said);
+    app.user.openDocument(bad);
+    EXPECT_TRUE(app.user.scriptDone());  // no question about the edits, no project prompt
+    EXPECT_NE(said.find("“odd.html” could not be opened."), std::string::npos) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+
+    EXPECT_EQ(main.Head.Text(), "<html><head><title>Shop</title></head>");
+    EXPECT_EQ(main.Body.Text(), "edited <body>\r<p>Hi</p>\r</body></html>");
+    EXPECT_EQ(main.Filename.Text(), "index.html");
+    EXPECT_EQ(main.currentFile->AbsolutePath(), site.index.string());
+    EXPECT_TRUE(main.DataHasChanged);
+    EXPECT_TRUE(main.Body.Visible());
+    EXPECT_EQ(main.Library.ListIndex(), 1);
+    EXPECT_EQ(main.LibraryItems.ListCount(), 2);
+    EXPECT_FALSE(App().passDisplay);
+    EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
+  }
+}
+
+TEST(Opening, EndsInTheHeadViewWithNothingToUndoFromEitherView) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  app.user.openDocument(site.index);
+  for (fw::RadioButton* button : {&main.HeadButton, &main.BodyButton}) {
+    SCOPED_TRACE(button->Name());
+    button->userClick();
+    fw::TextArea& editor = main.Head.Visible() ? main.Head : main.Body;
+    typeAt(editor, 0, "x");
+    ASSERT_TRUE(app.user.isEnabled("EditUndo"));
+    willAnswerUnsaved(app, "Dont");
+    app.user.openDocument(site.about);
+    EXPECT_TRUE(main.Head.Visible());
+    EXPECT_FALSE(main.Body.Visible());
+    EXPECT_TRUE(main.HeadButton.Value());
+    EXPECT_FALSE(app.user.isEnabled("EditUndo"));
+    // Undo, had it been on, would have had nothing of this page to put back.
+    asEvent(app, [&] { main._EditUndo_Action(); });
+    EXPECT_EQ(main.Head.Text(), "<title>About</title>");
+  }
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Opening, ARecordWhoseProjectHasNoRowSelectsTheWholeLibrary) {
+  TestApp app(false);
+  const auto page = app.temp.write("site/lost.html", "<title>Lost</title>");
+  writeLibrary(app, "Shop\r" + kFreshSettings + recordLine("Gone", page));
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.Library.userSelectRow(1);
+  app.user.openDocument(page);
+  EXPECT_EQ(main.Library.ListIndex(), 0);
+  EXPECT_EQ(main.Head.Text(), "<title>Lost</title>");
+  EXPECT_TRUE(main.Head.Visible());
+}
+
+TEST(Opening, AMissingFileBringsUpTheOpenDialogForPages) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  const auto gone = site.folder / "gone.html";
+
+  app.user.willCancelFileDialog();
+  app.user.openDocument(gone);
+  EXPECT_EQ(app.user.fileDialogs, std::vector<std::string>{"open:text/html;text/php;text/css;text/js"});
+  EXPECT_FALSE(main.Head.Visible());
+  EXPECT_FALSE(App().passDisplay);
+
+  app.user.willChooseFile(site.about);
+  app.user.openDocument(gone);
+  EXPECT_EQ(main.Filename.Text(), "about.html");
+  EXPECT_EQ(main.Head.Text(), "<title>About</title>");
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Opening, ImagesGetAViewerEachMoviesTheirApplicationOtherFilesTheEditors) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  app.user.openDocument(site.index);
+  typeAt(main.Head, 0, "edited ");
+  // A picture in PPM bytes: the reader goes by the bytes, the file type by the name.
+  const auto image = app.temp.write("site/logo.png", std::string("P6 2 1 255\n") + std::string(6, '\x7F'));
+  const auto movie = app.temp.write("site/clip.mov", "");
+
+  // Neither asks about the edits: the page stays.
+  app.user.openDocument(image);
+  app.user.openDocument(image);
+  app.user.openDocument(movie);
+  int viewers = 0;
+  for (fw::Window* w : App().windows()) viewers += dynamic_cast<ImageView*>(w) != nullptr;
+  EXPECT_EQ(viewers, 2);
+  EXPECT_EQ(app.user.launched, std::vector<std::string>{movie.string()});
+  EXPECT_EQ(main.Head.Text(), "edited <html><head><title>Shop</title></head>");
+  EXPECT_TRUE(main.DataHasChanged);
+  EXPECT_EQ(main.Filename.Text(), "index.html");
+
+  // A file of no declared type is a page.
+  const auto notes = app.temp.write("site/notes.txt", "plain words");
+  willAnswerUnsaved(app, "Dont");
+  willCancelPrompt(app);
+  app.user.openDocument(notes);
+  EXPECT_EQ(main.Head.Text(), "plain words");
+  EXPECT_EQ(main.Filename.Text(), "notes.txt");
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Opening, WithTheMainWindowClosedAFreshOneComesUp) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow::get().userClose();
+  ASSERT_EQ(fw::liveWindow<MainWindow>(), nullptr);
+  app.user.openDocument(site.index);
+  MainWindow* main = fw::liveWindow<MainWindow>();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->Visible());
+  EXPECT_EQ(main->Filename.Text(), "index.html");
+
+  main->userClose();
+  const auto movie = app.temp.write("site/clip.mov", "");
+  app.user.openDocument(movie);
+  ASSERT_NE(fw::liveWindow<MainWindow>(), nullptr);
+  EXPECT_EQ(fw::liveWindow<MainWindow>()->Filename.Text(), "Select a project or a file.");
+}
