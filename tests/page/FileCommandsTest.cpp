@@ -93,6 +93,18 @@ TEST(FileOpen, TakesTheSelectedRecordOfTheListThatLastHadTheFocus) {
   }
 }
 
+TEST(FileOpen, ADoubleClickOnARecordWithoutAnAbsoluteLocationOpensNothing) {
+  TestApp app(false);
+  app.temp.write("app/about.html", "<title>Wrong</title>");
+  writeLibrary(app, "Shop\r" + kFreshSettings + "here\tShop\ttext/html\tabout.html\t\r" + "blank\tShop\ttext/html\t\t\r");
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.LibraryItems.userDoubleClick(0);
+  main.LibraryItems.userDoubleClick(1);
+  EXPECT_FALSE(main.Head.Visible());
+  EXPECT_TRUE(app.user.fileDialogs.empty());
+}
+
 TEST(FileOpen, AnImageRecordOpensAViewerAndACancelledDialogAsksNothing) {
   TestApp app(false);
   const auto image = app.temp.write("site/logo.png", std::string("P6 1 1 255\n") + std::string(3, '\x10'));

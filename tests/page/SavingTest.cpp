@@ -109,6 +109,24 @@ TEST(Saving, ARecordedPageIsSavedWithoutTheSheetAndItsRecordStays) {
   EXPECT_TRUE(app.user.scriptDone());
 }
 
+TEST(Saving, APageWhosePathTheLibraryCannotKeepIsSavedWithoutGetInfo) {
+  // Get Info, which cannot be cancelled, could never record such a path and would never let go.
+  TestApp app;
+  MainWindow& main = MainWindow::get();
+  app.user.chooseMenuItem("FileNew");
+  const auto odd = app.folder("site") / "odd\tname.html";
+  app.user.willSaveAs(odd);
+  std::string said;
+  willAcknowledgeNotice(app, &said);
+  app.user.chooseMenuItem("FileSaveAs");
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_NE(said.find("“odd⇥name.html” is saved, but cannot be added to the library."), std::string::npos) << said;
+  EXPECT_EQ(readFile(odd), kNewHead + kEmptyBlock + kNewBody);
+  EXPECT_EQ(main.Filename.Text(), "odd\tname.html");
+  EXPECT_FALSE(main.DataHasChanged);
+  EXPECT_EQ(main.LibraryItems.ListCount(), 0);
+}
+
 TEST(Saving, SaveAsProposesTheNameAndMovesThePageOnlyOnceItIsWritten) {
   TestApp app(false);
   const Site site = startWithSite(app);
