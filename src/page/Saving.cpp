@@ -104,15 +104,17 @@ bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
       // Get Info could not record it and, with no way to cancel, would never let go.
       showRefusal(quoted(shownOnOneLine(name)) + " is saved, but cannot be added to the library.", why);
     } else {
-      FileInfo::get().theFile.SetText(name);
+      FileInfo& sheet = FileInfo::get();
+      sheet.theFile.SetText(name);
       const int row = Library.ListIndex();
       const std::string project = row < 0 ? "Library" : Library.List(row);
-      FileInfo::get().aProject.SetText(fw::textEquals(project, "Library") ? "New Project" : project);
-      FileInfo::get().theType.SetText(file->Type());
-      FileInfo::get().thePath.SetText(path);
-      FileInfo::get().CancelBtn.SetEnabled(false);
-      FileInfo::get().UpdateBtn.SetCaption("Update");
-      FileInfo::get().ShowModal();
+      sheet.aProject.SetText(fw::textEquals(project, "Library") ? "New Project" : project);
+      sheet.theType.SetText(file->Type());
+      sheet.thePath.SetText(path);
+      // No way to decline: a page saved is a page recorded.
+      sheet.CancelBtn.SetEnabled(false);
+      sheet.UpdateBtn.SetCaption("Update");
+      sheet.ShowModal();
       Refresh();
     }
   }
