@@ -122,8 +122,8 @@ public:
   void Head_MouseEnter();
   void Body_MouseEnter();
 
-  // ---- Neighbours: what the main window needs of the editing, markup insertion and publishing
-  // issues until they land (Neighbours.cpp).
+  // ---- Neighbours: what the main window needs of the editing commands, markup insertion and
+  // publishing until they land (Neighbours.cpp).
   void Canvas1_Open();
 
   // ---- The site library (src/library/)
