@@ -126,7 +126,11 @@ int main(int argc, char** argv) {
       main.displayBody();
     });
     shoot(main, "main-" + w + "-body");
-    app->boundary([&] { main.displayLibraryList(); });
+    // The sample text is no page of anyone's: nothing to ask about on the way back to the list.
+    app->boundary([&] {
+      main.DataHasChanged = false;
+      main.displayLibraryList();
+    });
   }
 
   app->boundary([] { tessary::FontSizeDialog::get().Show(); });

@@ -207,10 +207,10 @@ private:
   // Shows `inserted`, the model's characters from `start` on, in place of the shown [start, start +
   // removed), in the model's colour of the first of them: the rest of the runs, if any, follow.
   void replaceShown(int start, int removed, std::u32string_view inserted) {
-    const auto& colours = area().colors();
-    const uint32_t colour = inserted.empty() ? kUnknown : packed(colours[start]);
+    const fw::Color first = area().colorAt(start);
+    const uint32_t colour = inserted.empty() ? kUnknown : packed(first);
     QTextCharFormat format;
-    if (!inserted.empty()) format.setForeground(toQColor(colours[start]));
+    if (!inserted.empty()) format.setForeground(toQColor(first));
     QTextCursor cursor(doc_);
     cursor.setPosition(map_.toDoc(start));
     cursor.setPosition(map_.toDoc(start + removed), QTextCursor::KeepAnchor);
@@ -222,29 +222,31 @@ private:
     shownColors_.insert(shownColors_.begin() + start, text.size(), colour);
   }
 
-  // Colours what differs between the shown colours and the model's.
+  // Colours what differs between the shown colours and the model's. Colours are read one by one,
+  // as the model keeps them, rather than as a whole, which the model would first have to gather.
   void applyColors() {
-    const auto& colours = area().colors();
-    if (colours.size() != shownColors_.size()) return;  // the text is not over yet; applyText colours it
-    const size_t n = colours.size();
-    size_t first = 0;
-    while (first < n && shownColors_[first] == packed(colours[first])) ++first;
+    const fw::TextArea& m = area();
+    const int n = m.Length();
+    if (n != static_cast<int>(shownColors_.size())) return;  // the text is not over yet; applyText colours it
+    int first = 0;
+    while (first < n && shownColors_[first] == packed(m.colorAt(first))) ++first;
     if (first == n) return;
-    size_t last = n;
-    while (last > first && shownColors_[last - 1] == packed(colours[last - 1])) --last;
-    paintRuns(static_cast<int>(first), static_cast<int>(last));
+    int last = n;
+    while (last > first && shownColors_[last - 1] == packed(m.colorAt(last - 1))) --last;
+    paintRuns(first, last);
   }
 
   // Gives the characters [from, to) the model's colours, run by run, as one update of the view.
   void paintRuns(int from, int to) {
-    const auto& colours = area().colors();
+    const fw::TextArea& m = area();
     QTextCursor cursor(doc_);
     cursor.beginEditBlock();
     for (int i = from; i < to;) {
-      const uint32_t colour = packed(colours[i]);
+      const fw::Color run = m.colorAt(i);
+      const uint32_t colour = packed(run);
       int j = i + 1;
       bool shown = shownColors_[i] == colour;
-      while (j < to && packed(colours[j]) == colour) {
+      while (j < to && packed(m.colorAt(j)) == colour) {
         shown = shown && shownColors_[j] == colour;
         ++j;
       }
@@ -252,7 +254,7 @@ private:
         cursor.setPosition(map_.toDoc(i));
         cursor.setPosition(map_.toDoc(j), QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setForeground(toQColor(colours[i]));
+        format.setForeground(toQColor(run));
         cursor.setCharFormat(format);
         std::fill(shownColors_.begin() + i, shownColors_.begin() + j, colour);
       }
