@@ -1,6 +1,7 @@
 #include "platform/TextArea.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Application.h"
 #include "platform/Strings.h"
@@ -27,29 +28,109 @@ std::u32string withCRLineEnds(std::u32string s) {
   return out;
 }
 
+// Colours are three bytes, which a plain fill writes one byte at a time; a run of colour coding
+// may cover the whole page. Long runs copy what is already filled, doubling each time.
+void fillColors(Color* p, size_t n, Color c) {
+  constexpr size_t kSeed = 32;
+  if (n <= kSeed) {
+    std::fill(p, p + n, c);
+    return;
+  }
+  std::fill(p, p + kSeed, c);
+  for (size_t done = kSeed; done < n;) {
+    const size_t k = std::min(done, n - done);
+    std::memcpy(p + done, p, k * sizeof(Color));
+    done += k;
+  }
+}
+
+// The gap grows by at least this many places, and by an eighth of the text, so that growing it
+// (which moves the text after it) stays rare.
+constexpr size_t kMinGap = 256;
+
 }  // namespace
 
 const std::string& TextArea::Text() const {
   if (!utf8Valid_) {
-    utf8_ = toUtf8(text_);
+    utf8_ = toUtf8(chars());
     utf8Valid_ = true;
   }
   return utf8_;
 }
 
+const std::u32string& TextArea::chars() const {
+  closeGap();
+  return text_;
+}
+
+const std::vector<Color>& TextArea::colors() const {
+  closeGap();
+  return colors_;
+}
+
+std::u32string_view TextArea::charsFrom(int pos) const {
+  const size_t at = static_cast<size_t>(std::clamp(pos, 0, Length()));
+  // With the gap just before `at`, everything from `at` on lies in one piece after it.
+  if (gapLen_ > 0 && at != gapAt_) moveGap(at);
+  const size_t physical = at < gapAt_ || gapLen_ == 0 ? at : at + gapLen_;
+  return std::u32string_view(text_).substr(physical);
+}
+
+void TextArea::moveGap(size_t to) const {
+  if (gapLen_ == 0 || to == gapAt_) {
+    gapAt_ = to;
+    return;
+  }
+  if (to < gapAt_) {
+    std::move_backward(text_.begin() + to, text_.begin() + gapAt_, text_.begin() + gapAt_ + gapLen_);
+    std::move_backward(colors_.begin() + to, colors_.begin() + gapAt_, colors_.begin() + gapAt_ + gapLen_);
+  } else {
+    std::move(text_.begin() + gapAt_ + gapLen_, text_.begin() + to + gapLen_, text_.begin() + gapAt_);
+    std::move(colors_.begin() + gapAt_ + gapLen_, colors_.begin() + to + gapLen_, colors_.begin() + gapAt_);
+  }
+  gapAt_ = to;
+}
+
+void TextArea::closeGap() const {
+  if (gapLen_ == 0) return;
+  text_.erase(gapAt_, gapLen_);
+  colors_.erase(colors_.begin() + gapAt_, colors_.begin() + gapAt_ + gapLen_);
+  gapLen_ = 0;
+  gapAt_ = text_.size();
+}
+
 void TextArea::replace(int start, int removed, const std::u32string& inserted, Color colour) {
-  text_.replace(start, removed, inserted);
-  colors_.erase(colors_.begin() + start, colors_.begin() + start + removed);
-  colors_.insert(colors_.begin() + start, inserted.size(), colour);
+  if (linesValid_) {
+    bool lineEnds = inserted.find(U'\r') != std::u32string::npos;
+    for (int i = start; i < start + removed && !lineEnds; ++i) lineEnds = charAt(i) == U'\r';
+    if (lineEnds)
+      invalidateLines();
+    else if (const int delta = static_cast<int>(inserted.size()) - removed; delta != 0)
+      shiftLines(start, delta);
+  }
+  moveGap(start);
+  gapLen_ += removed;  // the removed characters become gap
+  const size_t n = inserted.size();
+  if (n > gapLen_) {
+    const size_t grow = n - gapLen_ + std::max(kMinGap, (text_.size() - gapLen_) / 8);
+    text_.insert(gapAt_, grow, U'\0');
+    colors_.insert(colors_.begin() + gapAt_, grow, Color{});
+    gapLen_ += grow;
+  }
+  std::copy(inserted.begin(), inserted.end(), text_.begin() + gapAt_);
+  fillColors(colors_.data() + gapAt_, n, colour);
+  gapAt_ += n;
+  gapLen_ -= n;
   utf8Valid_ = false;
-  invalidateLines();
   ++revision_;
 }
 
 void TextArea::SetText(const std::string& text) {
   std::u32string u = withCRLineEnds(toUtf32(text));
-  if (u == text_) return;
+  if (u == chars()) return;
   text_ = std::move(u);
+  gapAt_ = text_.size();
+  gapLen_ = 0;
   colors_.assign(text_.size(), defaultColor_);
   utf8Valid_ = false;
   invalidateLines();
@@ -78,7 +159,10 @@ void TextArea::SetSelLength(int len) { setSelection(selStart_, len, true); }
 void TextArea::select(int start, int length) { setSelection(start, length, true); }
 
 std::string TextArea::SelText() const {
-  return toUtf8(std::u32string_view(text_).substr(selStart_, selLength_));
+  std::u32string selected;
+  selected.reserve(selLength_);
+  for (int i = selStart_; i < selStart_ + selLength_; ++i) selected.push_back(charAt(i));
+  return toUtf8(selected);
 }
 
 void TextArea::SetSelText(const std::string& text) {
@@ -104,7 +188,13 @@ void TextArea::colorRange(int start, int length, Color c) {
   start = std::clamp(start, 0, Length());
   length = std::clamp(length, 0, Length() - start);
   if (length == 0) return;
-  std::fill(colors_.begin() + start, colors_.begin() + start + length, c);
+  // The part before the gap, then the part after it.
+  const size_t from = start, to = static_cast<size_t>(start) + length;
+  if (from < gapAt_) fillColors(colors_.data() + from, std::min(to, gapAt_) - from, c);
+  if (to > gapAt_) {
+    const size_t after = std::max(from, gapAt_);
+    fillColors(colors_.data() + after + gapLen_, to - after, c);
+  }
   if (colorBatch_ > 0)
     colorsDirty_ = true;
   else
@@ -120,23 +210,55 @@ void TextArea::endColorUpdate() {
 
 Color TextArea::colorAt(int pos) const {
   if (pos < 0 || pos >= Length()) return defaultColor_;
-  return colors_[pos];
+  return colors_[static_cast<size_t>(pos) < gapAt_ ? pos : pos + gapLen_];
 }
 
 void TextArea::buildLines() const {
   if (linesValid_) return;
   lineStarts_.clear();
   lineStarts_.push_back(0);
-  for (size_t i = 0; i < text_.size(); ++i)
-    if (text_[i] == U'\r') lineStarts_.push_back(static_cast<int>(i + 1));
+  const size_t n = static_cast<size_t>(Length());
+  for (size_t i = 0; i < n; ++i)
+    if (charAt(i) == U'\r') lineStarts_.push_back(static_cast<int>(i + 1));
+  shiftFrom_ = lineStarts_.size();
+  shift_ = 0;
   linesValid_ = true;
+}
+
+int TextArea::lineStartAt(size_t line) const { return lineStarts_[line] + (line >= shiftFrom_ ? shift_ : 0); }
+
+void TextArea::shiftLines(int pos, int delta) {
+  // The first line that starts after pos; it and every later one move.
+  size_t lo = 1, hi = lineStarts_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (lineStartAt(mid) > pos)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  if (lo >= shiftFrom_) {
+    for (size_t i = shiftFrom_; i < lo; ++i) lineStarts_[i] += shift_;
+    shiftFrom_ = lo;
+  } else {
+    for (size_t i = lo; i < shiftFrom_; ++i) lineStarts_[i] += delta;
+  }
+  shift_ += delta;
 }
 
 int TextArea::LineNumAtCharPos(int pos) const {
   buildLines();
   pos = std::clamp(pos, 0, Length());
-  auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), pos);
-  return static_cast<int>(it - lineStarts_.begin()) - 1;
+  // The last line that starts at or before pos.
+  size_t lo = 1, hi = lineStarts_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (lineStartAt(mid) > pos)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return static_cast<int>(lo) - 1;
 }
 
 int TextArea::lineCount() const {
@@ -148,7 +270,7 @@ int TextArea::lineStart(int line) const {
   buildLines();
   if (line < 0 || line >= static_cast<int>(lineStarts_.size()))
     throw OutOfBoundsException(Name() + ": line " + std::to_string(line));
-  return lineStarts_[line];
+  return lineStartAt(static_cast<size_t>(line));
 }
 
 void TextArea::SetScrollPosition(int line) {

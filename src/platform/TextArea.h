@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Control.h"
@@ -23,8 +24,14 @@ public:
   // The whole text, UTF-8.
   const std::string& Text() const;
   void SetText(const std::string& text);
-  const std::u32string& chars() const { return text_; }
-  int Length() const { return static_cast<int>(text_.size()); }
+  // The whole text as characters; the reference holds until the text changes or charsFrom is called.
+  const std::u32string& chars() const;
+  // The characters from `pos` (clamped) to the end, as one stretch and without copying the text.
+  // Cheap near the last edit: a run of edits and searches going forward through a large text (a
+  // replace session) moves each character about once in all. Holds until the next change of the
+  // text or call of chars or charsFrom.
+  std::u32string_view charsFrom(int pos) const;
+  int Length() const { return static_cast<int>(text_.size() - gapLen_); }
 
   int SelStart() const { return selStart_; }
   int SelLength() const { return selLength_; }
@@ -43,7 +50,7 @@ public:
   // Colours a range in one go (colour coding applies thousands of these).
   void colorRange(int start, int length, Color c);
   Color colorAt(int pos) const;
-  const std::vector<Color>& colors() const { return colors_; }
+  const std::vector<Color>& colors() const;
   // Several colour changes as one update of the view.
   void beginColorUpdate() { ++colorBatch_; }
   void endColorUpdate();
@@ -79,9 +86,21 @@ private:
   void setSelection(int start, int length, bool raiseEvent);
   void invalidateLines() { linesValid_ = false; }
   void buildLines() const;
+  int lineStartAt(size_t line) const;
+  void shiftLines(int pos, int delta);
+  char32_t charAt(size_t pos) const { return pos < gapAt_ ? text_[pos] : text_[pos + gapLen_]; }
+  void moveGap(size_t to) const;
+  void closeGap() const;
 
-  std::u32string text_;
-  std::vector<Color> colors_;
+  // The characters and their colours, with one gap of gapLen_ unused places before character
+  // gapAt_. An edit moves the gap to itself and fills or widens it there, so edits near each other
+  // move only the text between them; a flat string moves everything after every edit, which makes
+  // thousands of replacements in a large page cost thousands of pages. Reading the whole text
+  // closes the gap.
+  mutable std::u32string text_;
+  mutable std::vector<Color> colors_;
+  mutable size_t gapAt_ = 0;
+  mutable size_t gapLen_ = 0;
   Color defaultColor_{};
   int selStart_ = 0;
   int selLength_ = 0;
@@ -91,8 +110,13 @@ private:
   uint64_t revision_ = 0;
   mutable std::string utf8_;
   mutable bool utf8Valid_ = true;
+  // Where each line starts. An edit that adds or removes no line end only moves the starts after
+  // it: entries from shiftFrom_ on are shift_ short of the true start, and are brought up to date
+  // only as far as later edits and lookups need.
   mutable std::vector<int> lineStarts_;
   mutable bool linesValid_ = false;
+  mutable size_t shiftFrom_ = 0;
+  mutable int shift_ = 0;
 };
 
 }  // namespace fw
