@@ -159,7 +159,11 @@ MainWindow::MainWindow() {
   Body.onOpen = [this] { Body_Open(); };
   LibraryItems.onOpen = [this] { LibraryItems_Open(); };
   ProjectList.onOpen = [this] { ProjectList_Open(); };
+  ContextualMenu1.onOpen = [this] { ContextualMenu1_Open(); };
+  ContextualMenu1.onAction = [this](const std::string& item) { ContextualMenu1_Action(item); };
   Canvas1.onOpen = [this] { Canvas1_Open(); };
+  Canvas1.onMouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
+  Canvas1.onMouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
   HeadButton.onAction = [this] { HeadButton_Action(); };
   BodyButton.onAction = [this] { BodyButton_Action(); };
   PushButton1.onAction = [this] { PushButton1_Action(); };

@@ -92,8 +92,9 @@ public:
 
   // ---- The page documents (src/page/)
   // Saving: writes the open page, asking for a file when it has none. A page that could not be
-  // written is told about and stays unsaved; currentFile then still names the file it had.
-  void saveFile();
+  // written is told about and stays unsaved; currentFile then still names the file it had. True
+  // when the page was written.
+  bool saveFile();
   // The text in saveTextEncoding; throws when that encoding cannot hold one of its characters.
   std::string encodeSysDefault(const std::string& text) const;
   // Forgets the open page: no file, no page parts, no unsaved edits. The editors keep their texts.
@@ -108,6 +109,20 @@ public:
   void Canvas2_Open();
   bool Canvas2_MouseDown(int x, int y);
   void Canvas2_MouseUp(int x, int y);
+  // The page parts lists and the editors' contextual menu. A name already listed (letter case
+  // ignored) or empty adds nothing; a name the page file could not read back is refused with a notice.
+  void addFunction(const std::string& name);
+  void addStyle(const std::string& name);
+  void addObject(const std::string& name);
+  void ContextualMenu1_Open();
+  void ContextualMenu1_Action(const std::string& item);
+  // Find and replace, with the find window's fields.
+  void findString();
+  void findStringAgain();
+  // Preview: the button and Window > Review In Web Browser.
+  void Canvas1_Open();
+  bool Canvas1_MouseDown(int x, int y);
+  void Canvas1_MouseUp(int x, int y);
   // The editors.
   void Head_Open();
   void Body_Open();
@@ -121,10 +136,6 @@ public:
   void Body_SelChange();
   void Head_MouseEnter();
   void Body_MouseEnter();
-
-  // ---- Neighbours: what the main window needs of the editing commands, markup insertion and
-  // publishing until they land (Neighbours.cpp).
-  void Canvas1_Open();
 
   // ---- The site library (src/library/)
   // Binds the handlers of the project list, the record lists and the browser panes by their names.

@@ -1,14 +1,11 @@
-// What the main window asks of its neighbours (the editing commands, markup insertion and
-// publishing), cut down to what opening the window needs. Each of those subsystems replaces its share
-// of this file.
+// What the main window asks of its neighbours (markup insertion and publishing), cut down to what
+// opening the window needs. Each of those subsystems replaces its share of this file.
 #include "mainwindow/MainWindow.h"
 
 namespace tessary {
 
-void MainWindow::Canvas1_Open() { Canvas1.Backdrop->Transparent = 1; }
-
-// ---- Menu commands of the editing commands, markup insertion and publishing:
-// bound by name now, filled in as those subsystems land.
+// ---- Menu commands of markup insertion and publishing: bound by name now, filled in as those
+// subsystems land.
 
 bool MainWindow::_HTMLstyle_Action() { return false; }
 bool MainWindow::_HTMLstyleid_Action() { return false; }
@@ -36,9 +33,6 @@ bool MainWindow::_HTMLComment_Action() { return false; }
 bool MainWindow::_ContentMap_Action() { return false; }
 bool MainWindow::_ContentMapArea_Action() { return false; }
 bool MainWindow::_ContentMovie_Action() { return false; }
-bool MainWindow::_EditFind_Action() { return false; }
-bool MainWindow::_EditFindAgain_Action() { return false; }
-bool MainWindow::_WindowPreviewwithBrowser_Action() { return false; }
 bool MainWindow::_HTMLTable_Action() { return false; }
 // The upload sheet comes with publishing.
 bool MainWindow::_FileUpload_Action() { return false; }

@@ -53,11 +53,11 @@ std::string MainWindow::encodeSysDefault(const std::string& text) const {
   return fw::ConvertEncoding(text, *saveTextEncoding);
 }
 
-void MainWindow::saveFile() {
+bool MainWindow::saveFile() {
   fw::Ref<fw::FolderItem> file = currentFile;
   if (file.isNil()) file = fw::driver().saveFileDialog("", Filename.Text());
-  if (file.isNil()) return;
-  savePageTo(file);
+  if (file.isNil()) return false;
+  return savePageTo(file);
 }
 
 bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {

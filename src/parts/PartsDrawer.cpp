@@ -2,6 +2,7 @@
 
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
+#include "mainwindow/MainWindow.h"
 
 namespace tessary {
 
@@ -38,6 +39,17 @@ void PartsDrawer::PartsSelect_Change() {
   Images.SetVisible(kind == 1);
   Tags.SetVisible(kind >= 2);
   if (kind == 0) fillClips();
+  // The page's names live in the main window; with no main window there is no page to list.
+  if (kind >= 2) {
+    MainWindow* main = fw::liveWindow<MainWindow>();
+    const std::vector<std::string> none{""};
+    fillTags(!main ? none : kind == 2 ? main->styles : kind == 3 ? main->javascript : main->elements);
+  }
+}
+
+void PartsDrawer::fillTags(const std::vector<std::string>& names) {
+  Tags.DeleteAllRows();
+  for (size_t i = 1; i < names.size(); ++i) Tags.AddRow(names[i]);
 }
 
 void PartsDrawer::Clips_Open() {

@@ -1,0 +1,30 @@
+// Preview: the page is saved to its own file and that file is opened with the system's default
+// application for it. The button at the top left colours and saves any page shown; Window > Review
+// In Web Browser only previews a page that has a file already.
+#include "library/NameCheck.h"
+#include "mainwindow/MainWindow.h"
+
+namespace tessary {
+
+void MainWindow::Canvas1_Open() { Canvas1.Backdrop->Transparent = 1; }
+
+bool MainWindow::Canvas1_MouseDown(int, int) { return true; }
+
+void MainWindow::Canvas1_MouseUp(int, int) {
+  if (!Head.Visible() && !Body.Visible()) {
+    showRefusal("A web page is not currently open.", "To view a web page, please open it's HTML first.");
+    return;
+  }
+  colorCode("Head");
+  colorCode("Body");
+  // Only what was just written is opened: after a failed save the file on disk is the old page,
+  // and showing it would pass it off as the one in the editors.
+  if (saveFile() && !currentFile.isNil()) currentFile->Launch(true);
+}
+
+bool MainWindow::_WindowPreviewwithBrowser_Action() {
+  if (!currentFile.isNil() && saveFile()) currentFile->Launch(true);
+  return false;
+}
+
+}  // namespace tessary
