@@ -28,20 +28,16 @@ std::u32string withCRLineEnds(std::u32string s) {
   return out;
 }
 
-// Colours are three bytes, which a plain fill writes one byte at a time; a run of colour coding
-// may cover the whole page. Long runs copy what is already filled, doubling each time.
+// Colours are three bytes, which a plain fill writes a byte at a time; colour coding fills many
+// runs, one of them the whole page. Eight colours make 24 bytes, written as three whole words.
 void fillColors(Color* p, size_t n, Color c) {
-  constexpr size_t kSeed = 32;
-  if (n <= kSeed) {
-    std::fill(p, p + n, c);
-    return;
-  }
-  std::fill(p, p + kSeed, c);
-  for (size_t done = kSeed; done < n;) {
-    const size_t k = std::min(done, n - done);
-    std::memcpy(p + done, p, k * sizeof(Color));
-    done += k;
-  }
+  static_assert(sizeof(Color) == 3);
+  unsigned char eight[24];
+  for (size_t k = 0; k < 8; ++k) std::memcpy(eight + 3 * k, &c, 3);
+  unsigned char* d = reinterpret_cast<unsigned char*>(p);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(d + 3 * i, eight, 24);
+  std::fill(p + i, p + n, c);
 }
 
 // The gap grows by at least this many places, and by an eighth of the text, so that growing it
@@ -237,13 +233,21 @@ void TextArea::shiftLines(int pos, int delta) {
     else
       lo = mid + 1;
   }
+  // Whichever stretch is shorter is brought up to date, so that edits going forward through the
+  // text, or back, touch each line start about once.
+  const size_t count = lineStarts_.size();
   if (lo >= shiftFrom_) {
     for (size_t i = shiftFrom_; i < lo; ++i) lineStarts_[i] += shift_;
     shiftFrom_ = lo;
-  } else {
+    shift_ += delta;
+  } else if (shiftFrom_ - lo <= count - shiftFrom_) {
     for (size_t i = lo; i < shiftFrom_; ++i) lineStarts_[i] += delta;
+    shift_ += delta;
+  } else {
+    for (size_t i = shiftFrom_; i < count; ++i) lineStarts_[i] += shift_;
+    shiftFrom_ = lo;
+    shift_ = delta;
   }
-  shift_ += delta;
 }
 
 int TextArea::LineNumAtCharPos(int pos) const {
