@@ -1,0 +1,124 @@
+// Colour coding a large page in the real styled text control on Qt's offscreen platform: the page's
+// body, 1 MB and 10 MB, as many short lines and as one long line, just set into the editor as opening
+// a page sets it, then coloured in one update of the view and painted once. Beside it, for scale,
+// the same colouring in the editor model alone.
+//
+//   QT_QPA_PLATFORM=offscreen ./qt_color_coding_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "desktop/QtDriver.h"
+#include "page/ColorCoding.h"
+#include "platform/Application.h"
+#include "platform/TextArea.h"
+#include "platform/Window.h"
+
+namespace {
+
+using tessary::CodedEditor;
+
+const char* const kLines[] = {
+    "<p class=\"note\">Some text with <a href=\"pages/item.html\" id=\"l1\">a link</a> in it.</p>\r",
+    "<img src=\"img/dot.gif\" width=8 height=8 alt=\"\"> <b>bold</b> and <i>italic</i> words\r",
+    "<div id=\"menu\"><embed src=\"movies/intro.mov\" width=320 height=240></div>\r",
+    "p.note { color: #333; margin: 0 } function showMenu(which) { return which; }\r",
+    "plain words of a paragraph that holds no markup at all, as prose does.\r",
+};
+
+const std::string& pageText(int megabytes, bool oneLine) {
+  static std::map<std::pair<int, bool>, std::string> pages;
+  std::string& text = pages[{megabytes, oneLine}];
+  if (text.empty()) {
+    const size_t size = static_cast<size_t>(megabytes) * 1000 * 1000;
+    for (size_t i = 0; text.size() < size; ++i) text += kLines[i % std::size(kLines)];
+    text.resize(size);
+    if (oneLine) std::replace(text.begin(), text.end(), '\r', ' ');
+  }
+  return text;
+}
+
+class EditorWindow : public fw::Window {
+public:
+  fw::TextArea Body{this, "Body"};
+  EditorWindow() {
+    setDesignSize(640, 441);
+    Body.setBounds(145, 58, 475, 331);
+  }
+};
+
+struct Desktop {
+  Desktop() {
+    static int argc = 1;
+    static char name[] = "qt_color_coding_bench";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+    driver = std::make_unique<desktop::QtDriver>();
+    app = std::make_unique<fw::Application>();
+    app->setDriver(driver.get());
+    app->setMenuBar(&bar);
+    app->runOpenSteps();
+    window = &app->adopt(std::make_unique<EditorWindow>());
+    QCoreApplication::processEvents();
+  }
+  fw::MenuBar bar;
+  std::unique_ptr<desktop::QtDriver> driver;
+  std::unique_ptr<fw::Application> app;
+  EditorWindow* window = nullptr;
+};
+
+Desktop& desktopShown() {
+  static Desktop d;
+  return d;
+}
+
+void label(benchmark::State& state) {
+  state.SetLabel(std::to_string(state.range(0)) + " MB, " + (state.range(1) ? "one line" : "short lines"));
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 1000 * 1000);
+}
+
+// The page comes in as opening sets it, in the colour the editor had; then colour coding and the
+// paint the person waits for.
+void BM_QtColorCodeBody(benchmark::State& state) {
+  Desktop& d = desktopShown();
+  fw::TextArea& body = d.window->Body;
+  const std::string& text = pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    body.SetText("");
+    body.SetTextColor(fw::RGB(0, 0, 0));
+    body.SetText(text);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    tessary::applyColorCoding(body, CodedEditor::Body);
+    QCoreApplication::processEvents();
+  }
+  label(state);
+}
+
+// The same colouring with no view attached.
+void BM_ModelColorCodeBody(benchmark::State& state) {
+  static EditorWindow alone;
+  const std::string& text = pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
+  alone.Body.SetText(text);
+  for (auto _ : state) tessary::applyColorCoding(alone.Body, CodedEditor::Body);
+  label(state);
+}
+
+void pages(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"MB", "oneLine"})->Unit(benchmark::kMillisecond);
+  for (int mb : {1, 10})
+    for (int oneLine : {0, 1}) b->Args({mb, oneLine});
+}
+
+BENCHMARK(BM_ModelColorCodeBody)->Apply(pages);
+// One colouring each: a page of one long line takes the view far longer than short lines do.
+BENCHMARK(BM_QtColorCodeBody)->Apply(pages)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
