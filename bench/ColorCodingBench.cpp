@@ -6,6 +6,8 @@
 //   ./color_coding_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "SamplePages.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -24,28 +26,7 @@ public:
   fw::TextArea Editor{this, "Editor"};
 };
 
-// Markup of a hand-written page: tags, links, ids, images and an embed on every few lines, with
-// some style rules and script so that the head scheme has work too.
-const char* const kLines[] = {
-    "<p class=\"note\">Some text with <a href=\"pages/item.html\" id=\"l1\">a link</a> in it.</p>\r",
-    "<img src=\"img/dot.gif\" width=8 height=8 alt=\"\"> <b>bold</b> and <i>italic</i> words\r",
-    "<div id=\"menu\"><embed src=\"movies/intro.mov\" width=320 height=240></div>\r",
-    "p.note { color: #333; margin: 0 } function showMenu(which) { return which; }\r",
-    "plain words of a paragraph that holds no markup at all, as prose does.\r",
-};
-
-// A page of `megabytes` million characters: short lines, or the same text as one line.
-const std::string& pageText(int megabytes, bool oneLine) {
-  static std::map<std::pair<int, bool>, std::string> pages;
-  std::string& text = pages[{megabytes, oneLine}];
-  if (text.empty()) {
-    const size_t size = static_cast<size_t>(megabytes) * 1000 * 1000;
-    for (size_t i = 0; text.size() < size; ++i) text += kLines[i % std::size(kLines)];
-    text.resize(size);
-    if (oneLine) std::replace(text.begin(), text.end(), '\r', ' ');
-  }
-  return text;
-}
+using bench::pageText;
 
 // One editor per page, filled once: the benchmarks measure colouring, not loading the text.
 fw::TextArea& editorWith(int megabytes, bool oneLine) {

@@ -6,6 +6,9 @@
 //   QT_QPA_PLATFORM=offscreen ./qt_color_coding_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "QtDesktop.h"
+#include "SamplePages.h"
+
 #include <QApplication>
 #include <algorithm>
 #include <map>
@@ -22,54 +25,9 @@ namespace {
 
 using tessary::CodedEditor;
 
-const char* const kLines[] = {
-    "<p class=\"note\">Some text with <a href=\"pages/item.html\" id=\"l1\">a link</a> in it.</p>\r",
-    "<img src=\"img/dot.gif\" width=8 height=8 alt=\"\"> <b>bold</b> and <i>italic</i> words\r",
-    "<div id=\"menu\"><embed src=\"movies/intro.mov\" width=320 height=240></div>\r",
-    "p.note { color: #333; margin: 0 } function showMenu(which) { return which; }\r",
-    "plain words of a paragraph that holds no markup at all, as prose does.\r",
-};
-
-const std::string& pageText(int megabytes, bool oneLine) {
-  static std::map<std::pair<int, bool>, std::string> pages;
-  std::string& text = pages[{megabytes, oneLine}];
-  if (text.empty()) {
-    const size_t size = static_cast<size_t>(megabytes) * 1000 * 1000;
-    for (size_t i = 0; text.size() < size; ++i) text += kLines[i % std::size(kLines)];
-    text.resize(size);
-    if (oneLine) std::replace(text.begin(), text.end(), '\r', ' ');
-  }
-  return text;
-}
-
-class EditorWindow : public fw::Window {
-public:
-  fw::TextArea Body{this, "Body"};
-  EditorWindow() {
-    setDesignSize(640, 441);
-    Body.setBounds(145, 58, 475, 331);
-  }
-};
-
-struct Desktop {
-  Desktop() {
-    static int argc = 1;
-    static char name[] = "qt_color_coding_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    driver = std::make_unique<desktop::QtDriver>();
-    app = std::make_unique<fw::Application>();
-    app->setDriver(driver.get());
-    app->setMenuBar(&bar);
-    app->runOpenSteps();
-    window = &app->adopt(std::make_unique<EditorWindow>());
-    QCoreApplication::processEvents();
-  }
-  fw::MenuBar bar;
-  std::unique_ptr<desktop::QtDriver> driver;
-  std::unique_ptr<fw::Application> app;
-  EditorWindow* window = nullptr;
-};
+using bench::EditorWindow;
+using bench::pageText;
+using Desktop = bench::QtDesktop;
 
 Desktop& desktopShown() {
   static Desktop d;

@@ -2,6 +2,8 @@
 // that colour coding gives it. Run with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 
+#include "QtDesktop.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -68,41 +70,7 @@ std::vector<Run> runs(const std::string& text) {
   return out;
 }
 
-class EditorWindow : public fw::Window {
-public:
-  fw::TextArea Body{this, "Body"};
-  EditorWindow() {
-    setDesignSize(640, 441);
-    Body.setBounds(145, 58, 475, 331);
-  }
-};
-
-struct Fixture {
-  Fixture() {
-    static int argc = 1;
-    static char name[] = "styled_control_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    driver = std::make_unique<desktop::QtDriver>();
-    app = std::make_unique<fw::Application>();
-    app->setDriver(driver.get());
-    app->setMenuBar(&bar);
-    app->runOpenSteps();
-    window = &app->adopt(std::make_unique<EditorWindow>());
-    QCoreApplication::processEvents();
-  }
-  ~Fixture() {
-    app.reset();
-    driver.reset();
-  }
-  // What the person waits for: the model's update, then the view laid out and painted once.
-  static void paint() { QCoreApplication::processEvents(); }
-
-  fw::MenuBar bar;
-  std::unique_ptr<desktop::QtDriver> driver;
-  std::unique_ptr<fw::Application> app;
-  EditorWindow* window = nullptr;
-};
+using Fixture = bench::QtDesktop;
 
 const std::string& thePage() {
   static const std::string text = page();
