@@ -6,9 +6,14 @@
 // (on most pages there are none): a position maps with a binary search, never a walk over the text.
 //
 // The person's edits reach the model as the document reports them, already in the model's terms and
-// with no comparison of whole texts. A change from code reaches the widget as the smallest
-// replacement between what the widget shows and what the model now holds, and colours go over in
-// runs inside one edit block: a page coloured with thousands of runs is one update of the view.
+// with no comparison of whole texts. A change from code reaches the widget as the model's own record
+// of its last edit, and only when that is missing (a text set whole) as the smallest replacement
+// between what the widget shows and what the model now holds.
+//
+// Colours never become character formats of the document: every format change there is an edit that
+// lays its paragraph out again, and a page of one long line coloured run by run was laid out once per
+// run. Each paragraph's layout carries the model's colours instead, as one format range per run, and
+// the document is told once that the paragraphs changed, so colouring costs one pass over the text.
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -22,9 +27,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtGraphics.h"
@@ -132,7 +139,10 @@ public:
     edit_->setUndoRedoEnabled(false);  // the program keeps its own undo
     edit_->viewport()->installEventFilter(this);
     QObject::connect(doc_, &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
-      if (fromUser()) noteEdit(pos, removed, added);
+      if (fromUser())
+        noteEdit(pos, removed, added);
+      else if (recolour_)
+        recolourEdited();  // before the document lays the edit out
     });
     // Sent once the edit is complete, cursors moved and layout told: the model may answer with
     // changes of its own from here, which it could not while the document was still reporting.
@@ -147,6 +157,15 @@ public:
 private:
   struct Edit {
     int pos, removed, added;
+  };
+  // The model's characters [from, to) that an edit from code brought, to colour while the document
+  // reports it; `everywhere`: and any other colour that differs.
+  struct Recolour {
+    int from, to;
+    bool everywhere;
+  };
+  struct Span {
+    int from, to;
   };
 
   fw::TextArea& area() const { return static_cast<fw::TextArea&>(*model_); }
@@ -180,46 +199,65 @@ private:
   // ---- From the model
 
   void applyText() {
+    const fw::TextArea& m = area();
     // The echo of the person's own edit: the widget shows it already.
-    if (area().revision() == shownRevision_ && shownOnce_) return;
+    if (m.revision() == shownRevision_ && shownOnce_) return;
+    const fw::TextArea::Change& c = m.lastChange();
+    const bool replayable = shownOnce_ && c.revision == m.revision() && shownRevision_ + 1 == m.revision() &&
+                            c.start + c.removed <= static_cast<int>(shown_.size()) &&
+                            static_cast<int>(shown_.size()) - c.removed + c.inserted == m.Length();
     shownOnce_ = true;
-    shownRevision_ = area().revision();
-    const std::u32string& now = area().chars();
-    const Difference d = difference(shown_, now);
-    {
-      // The text and its colours as one update of the view; where the view scrolls meanwhile is no
-      // one's choice, so it is not reported.
-      const bool was = applyingScroll_;
-      applyingScroll_ = true;
-      QTextCursor update(doc_);
-      update.beginEditBlock();
-      if (!d.none())
+    shownRevision_ = m.revision();
+    // Where the view scrolls meanwhile is no one's choice, so it is not reported.
+    const bool was = applyingScroll_;
+    applyingScroll_ = true;
+    if (replayable) {
+      // Only the edit's own characters are new; every other colour stands as shown.
+      replaceShown(c.start, c.removed, m.charsFrom(c.start).substr(0, static_cast<size_t>(c.inserted)), false);
+    } else {
+      const std::u32string& now = m.chars();
+      const Difference d = difference(shown_, now);
+      if (d.none())
+        applyColors();
+      else
         replaceShown(static_cast<int>(d.start), static_cast<int>(d.removed),
-                     std::u32string_view(now).substr(d.start, d.inserted));
-      applyColors();
-      update.endEditBlock();
-      applyingScroll_ = was;
+                     std::u32string_view(now).substr(d.start, d.inserted), true);
     }
+    applyingScroll_ = was;
     applySelection();
     applyScroll();
   }
 
   // Shows `inserted`, the model's characters from `start` on, in place of the shown [start, start +
-  // removed), in the model's colour of the first of them: the rest of the runs, if any, follow.
-  void replaceShown(int start, int removed, std::u32string_view inserted) {
-    const fw::Color first = area().colorAt(start);
-    const uint32_t colour = inserted.empty() ? kUnknown : packed(first);
-    QTextCharFormat format;
-    if (!inserted.empty()) format.setForeground(toQColor(first));
-    QTextCursor cursor(doc_);
-    cursor.setPosition(map_.toDoc(start));
-    cursor.setPosition(map_.toDoc(start + removed), QTextCursor::KeepAnchor);
-    cursor.insertText(toQString(inserted), format);
+  // removed), then colours it, and with `everywhere` whatever else differs, while the document is
+  // still reporting the edit: the paragraphs are then laid out once, with their colours.
+  void replaceShown(int start, int removed, std::u32string_view inserted, bool everywhere) {
+    const int docStart = map_.toDoc(start), docEnd = map_.toDoc(start + removed);
     const std::u32string text(inserted);
     shown_.replace(static_cast<size_t>(start), static_cast<size_t>(removed), text);
     map_.replace(start, removed, text);
     shownColors_.erase(shownColors_.begin() + start, shownColors_.begin() + start + removed);
-    shownColors_.insert(shownColors_.begin() + start, text.size(), colour);
+    shownColors_.insert(shownColors_.begin() + start, text.size(), kUnknown);
+    if (edited_) {
+      const auto moved = [&](int p) {
+        return p >= start + removed ? p - removed + static_cast<int>(text.size()) : std::min(p, start);
+      };
+      edited_ = Span{moved(edited_->from), moved(edited_->to)};
+    }
+    recolour_ = Recolour{start, start + static_cast<int>(text.size()), everywhere};
+    QTextCursor cursor(doc_);
+    cursor.setPosition(docStart);
+    cursor.setPosition(docEnd, QTextCursor::KeepAnchor);
+    cursor.insertText(toQString(text), QTextCharFormat());
+    // Had the document not reported the edit, the colours would still be owed.
+    if (recolour_) recolourEdited();
+  }
+
+  void recolourEdited() {
+    const Recolour r = *recolour_;
+    recolour_.reset();
+    paintBlocks(r.from, r.to, true);
+    if (r.everywhere) applyColors();
   }
 
   // Colours what differs between the shown colours and the model's. Colours are read one by one,
@@ -233,34 +271,55 @@ private:
     if (first == n) return;
     int last = n;
     while (last > first && shownColors_[last - 1] == packed(m.colorAt(last - 1))) --last;
-    paintRuns(first, last);
+    paintBlocks(first, last - 1, false);
   }
 
-  // Gives the characters [from, to) the model's colours, run by run, as one update of the view.
-  void paintRuns(int from, int to) {
+  // Gives the paragraphs that hold any of the characters [from, to] the model's colours, each as one
+  // format range per run, and tells the document once. `all` repaints each of them whatever the
+  // shown colours say: an edit in a paragraph moves the colours after it.
+  void paintBlocks(int from, int to, bool all) {
     const fw::TextArea& m = area();
-    QTextCursor cursor(doc_);
-    cursor.beginEditBlock();
-    for (int i = from; i < to;) {
-      const fw::Color run = m.colorAt(i);
-      const uint32_t colour = packed(run);
-      int j = i + 1;
-      bool shown = shownColors_[i] == colour;
-      while (j < to && packed(m.colorAt(j)) == colour) {
-        shown = shown && shownColors_[j] == colour;
-        ++j;
-      }
-      if (!shown) {
-        cursor.setPosition(map_.toDoc(i));
-        cursor.setPosition(map_.toDoc(j), QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        format.setForeground(toQColor(run));
-        cursor.setCharFormat(format);
+    const int n = m.Length();
+    int dirtyFrom = -1, dirtyTo = -1;
+    QList<QTextLayout::FormatRange> ranges;
+    for (QTextBlock block = doc_->findBlock(map_.toDoc(from)); block.isValid(); block = block.next()) {
+      const int docStart = block.position();
+      const int begin = map_.toModel(docStart);
+      if (begin > to) break;
+      // The characters of the paragraph, then its line end (a character of the model's too).
+      const int end = std::min(n, map_.toModel(docStart + block.length() - 1));
+      const int withEnd = std::min(n, end + 1);
+      bool differs = all;
+      for (int i = begin; i < withEnd && !differs; ++i) differs = shownColors_[i] != packed(m.colorAt(i));
+      if (!differs) continue;
+      ranges.clear();
+      for (int i = begin; i < withEnd;) {
+        const fw::Color run = m.colorAt(i);
+        const uint32_t colour = packed(run);
+        int j = i + 1;
+        while (j < withEnd && packed(m.colorAt(j)) == colour) ++j;
         std::fill(shownColors_.begin() + i, shownColors_.begin() + j, colour);
+        if (const int stop = std::min(j, end); stop > i) {
+          QTextLayout::FormatRange r;
+          r.start = map_.toDoc(i) - docStart;
+          r.length = map_.toDoc(stop) - map_.toDoc(i);
+          r.format = formatFor(colour, run);
+          ranges.append(r);
+        }
+        i = j;
       }
-      i = j;
+      block.layout()->setFormats(ranges);
+      if (dirtyFrom < 0) dirtyFrom = docStart;
+      dirtyTo = docStart + block.length();
     }
-    cursor.endEditBlock();
+    if (dirtyFrom >= 0) doc_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+  }
+
+  // One format per colour, shared by every run of it.
+  const QTextCharFormat& formatFor(uint32_t colour, fw::Color c) {
+    auto [it, added] = formats_.try_emplace(colour);
+    if (added) it->second.setForeground(toQColor(c));
+    return it->second;
   }
 
   void applySelection() {
@@ -344,18 +403,19 @@ private:
     fw::TextArea* m = &area();
     const uint64_t expected = m->revision() + 1;
     shownRevision_ = expected;
+    edited_ = Span{start, start + static_cast<int>(inserted.size())};
     ++editing_;
     fw::Application::current()->boundary(
         [&] { m->peerEdited(start, removed, inserted, selStart, selEnd - selStart); });
     --editing_;
+    const Span span = *edited_;
+    edited_.reset();
     if (!model_) return;
     Updating guard(*this);
-    // The new characters take the model's colours: those of the inserted text, or, when a handler
-    // rewrote the text meanwhile, whatever differs.
-    if (area().revision() == expected)
-      paintRuns(start, start + static_cast<int>(inserted.size()));
-    else
-      applyColors();
+    // The paragraphs of the edit take the model's colours; when a handler rewrote the text
+    // meanwhile, so does whatever else differs.
+    paintBlocks(span.from, span.to, true);
+    if (area().revision() != expected) applyColors();
   }
 
   void selectionMoved() {
@@ -452,6 +512,11 @@ private:
   uint64_t shownRevision_ = 0;
   bool shownOnce_ = false;
   std::optional<Edit> pending_;  // reported by the document, not yet complete
+  std::optional<Recolour> recolour_;
+  // The person's edit, in model positions, while the model answers it: edits from code meanwhile
+  // move it, and its paragraphs are coloured once the model is done.
+  std::optional<Span> edited_;
+  std::unordered_map<uint32_t, QTextCharFormat> formats_;
   bool resyncNeeded_ = false;
   int editing_ = 0;
   bool applyingScroll_ = false;

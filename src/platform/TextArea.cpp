@@ -119,6 +119,7 @@ void TextArea::replace(int start, int removed, const std::u32string& inserted, C
   gapLen_ -= n;
   utf8Valid_ = false;
   ++revision_;
+  lastChange_ = {revision_, start, removed, static_cast<int>(n)};
 }
 
 void TextArea::SetText(const std::string& text) {

@@ -80,6 +80,14 @@ public:
   // start+removed) with `inserted` and take the selection it reports.
   void peerEdited(int start, int removed, const std::u32string& inserted, int selStart, int selLength);
   uint64_t revision() const { return revision_; }
+  // The last edit of the text: [start, start + removed) became `inserted` characters, which made
+  // `revision`. A view that showed the revision before it needs only this edit, not a comparison of
+  // whole texts; a text set whole leaves no such record (its revision is not the current one).
+  struct Change {
+    uint64_t revision = 0;
+    int start = 0, removed = 0, inserted = 0;
+  };
+  const Change& lastChange() const { return lastChange_; }
 
 private:
   void replace(int start, int removed, const std::u32string& inserted, Color colour);
@@ -108,6 +116,7 @@ private:
   int colorBatch_ = 0;
   bool colorsDirty_ = false;
   uint64_t revision_ = 0;
+  Change lastChange_;
   mutable std::string utf8_;
   mutable bool utf8Valid_ = true;
   // Where each line starts. An edit that adds or removes no line end only moves the starts after

@@ -5,8 +5,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include "QtFixture.h"
+#include "platform/Strings.h"
 #include "platform/TextArea.h"
 
 namespace desktoptest {
@@ -31,10 +33,18 @@ protected:
   Page& page = app.adopt(std::make_unique<Page>());
   QPlainTextEdit* body() { return widget<QPlainTextEdit>(page, "Body"); }
 
+  // The colour the view paints the character at docPos in: its paragraph's format ranges over the
+  // document's own format, as the layout draws them.
   QColor colourAt(int docPos) {
+    const QTextBlock block = body()->document()->findBlock(docPos);
+    const int at = docPos - block.position();
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+      if (r.start <= at && at < r.start + r.length && r.format.hasProperty(QTextFormat::ForegroundBrush))
+        return r.format.foreground().color();
     QTextCursor c(body()->document());
     c.setPosition(docPos + 1);  // the format of the character before the cursor
-    return c.charFormat().foreground().color();
+    return c.charFormat().hasProperty(QTextFormat::ForegroundBrush) ? c.charFormat().foreground().color()
+                                                                      : body()->palette().text().color();
   }
 
   // Counts the view's updates (one per completed edit of its document) and the ranges they report.
@@ -87,7 +97,8 @@ TEST_F(TextAreaPeers, LargeTextAndThousandsOfRunsAreOneUpdateEach) {
     page.Body.colorRange(static_cast<int>(at), static_cast<int>(text.find('>', at) - at + 1), fw::RGB(0, 0, 200));
   page.Body.endColorUpdate();
   EXPECT_GT(runs, 5000);
-  EXPECT_EQ(updates->count, 2);
+  EXPECT_EQ(updates->count, 1);  // colours are no edit of the document
+  EXPECT_TRUE(updates->changes.size() == 1);
   const int last = static_cast<int>(text.rfind("</p>"));
   EXPECT_EQ(colourAt(last), QColor(0, 0, 200));
   EXPECT_EQ(colourAt(last - 1), QColor(0, 0, 0));
@@ -99,6 +110,68 @@ TEST_F(TextAreaPeers, LargeTextAndThousandsOfRunsAreOneUpdateEach) {
   ASSERT_FALSE(updates->changes.empty());
   EXPECT_EQ(updates->changes.front(), (std::array<int, 3>{3, 0, 1}));
   EXPECT_EQ(colourAt(last + 1), QColor(0, 0, 200));
+}
+
+TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
+  const std::string face = utf8(u8"\U0001F600");
+  const auto length = [](const std::string& s) { return static_cast<int>(fw::toUtf32(s).size()); };
+  // The view's text, and the colour it paints each character in, against the model's.
+  const auto expectShown = [&] {
+    std::u32string shown;
+    for (char32_t c : body()->document()->toRawText().toUcs4()) shown.push_back(c == 0x2029 ? U'\r' : c);
+    ASSERT_EQ(shown, page.Body.chars());
+    // Positions in the document run one ahead after each face.
+    const std::u32string& chars = page.Body.chars();
+    for (int i = 0, doc = 0; i < page.Body.Length(); doc += chars[i] > 0xFFFF ? 2 : 1, ++i) {
+      if (chars[i] == U'\r') continue;  // a paragraph end is not painted
+      const fw::Color c = page.Body.colorAt(i);
+      ASSERT_EQ(colourAt(doc), QColor(c.r, c.g, c.b)) << "at " << i;
+    }
+  };
+  for (const char* const lineEnd : {"\r", " "}) {  // many lines, and the same page as one line
+    SCOPED_TRACE(std::string("line end ") + (lineEnd[0] == ' ' ? "none" : "CR"));
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "<p class=\"x\">" + face + " line " + std::to_string(i) + "</p>" + lineEnd;
+    page.Body.SetText(text);
+    page.Body.beginColorUpdate();
+    page.Body.SetTextColor(fw::RGB(0, 0, 0));
+    for (size_t at = 0; (at = text.find('<', at)) != std::string::npos; ++at) {
+      const int start = length(text.substr(0, at));
+      page.Body.colorRange(start, length(text.substr(at, text.find('>', at) - at + 1)), fw::RGB(0, 0, 200));
+      page.Body.colorRange(start + 10, 3, fw::RGB(0, 130, 0));
+    }
+    page.Body.endColorUpdate();
+    expectShown();
+
+    // Edits from code: each reaches the document as its own replacement, and the colours after it
+    // move with their characters.
+    auto updates = watchUpdates();
+    struct Edit {
+      int start, length;
+      std::string text;
+    };
+    for (const Edit& e : {Edit{5, 0, "ins"}, Edit{2000, 7, ""}, Edit{3000, 2, "two\rlines"}, Edit{40, 30, face}}) {
+      updates->changes.clear();
+      page.Body.select(e.start, e.length);
+      page.Body.SetSelText(e.text);
+      ASSERT_EQ(updates->changes.size(), 1u) << e.start;
+      expectShown();
+    }
+    // Colouring what was just put in, then the person's key, which takes the model's colour.
+    page.Body.colorRange(5, 3, fw::RGB(150, 0, 150));
+    expectShown();
+    page.Body.select(6, 0);
+    QTest::keyClick(body(), Qt::Key_Z);
+    EXPECT_EQ(page.Body.colorAt(6), fw::RGB(0, 0, 0));
+    expectShown();
+    // A text set whole that differs in one place changes only that place in the document.
+    std::string whole = page.Body.Text();
+    whole[100] = whole[100] == 'q' ? 'r' : 'q';
+    updates->changes.clear();
+    page.Body.SetText(whole);
+    ASSERT_EQ(updates->changes.size(), 1u);
+    expectShown();
+  }
 }
 
 TEST_F(TextAreaPeers, CharactersOutsideTheBmpCountOnceInTheModel) {

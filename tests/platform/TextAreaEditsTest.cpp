@@ -75,6 +75,7 @@ TEST(TextAreaEdits, ScatteredEditsReadBackAsAPlainStringEditedTheSameWay) {
     const size_t at = step % 7 == 0 ? rnd() % (n + 1) : std::min(n, (step * 37) % (n + 1));
     const size_t removed = std::min<size_t>(rnd() % 4 == 0 ? 0 : rnd() % 12, n - at);
     const std::u32string& inserted = pieces[rnd() % std::size(pieces)];
+    const uint64_t revision = e.revision();
     switch (step % 3) {
       case 0:
         e.select(static_cast<int>(at), static_cast<int>(removed));
@@ -89,6 +90,14 @@ TEST(TextAreaEdits, ScatteredEditsReadBackAsAPlainStringEditedTheSameWay) {
       }
     }
     p.replace(at, removed, inserted);
+    // The view replays exactly this edit, so it must name the edit just made, whichever way it came.
+    if (removed > 0 || !inserted.empty()) {
+      const fw::TextArea::Change& c = e.lastChange();
+      EXPECT_EQ(c.revision, revision + 1);
+      EXPECT_EQ(e.revision(), revision + 1);
+      EXPECT_EQ(std::vector<int>({c.start, c.removed, c.inserted}),
+                std::vector<int>({int(at), int(removed), int(inserted.size())}));
+    }
     if (step % 5 == 0) {
       const size_t from = rnd() % (p.text.size() + 1), length = rnd() % 2000;
       const size_t to = std::min(p.text.size(), from + length);
@@ -103,6 +112,10 @@ TEST(TextAreaEdits, ScatteredEditsReadBackAsAPlainStringEditedTheSameWay) {
   EXPECT_EQ(e.chars(), p.text);
   EXPECT_EQ(e.colors(), p.colors);
   EXPECT_EQ(e.lineCount(), p.lineOf(p.text.size()) + 1);
+
+  // A text set whole is no edit to replay.
+  e.SetText("new");
+  EXPECT_NE(e.lastChange().revision, e.revision());
 }
 
 TEST(TextAreaEdits, WholeTextColoursFillEveryCharacter) {
