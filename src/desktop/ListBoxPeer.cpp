@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "desktop/QtControlPeer.h"
+#include "desktop/QtDriver.h"
 #include "desktop/QtGraphics.h"
 #include "platform/Application.h"
 #include "platform/ListBox.h"
@@ -161,7 +162,7 @@ public:
     fw::Application* app = fw::Application::current();
     const int row = index.row(), col = index.column();
     const QRect cell = opt.rect;
-    if (attached() && app && row < list().ListCount()) {
+    if (attached() && app && row < list().ListCount() && QtDriver::programMayPaint(tree_->viewport())) {
       if (list().onCellBackgroundPaint) {
         // Whatever the handler answers, the selection highlight and the text are drawn over it.
         painter->save();

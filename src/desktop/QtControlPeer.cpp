@@ -1,4 +1,5 @@
 #include "desktop/QtControlPeer.h"
+#include "desktop/QtDriver.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -275,7 +276,7 @@ private:
       bool& flag;
       ~Done() { flag = false; }
     } done{painting_};
-    m.userPaint(g);
+    if (QtDriver::programMayPaint(canvas_)) m.userPaint(g);
   }
   CanvasWidget* canvas_;
   bool painting_ = false;

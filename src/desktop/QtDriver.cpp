@@ -147,6 +147,17 @@ void QtDriver::whenFree(std::function<void()> work) {
     work();
 }
 
+bool QtDriver::programMayPaint(QWidget* widget) {
+  fw::Application* app = fw::Application::current();
+  auto* qt = app ? dynamic_cast<QtDriver*>(&app->driver()) : nullptr;
+  if (!qt || !qt->yielding()) return true;
+  QPointer<QWidget> later(widget);
+  qt->whenFree([later] {
+    if (later) later->update();
+  });
+  return false;
+}
+
 void QtDriver::yield() {
   ++yielding_;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -55,6 +55,9 @@ public:
   // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
   void whenFree(std::function<void()> work);
   bool yielding() const { return yielding_ > 0; }
+  // Whether a paint of `widget` may call the program's paint handlers now. During a yield it may
+  // not: the widget draws without them and is painted again once the yield is over.
+  static bool programMayPaint(QWidget* widget);
   const std::vector<QPointer<QtWindowPeer>>& peers() const { return peers_; }
   // The first live document window, which drawers sit against; and the front visible one, which
   // sheets and dialogs come over.

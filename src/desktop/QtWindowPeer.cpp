@@ -227,7 +227,7 @@ void QtWindowPeer::contentPainted(QWidget* on) {
   if (!model_ || !fw::Application::current()) return;
   if (model_->HasBackColor) painter.fillRect(on->rect(), toQColor(model_->BackColor));
   QtGraphics g(painter, on->width(), on->height());
-  model_->userPaint(g);
+  if (QtDriver::programMayPaint(on)) model_->userPaint(g);
 }
 
 void QtWindowPeer::adoptParent(QWidget* parent) {

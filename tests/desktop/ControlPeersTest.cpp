@@ -177,6 +177,24 @@ TEST_F(ControlPeers, CanvasDrawsBackdropWithoutWhiteThenTheProgram) {
   EXPECT_EQ(QColor(shot.pixel(16, 106)), QColor(0, 0, 255));
 }
 
+TEST_F(ControlPeers, APaintDuringAYieldWaitsForTheYieldToEnd) {
+  int paints = 0;
+  form.Sketch.onPaint = [&](fw::Graphics&) { ++paints; };
+  settle();
+  paints = 0;
+  int paintsDuringYield = -1;
+  QWidget* sketch = widget<QWidget>(form, "Sketch");
+  ASSERT_NE(sketch, nullptr);
+  app.boundary([&] {
+    sketch->update();  // as the window system asks, while the program is busy
+    driver.yield();
+    paintsDuringYield = paints;
+  });
+  EXPECT_EQ(paintsDuringYield, 0);
+  settle();
+  EXPECT_GE(paints, 1);  // painted again once the handler was over
+}
+
 TEST_F(ControlPeers, CanvasPressesAreContextualForRightOrControlClicks) {
   struct Press {
     int x, y;
