@@ -5,52 +5,13 @@
 #include <climits>
 #include <string>
 
+#include "page/FoldedScan.h"
 #include "platform/Strings.h"
 #include "platform/TextArea.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace tessary {
 
 namespace {
-
-// Folding as the program's InStr folds, with ASCII kept out of the function call: pages are mostly
-// ASCII, and this runs once per character per pattern.
-inline char32_t fold(char32_t c) {
-  if (c < 0x80) return (c >= U'A' && c <= U'Z') ? c + 0x20 : c;
-  return fw::foldCase(c);
-}
-
-// The quick test for one character of a pattern: that character exactly, or for a letter either
-// case of it and every character outside ASCII (one of them, long s, folds to "s"); the candidates
-// it lets through are then compared folded, as InStr compares.
-struct CharTest {
-  char32_t c;
-  bool letter;
-  explicit CharTest(char32_t lower) : c(lower), letter(lower >= U'a' && lower <= U'z') {}
-  bool pass(char32_t x) const { return letter ? ((x | 0x20) == c || x >= 0x80) : x == c; }
-};
-
-#ifdef __SSE2__
-struct Lanes {
-  __m128i want, caseBit, ascii;
-  bool letter;
-  explicit Lanes(CharTest t)
-      : want(_mm_set1_epi32(static_cast<int>(t.c))), caseBit(_mm_set1_epi32(0x20)), ascii(_mm_set1_epi32(0x7F)),
-        letter(t.letter) {}
-  // Which of the four characters at p pass, as the low four bits. Characters stay below 2^31, so
-  // the signed comparison with 0x7F is the unsigned one.
-  unsigned four(const char32_t* p) const {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = letter ? _mm_or_si128(_mm_cmpeq_epi32(_mm_or_si128(v, caseBit), want), _mm_cmpgt_epi32(v, ascii))
-                               : _mm_cmpeq_epi32(v, want);
-    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hit)));
-  }
-  unsigned sixteen(const char32_t* p) const { return four(p) | four(p + 4) << 4 | four(p + 8) << 8 | four(p + 12) << 12; }
-};
-#endif
 
 // One pattern of the scheme in one text, searched ignoring letter case as InStr does; the pattern
 // is lower-case ASCII. The passes search again and again from where they stopped, often only a few
@@ -128,7 +89,7 @@ private:
   size_t end_;  // past the last place a match can start
   CharTest first_, last_;
 #ifdef __SSE2__
-  Lanes firstLanes_, lastLanes_;
+  CharLanes firstLanes_, lastLanes_;
 #endif
   size_t markedBase_ = kNone;
   uint64_t marks_ = 0;
