@@ -63,14 +63,8 @@ Fixture& fixture() {
 
 // The program started on the fixture's folder; its main window has read the library once.
 tessary::TessaryApplication& program() {
-  static bench::QuietDriver driver;
-  static std::unique_ptr<tessary::TessaryApplication> app = [] {
-    fixture();
-    auto a = tessary::startUp(driver);
-    a->runOpenSteps();
-    return a;
-  }();
-  return *app;
+  fixture();
+  return bench::startedProgram();
 }
 
 void BM_PlainRead(benchmark::State& state) {

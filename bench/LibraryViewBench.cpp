@@ -71,14 +71,8 @@ Fixture& fixture() {
 }
 
 tessary::TessaryApplication& program() {
-  static bench::QuietDriver driver;
-  static std::unique_ptr<tessary::TessaryApplication> app = [] {
-    fixture();
-    auto a = tessary::startUp(driver);
-    a->runOpenSteps();
-    return a;
-  }();
-  return *app;
+  fixture();
+  return bench::startedProgram();
 }
 
 // What selecting a project costs at least: one look at every record's project.

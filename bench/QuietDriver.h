@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "app/Startup.h"
+#include "app/TessaryApplication.h"
 #include "platform/Driver.h"
 
 namespace bench {
@@ -30,5 +34,17 @@ public:
   }
   void fatal(const std::string& message) override { std::fprintf(stderr, "fatal: %s\n", message.c_str()); }
 };
+
+// The program started once, on the application folder the benchmark has set up; its open steps have
+// run, so the main window has read the library.
+inline tessary::TessaryApplication& startedProgram() {
+  static QuietDriver driver;
+  static std::unique_ptr<tessary::TessaryApplication> app = [] {
+    auto started = tessary::startUp(driver);
+    started->runOpenSteps();
+    return started;
+  }();
+  return *app;
+}
 
 }  // namespace bench
