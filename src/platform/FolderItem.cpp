@@ -170,23 +170,27 @@ std::optional<fs::path>& chosenApplicationFolder() {
   return folder;
 }
 
-fs::path defaultApplicationFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && ::access(exe.parent_path().c_str(), W_OK) == 0) return exe.parent_path();
+fs::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? fs::path(pw->pw_dir) : fs::path("/tmp");
+}
 
-  fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    data = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : "/tmp";
-    }
-    data = fs::path(home) / ".local" / "share";
-  }
-  const fs::path folder = data / "Tessary";
+}  // namespace
+
+fs::path userDataFolder() {
+  if (const char* chosen = std::getenv(kDataFolderVariable); chosen && chosen[0]) return normalised(chosen);
+  // The base directory specification ignores a relative XDG_DATA_HOME.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return normalised(fs::path(xdg) / "Tessary");
+  return normalised(homeFolder() / ".local" / "share" / "Tessary");
+}
+
+namespace {
+
+fs::path defaultApplicationFolder() {
+  // Never the executable's folder: deleting a build must not take the library with it.
+  const fs::path folder = userDataFolder();
+  std::error_code ec;
   fs::create_directories(folder, ec);
   return folder;
 }
@@ -199,6 +203,11 @@ fs::path applicationFolder() {
   return *folder;
 }
 
-void setApplicationFolder(fs::path folder) { chosenApplicationFolder() = normalised(std::move(folder)); }
+void setApplicationFolder(fs::path folder) {
+  if (folder.empty())
+    chosenApplicationFolder().reset();
+  else
+    chosenApplicationFolder() = normalised(std::move(folder));
+}
 
 }  // namespace fw

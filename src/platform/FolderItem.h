@@ -72,8 +72,17 @@ private:
 // an empty text, a relative path with "/", a name with NUL, "." or "..".
 Ref<FolderItem> GetFolderItem(std::string_view path);
 
-// "Beside the application": the executable's folder when it is writable, else
-// $XDG_DATA_HOME/Tessary (by default ~/.local/share/Tessary), made when missing. Tests set their own.
+// The environment variable that names another data folder (a relative path counts from the current
+// folder). The tests that start the real program use it.
+inline constexpr const char* kDataFolderVariable = "TESSARY_DATA_DIR";
+
+// The user's data folder, where the library file and the clips folder live: the folder named by
+// kDataFolderVariable, else $XDG_DATA_HOME/Tessary, by default ~/.local/share/Tessary. Never the
+// executable's folder. Only computed here; nothing is made.
+std::filesystem::path userDataFolder();
+
+// "Beside the application": the folder set by setApplicationFolder, else userDataFolder(), made when
+// missing. An empty path given to setApplicationFolder goes back to the user's data folder.
 std::filesystem::path applicationFolder();
 void setApplicationFolder(std::filesystem::path folder);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/FileTypes.h"
 #include "support/TempFolder.h"
@@ -20,6 +22,28 @@ std::vector<std::string> names(const FolderItem& folder) {
   for (int i = 1; i <= folder.Count(); ++i) out.push_back(folder.Item(i)->Name());
   return out;
 }
+
+// Sets (or, with nullopt, unsets) an environment variable for one test and puts it back afterwards.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace
 
@@ -65,6 +89,30 @@ TEST(FolderItem, GetFolderItemTakesAbsolutePathsOrBareNames) {
   EXPECT_EQ(GetFolderItem("/no/such/file.html")->AbsolutePath(), "/no/such/file.html");
   for (const std::string& bad : std::vector<std::string>{"", "a/b", "./x", "..", ".", std::string("/tmp/a\0b", 8)})
     EXPECT_FALSE(GetFolderItem(bad)) << bad;
+}
+
+// The library used to live beside the executable, so deleting a build folder lost every project.
+TEST(FolderItem, ApplicationFolderIsTheUserDataFolderNeverTheExecutables) {
+  TempFolder tmp;
+  const std::string root = tmp.path().string();
+  struct Case {
+    std::optional<std::string> dataDir, xdg, home;
+    fs::path expected;
+  };
+  const std::vector<Case> cases = {
+      {root + "/chosen/data", root + "/xdg", root + "/home", tmp.path() / "chosen" / "data"},
+      {std::nullopt, root + "/xdg", root + "/home", tmp.path() / "xdg" / "Tessary"},
+      {std::nullopt, std::nullopt, root + "/home", tmp.path() / "home" / ".local" / "share" / "Tessary"},
+      {"", "relative/xdg", root + "/home2", tmp.path() / "home2" / ".local" / "share" / "Tessary"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv dataDir(kDataFolderVariable, c.dataDir), xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+    setApplicationFolder({});
+    EXPECT_EQ(applicationFolder(), c.expected);
+    EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;
+    EXPECT_EQ(GetFolderItem("Tessary Clips")->path(), c.expected / "Tessary Clips");
+  }
+  setApplicationFolder(tmp.path());
 }
 
 TEST(FolderItem, EntriesSortedByNameIncludingHiddenOnes) {
