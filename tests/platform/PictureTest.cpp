@@ -54,7 +54,7 @@ TEST(Picture, ResourcePicturesByNumber) {
 }
 
 TEST(Picture, ThePicturesTheProgramIsBuiltWith) {
-  const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "pictures";
+  const auto folder = std::filesystem::path(TESSARY_SOURCE_DIR) / "resources" / "pictures";
   struct Case {
     std::string file;
     int width, height;
