@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -20,7 +21,9 @@
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtWindowPeer.h"
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/FileTypes.h"
+#include "platform/Shell.h"
 #include "platform/Strings.h"
 #include "platform/Window.h"
 
@@ -162,11 +165,87 @@ void QtDriver::yield() {
   ++yielding_;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   --yielding_;
+  releaseAfterYield();
+}
+
+void QtDriver::releaseAfterYield() {
   if (yielding_ > 0 || afterYield_.empty()) return;
   // The program is still inside its handler: what waited runs from the loop, after it.
   std::vector<std::function<void()>> waiting;
   waiting.swap(afterYield_);
   for (auto& work : waiting) QMetaObject::invokeMethod(this, [this, work] { whenFree(work); }, Qt::QueuedConnection);
+}
+
+void QtDriver::shellStarted(fw::Shell& shell) {
+  shellStopped(shell);
+  auto* notifier = new QSocketNotifier(shell.outputDescriptor(), QSocketNotifier::Read, this);
+  // Reading runs no handler of the program: the output reaches it as a posted event, which waits
+  // for the end of a yield like every other.
+  connect(notifier, &QSocketNotifier::activated, this, [&shell] { shell.readReady(); });
+  shellNotifiers_[&shell] = notifier;
+}
+
+void QtDriver::shellStopped(fw::Shell& shell) {
+  auto it = shellNotifiers_.find(&shell);
+  if (it == shellNotifiers_.end()) return;
+  it->second->setEnabled(false);
+  it->second->deleteLater();
+  shellNotifiers_.erase(it);
+}
+
+namespace {
+
+// While a long step runs, input reaches only the one button that stops it, and the button is not
+// pushed through the program: the step asks whether it was.
+class PressFilter : public QObject {
+public:
+  explicit PressFilter(QWidget* button) : button_(button) {}
+  bool pressed = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        if (button_ && watched == button_ && button_->isEnabled() && button_->isVisible()) {
+          if (event->type() == QEvent::MouseButtonRelease) pressed = true;
+          return true;
+        }
+        return true;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) pressed = true;
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::Drop:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+private:
+  QPointer<QWidget> button_;
+};
+
+}  // namespace
+
+bool QtDriver::yieldForPress(fw::PushButton& button) {
+  auto* peer = dynamic_cast<QtControlPeer*>(button.peer());
+  PressFilter filter(peer ? peer->widget() : nullptr);
+  qApp->installEventFilter(&filter);
+  ++yielding_;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --yielding_;
+  qApp->removeEventFilter(&filter);
+  releaseAfterYield();
+  return filter.pressed;
 }
 
 void QtDriver::attachPeers(fw::Window& w) {

@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/Driver.h"
 
+class QSocketNotifier;
 class QWidget;
 
 namespace desktop {
@@ -41,6 +43,9 @@ public:
   bool systemVersion(long& value) override;
   void setCursor(fw::Window& w, fw::Cursor c) override;
   void yield() override;
+  bool yieldForPress(fw::PushButton& button) override;
+  void shellStarted(fw::Shell& shell) override;
+  void shellStopped(fw::Shell& shell) override;
   void fatal(const std::string& message) override;
 
   // Linux has no menu bar without a window, so by default closing the last visible document window
@@ -72,12 +77,14 @@ protected:
 
 private:
   void deliverPosted();
+  void releaseAfterYield();
   void forget(QtWindowPeer* peer);
 
   QElapsedTimer clock_;
   std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
   std::vector<std::function<void()>> afterYield_;
   std::vector<std::string> openAtStart_;
+  std::map<fw::Shell*, QSocketNotifier*> shellNotifiers_;
   int yielding_ = 0;
   bool postPending_ = false;
   bool loopRunning_ = false;

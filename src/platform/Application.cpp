@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Controls.h"
+#include "platform/Shell.h"
 #include "platform/TextArea.h"
 #include "platform/Window.h"
 
@@ -249,7 +250,10 @@ void Application::windowClosed(Window& w) {
   std::erase(order_, &w);
   std::erase(deferredOpen_, &w);
   for (Control* c : w.controls())
-    if (auto* t = dynamic_cast<Timer*>(c)) cancelTimer(*t);
+    if (auto* t = dynamic_cast<Timer*>(c))
+      cancelTimer(*t);
+    else if (auto* s = dynamic_cast<Shell*>(c))
+      s->Close();  // a closed window's program ends with it
   auto it = std::find_if(live_.begin(), live_.end(), [&](const auto& p) { return p.get() == &w; });
   if (it != live_.end()) {
     closed_.push_back(std::move(*it));

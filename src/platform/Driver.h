@@ -11,6 +11,8 @@
 namespace fw {
 
 class Application;
+class PushButton;
+class Shell;
 class Window;
 
 enum class Cursor { Default, Watch };
@@ -55,6 +57,18 @@ public:
   virtual void setCursor(Window& w, Cursor c) {}
   // Lets the desktop breathe during a long loop; runs no handler of the program.
   virtual void yield() {}
+  // The same during a long step that the person may stop with `button`: the windows are painted and
+  // a press of that button is taken (and reported by true) without running its handler; any other
+  // input waits.
+  virtual bool yieldForPress(PushButton& button) {
+    yield();
+    return false;
+  }
+
+  // A shell started a program: watch its output pipe and call its readReady when there is output.
+  // Stopped: the pipe is about to be closed.
+  virtual void shellStarted(Shell& shell) {}
+  virtual void shellStopped(Shell& shell) {}
 
   // An error escaped before the event loop could run; the program ends after this.
   virtual void fatal(const std::string& message) = 0;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
 #include "platform/Application.h"
+#include "platform/Shell.h"
 
 namespace testsupport {
 
@@ -119,6 +125,29 @@ void TestDriver::advance(int64_t ms) {
   if (auto* app = fw::Application::current()) {
     app->runDueTimers();
     app->processEvents();
+  }
+}
+
+void TestDriver::waitUntil(const std::function<bool()>& done, const std::string& what, int seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  auto* app = fw::Application::current();
+  for (;;) {
+    if (app) app->processEvents();
+    if (done()) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || shells_.empty()) {
+      std::string message = "still waiting for " + what + (shells_.empty() ? " with no program running" : "");
+      ADD_FAILURE() << message;
+      throw ScriptFailure(message);
+    }
+    std::vector<fw::Shell*> watched = shells_;
+    std::vector<pollfd> fds;
+    for (fw::Shell* s : watched) fds.push_back({s->outputDescriptor(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<int64_t>(left, 200))) <= 0) continue;
+    for (size_t i = 0; i < watched.size(); ++i)
+      if (fds[i].revents != 0 && std::find(shells_.begin(), shells_.end(), watched[i]) != shells_.end())
+        watched[i]->readReady();
   }
 }
 

@@ -16,6 +16,11 @@
 #include "platform/Driver.h"
 #include "platform/Window.h"
 
+namespace fw {
+class PushButton;
+class Shell;
+}  // namespace fw
+
 namespace testsupport {
 
 // Thrown through the program's handlers (which only catch framework errors) up to the test.
@@ -76,6 +81,15 @@ public:
   // The virtual clock.
   void advance(int64_t ms);
 
+  // Real output of the programs that shells run: waits for it, up to a real deadline, delivering
+  // each piece through the event queue, until `done` holds. A deadline passed fails the test (its
+  // length is a safety net, never what a test measures).
+  void waitUntil(const std::function<bool()>& done, const std::string& what, int seconds = 30);
+  // The person's hand during a long step that the program lets them stop (yieldForPress): asked
+  // at each yield; true presses the button. Unset, nothing is pressed.
+  std::function<bool(fw::PushButton& button)> pressDuringYield;
+  int yields = 0;
+
   // fw::Driver
   void runEventLoop() override {}
   void quitEventLoop() override { quitRequested = true; }
@@ -96,6 +110,13 @@ public:
     return versionKnown;
   }
   void fatal(const std::string& message) override { fatalErrors.push_back(message); }
+  void yield() override { ++yields; }
+  bool yieldForPress(fw::PushButton& button) override {
+    ++yields;
+    return pressDuringYield && pressDuringYield(button);
+  }
+  void shellStarted(fw::Shell& shell) override { shells_.push_back(&shell); }
+  void shellStopped(fw::Shell& shell) override { std::erase(shells_, &shell); }
 
 private:
   enum class Kind { Modal, FileDialog, Color, Message, Contextual };
@@ -111,6 +132,7 @@ private:
 
   std::deque<Expectation> script_;
   int64_t now_ = 0;
+  std::vector<fw::Shell*> shells_;  // whose output is watched
 };
 
 }  // namespace testsupport

@@ -1,0 +1,63 @@
+#pragma once
+// A program run beside Tessary and talked to through pipes: what is written goes to its standard
+// input; what it prints (standard output and standard error together) arrives as DataAvailable
+// events through the event queue, modal loops included. It is started by its argument list, never
+// through a shell, so nothing typed by the person can change what runs.
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Control.h"
+
+namespace fw {
+
+class Shell : public Control {
+public:
+  Shell(Window* w, std::string name);
+  ~Shell() override;
+
+  // Design values, kept for the designs that name them: interactive mode, no time-out.
+  int Mode = 2;
+  int TimeOut = 0;
+
+  // Starts `argv[0]` (an absolute path) with these arguments. A program still running is killed
+  // first. False when it could not be started.
+  bool Execute(const std::vector<std::string>& argv);
+  // Whether the program runs; one that has ended is reaped here.
+  bool IsRunning();
+  // Writes to the program's input. Writing to a program that has ended fails quietly.
+  void Write(const std::string& text);
+  void WriteLine(const std::string& text) { Write(text + "\n"); }
+  // Everything the program printed that was not read yet.
+  std::string ReadAll();
+  // Kills the program and reaps it; what it printed and was not read is dropped.
+  void Close();
+  pid_t processId() const { return pid_; }
+
+  std::function<void()> onDataAvailable;
+
+  // Internal to the framework and its drivers: the pipe to watch, and the driver's call when it is
+  // readable. Reads what is there without blocking and posts DataAvailable for it.
+  int outputDescriptor() const { return out_; }
+  void readReady();
+
+private:
+  void closePipes();
+
+  pid_t pid_ = -1;
+  int in_ = -1;   // the program's standard input, our end
+  int out_ = -1;  // its standard output and error, our end
+  std::string buffer_;
+  bool eventPending_ = false;
+  // Events already posted must not reach a shell that has gone.
+  std::shared_ptr<Shell*> self_;
+};
+
+// The environment a started program gets: Tessary's own without proxy, netrc or FTP settings, so
+// that what runs does what the program asked and nothing the person's shell set up elsewhere.
+std::vector<std::string> cleanEnvironment();
+
+}  // namespace fw

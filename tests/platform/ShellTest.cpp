@@ -1,0 +1,147 @@
+// The shell: programs started by their argument list, talked to through pipes, their output
+// delivered as events (inside modal loops too), and ended with their window. The script runner.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/Scripts.h"
+#include "platform/Shell.h"
+#include "platform/Window.h"
+#include "support/BareApp.h"
+
+using namespace testsupport;
+
+namespace {
+
+class Console : public fw::Window {
+public:
+  fw::Shell Shell1{this, "Shell1"};
+  std::string heard;
+  int events = 0;
+  Console() {
+    Kind = fw::WindowKind::Sheet;
+    VisibleAtBuild = false;
+    Shell1.onDataAvailable = [this] {
+      ++events;
+      heard += Shell1.ReadAll();
+    };
+  }
+  static Console& get() { return fw::accessor<Console>(); }
+};
+
+// Whether a process of this id exists at all (a zombie counts: it was not reaped).
+bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+struct ShellTest : ::testing::Test {
+  BareApp bare;
+  Console& console() { return Console::get(); }
+  void waitFor(const std::string& text) {
+    bare.user.waitUntil([&] { return console().heard.find(text) != std::string::npos; }, "\"" + text + "\"");
+  }
+};
+
+TEST_F(ShellTest, ArgumentsReachTheProgramAsTheyStandAndItsOutputComesAsEvents) {
+  // Nothing between the list and the program interprets a quote, a space or a dollar.
+  ASSERT_TRUE(console().Shell1.Execute({"/usr/bin/printf", "[%s]", "a b", "$(id)", "'q\"", ";", "x\\y"}));
+  waitFor("[x\\y]");
+  EXPECT_EQ(console().heard, "[a b][$(id)]['q\"][;][x\\y]");
+  EXPECT_GE(console().events, 1);
+}
+
+TEST_F(ShellTest, WhatIsWrittenGoesInAndErrorsComeOutWithTheOutput) {
+  fw::Shell& cat = console().Shell1;
+  ASSERT_TRUE(cat.Execute({"/bin/cat"}));
+  EXPECT_TRUE(cat.IsRunning());
+  cat.WriteLine("first");
+  cat.Write("second\n");
+  waitFor("second\n");
+  EXPECT_EQ(console().heard, "first\nsecond\n");
+
+  console().heard.clear();
+  ASSERT_TRUE(cat.Execute({"/bin/ls", "/no/such/folder"}));
+  waitFor("No such file");
+  bare.user.waitUntil([&] { return !cat.IsRunning(); }, "ls to end");
+}
+
+TEST_F(ShellTest, TheProgramGetsNoProxyNetrcOrFtpSettings) {
+  ::setenv("http_proxy", "http://proxy.example:3128", 1);
+  ::setenv("FTP_PASSIVE", "1", 1);
+  ::setenv("NETRC", "/home/someone/.netrc", 1);
+  ::setenv("TESSARY_KEPT", "yes", 1);
+  ASSERT_TRUE(console().Shell1.Execute({"/usr/bin/env"}));
+  bare.user.waitUntil([&] { return !console().Shell1.IsRunning() && console().heard.find("TESSARY_KEPT") != std::string::npos; },
+                      "the environment");
+  const std::string& env = console().heard;
+  EXPECT_EQ(env.find("proxy"), std::string::npos);
+  EXPECT_EQ(env.find("FTP_PASSIVE"), std::string::npos);
+  EXPECT_EQ(env.find("/home/someone"), std::string::npos);
+  EXPECT_NE(env.find("NETRC=/dev/null"), std::string::npos);
+  EXPECT_NE(env.find("TESSARY_KEPT=yes"), std::string::npos);
+  for (const char* name : {"http_proxy", "FTP_PASSIVE", "NETRC", "TESSARY_KEPT"}) ::unsetenv(name);
+}
+
+TEST_F(ShellTest, AProgramThatCannotStartIsReportedAndNothingRuns) {
+  EXPECT_FALSE(console().Shell1.Execute({"/no/such/program"}));
+  EXPECT_FALSE(console().Shell1.IsRunning());
+  EXPECT_FALSE(console().Shell1.Execute({}));
+}
+
+TEST_F(ShellTest, WritingToAProgramThatHasEndedFailsQuietly) {
+  fw::Shell& shell = console().Shell1;
+  ASSERT_TRUE(shell.Execute({"/bin/true"}));
+  bare.user.waitUntil([&] { return !shell.IsRunning(); }, "true to end");
+  // Without the broken pipe being ignored, this would end the test program.
+  shell.WriteLine(std::string(100000, 'x'));
+  shell.WriteLine("more");
+  SUCCEED();
+}
+
+TEST_F(ShellTest, TheProgramIsKilledAndReapedOnCloseAndWithItsWindow) {
+  fw::Shell& shell = console().Shell1;
+  ASSERT_TRUE(shell.Execute({"/bin/sleep", "600"}));
+  const pid_t first = shell.processId();
+  shell.Close();
+  EXPECT_FALSE(shell.IsRunning());
+  EXPECT_FALSE(processExists(first));
+
+  ASSERT_TRUE(shell.Execute({"/bin/sleep", "600"}));
+  const pid_t second = shell.processId();
+  console().Close();
+  EXPECT_FALSE(processExists(second));
+}
+
+TEST_F(ShellTest, OutputArrivesWhileAWindowIsShownModally) {
+  fw::Shell& shell = console().Shell1;
+  // The window hides itself once the program has spoken, which ends its modal loop.
+  shell.onDataAvailable = [&] {
+    console().heard += shell.ReadAll();
+    if (console().heard.find("ready") != std::string::npos) console().Hide();
+  };
+  bare.user.willAnswer<Console>([&](Console& c) {
+    ASSERT_TRUE(c.Shell1.Execute({"/bin/echo", "ready"}));
+    bare.user.waitUntil([&] { return !c.Visible(); }, "the modal window to hide");
+  });
+  console().ShowModal();
+  EXPECT_EQ(console().heard, "ready\n");
+}
+
+TEST(ScriptRunner, ParametersArriveInOrderWithTheirKinds) {
+  std::vector<fw::ScriptValue> got;
+  fw::RegisterScript(900, [&](const std::vector<fw::ScriptValue>& p) {
+    got = p;
+    return std::string("done");
+  });
+  fw::ScriptRun run(900);
+  run.AddStringParameter("a");
+  run.AddIntegerParameter(7);
+  EXPECT_EQ(run.Complete(), "done");
+  EXPECT_EQ(got, (std::vector<fw::ScriptValue>{std::string("a"), int64_t{7}}));
+  EXPECT_EQ(fw::RunScript(900), "done");
+  EXPECT_TRUE(got.empty());
+  EXPECT_THROW(fw::RunScript(901), fw::NilObjectException);
+}
+
+}  // namespace
