@@ -5,6 +5,7 @@
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
 #include "mainwindow/MainWindow.h"
+#include "publish/UploadScripts.h"
 
 namespace tessary {
 
@@ -12,6 +13,7 @@ std::unique_ptr<TessaryApplication> startUp(fw::Driver& driver) {
   std::unique_ptr<TessaryApplication> app;
   try {
     registerEmbeddedPictures();
+    registerUploadScripts();
     FileTypes::declare();
     app = std::make_unique<TessaryApplication>();
     app->setDriver(&driver);

@@ -1,6 +1,7 @@
 // What the main window asks of its neighbours (markup insertion and publishing), cut down to what
 // opening the window needs. Each of those subsystems replaces its share of this file.
 #include "mainwindow/MainWindow.h"
+#include "publish/UploadDialog.h"
 
 namespace tessary {
 
@@ -34,8 +35,10 @@ bool MainWindow::_ContentMap_Action() { return false; }
 bool MainWindow::_ContentMapArea_Action() { return false; }
 bool MainWindow::_ContentMovie_Action() { return false; }
 bool MainWindow::_HTMLTable_Action() { return false; }
-// The upload sheet comes with publishing.
-bool MainWindow::_FileUpload_Action() { return false; }
+bool MainWindow::_FileUpload_Action() {
+  UploadDialog::get().ShowModal();
+  return false;
+}
 bool MainWindow::_JavascriptWhile_Action() { return false; }
 
 }  // namespace tessary

@@ -1,0 +1,60 @@
+#pragma once
+// What the upload sheet and the new-folder dialog share of talking to the FTP client: the server the
+// person typed, the arguments written to the client, and the client's output read as whole replies.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+// A server: a host name or address and its port.
+struct FtpServer {
+  std::string host;  // as typed, without brackets
+  int port = 21;
+};
+
+// "host", "host:21", "10.0.0.1", "[::1]:2121" or "::1"; anything else is no server.
+std::optional<FtpServer> parseDomain(const std::string& domain);
+
+// The host both the folder check and the upload talk to: the domain as typed when it starts with
+// "ftp.", is an address or is "localhost"; otherwise "ftp." in front of it.
+std::string uploadHost(const std::string& host);
+
+// An argument written to the client: a backslash before space, TAB, quotes and backslashes, so
+// that the client takes it as one word, exactly as typed.
+std::string clientArgument(const std::string& text);
+bool hasControlCharacter(const std::string& text);
+
+// The path between the first pair of double quotes of a reply, a doubled quote standing for one
+// ("/q""r" is /q"r); none when the reply holds no quoted path.
+std::optional<std::string> quotedPath(const std::string& reply);
+
+// One reply of the server (its code, the text of all its lines joined by LF) or one line of the
+// client's own (code 0).
+struct FtpReply {
+  int code = 0;
+  std::string text;
+};
+
+// Whole lines out of output that arrives in pieces of any length; a reply of several lines comes out
+// once its last line has arrived.
+class ReplyReader {
+public:
+  std::vector<FtpReply> feed(const std::string& chunk);
+  void clear() {
+    pending_.clear();
+    open_ = {};
+  }
+
+private:
+  std::string pending_;  // an unfinished line
+  FtpReply open_;        // an unfinished reply of several lines (code 0: none)
+};
+
+// A reply or client line that ends a dialogue before it got anywhere: the text for Feedback, or empty.
+std::string loginFailure(const FtpReply& reply);
+
+// The client, started by its argument list: no shell, and never a secret on its command line.
+std::vector<std::string> ftpClientCommand();
+
+}  // namespace tessary

@@ -1,0 +1,287 @@
+#include "publish/UploadDialog.h"
+
+#include <filesystem>
+
+#include "app/HelpMessage.h"
+#include "app/Pictures.h"
+#include "library/Records.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Strings.h"
+#include "publish/FolderDialog.h"
+#include "publish/ProjectFolder.h"
+#include "publish/UploadScripts.h"
+
+namespace tessary {
+
+namespace {
+constexpr int kWatchdogMs = 30000;
+}
+
+UploadDialog::UploadDialog() {
+  Kind = fw::WindowKind::Sheet;
+  VisibleAtBuild = false;
+  Resizable = false;
+  setDesignSize(400, 285);
+  setDesignTitle("Untitled");
+
+  Username.setBounds(102, 58, 278, 22);
+  Password.setBounds(102, 92, 278, 22);
+  Password.Password = true;
+  Separator1.setBounds(20, 126, 360, 4);
+  Domain.setBounds(102, 141, 278, 22);
+  InitialPath.setBounds(102, 175, 278, 22);
+  CancelButton.setBounds(230, 241, 69, 20);
+  CancelButton.SetCaption("Cancel");
+  CancelButton.Cancel = true;
+  UploadButton.setBounds(311, 241, 69, 20);
+  UploadButton.SetCaption("Upload");
+  UploadButton.Default = true;
+  StaticText1.setBounds(64, 20, 100, 20);
+  StaticText1.SetText("File upload:");
+  struct Label {
+    fw::StaticText& text;
+    int top;
+    const char* caption;
+  };
+  for (const Label& l : {Label{StaticText2, 59, "Username:"}, Label{StaticText3, 93, "Password:"},
+                         Label{StaticText4, 142, "Domain:"}, Label{StaticText5, 176, "Path:"}}) {
+    l.text.setBounds(20, l.top, 70, 20);
+    l.text.SetText(l.caption);
+    l.text.Alignment = fw::Align::Right;
+  }
+  Feedback.setBounds(102, 209, 278, 20);
+  Feedback.SetTextFont("SmallSystem");
+  Timer1.Period = 1200;
+  Watchdog.Period = kWatchdogMs;
+  Canvas1.setBounds(20, 14, 32, 32);
+  Canvas1.SetBackdrop(Tessary32());
+  PushButton1.setBounds(20, 241, 110, 20);
+  PushButton1.SetCaption("New Directory");
+
+  CancelButton.onAction = [this] { CancelButton_Action(); };
+  UploadButton.onAction = [this] { UploadButton_Action(); };
+  Timer1.onAction = [this] { Timer1_Action(); };
+  PushButton1.onAction = [this] { PushButton1_Action(); };
+  myshell1.onDataAvailable = [this] { myshell1_DataAvailable(); };
+  Watchdog.onAction = [this] { Watchdog_Action(); };
+}
+
+void UploadDialog::tell(const std::string& text) {
+  Feedback.SetText(text);
+  Refresh();
+}
+
+std::string UploadDialog::refusal(FtpServer& server) const {
+  auto parsed = parseDomain(Domain.Text());
+  if (!parsed) return "The domain must be a host name or address, with an optional port.";
+  server = *parsed;
+  // A line end would let a value end the command it is written in and start another.
+  if (hasControlCharacter(Username.Text()) || hasControlCharacter(Password.Text()))
+    return "The user name and password may not hold control characters.";
+  if (hasControlCharacter(InitialPath.Text())) return "The path may not hold control characters.";
+  return {};
+}
+
+void UploadDialog::UploadButton_Action() {
+  if (Username.Text().empty() || Password.Text().empty() || Domain.Text().empty() || InitialPath.Text().empty()) {
+    HelpMessage& help = HelpMessage::get();
+    help.StaticText1.SetText("Please enter the user and domain information.");
+    help.StaticText2.SetText("Tessary cannot upload a file to a domain without this information.");
+    help.CancelButton.SetVisible(false);
+    Hide();
+    help.ShowModal();
+    help.Close();
+    return;
+  }
+  if (talking()) return;  // one dialogue at a time
+  MainWindow& main = MainWindow::get();
+  const bool page = !main.currentFile.isNil();
+  if (!page && main.Library.ListIndex() < 1) return;
+
+  FtpServer server;
+  if (std::string why = refusal(server); !why.empty()) {
+    tell(why);
+    return;
+  }
+  server_ = server;
+  if (page) {
+    uploadPage();
+    return;
+  }
+  if (!projectFolder(main, main.Library.List(main.Library.ListIndex()))) {
+    tell("Upload failed: no folder of this project is named like it.");
+    startTimer();
+    return;
+  }
+  startDialogue(server);
+}
+
+void UploadDialog::showResult(const std::string& result, const std::string& success) {
+  if (result == kScriptCancelled) {
+    // The person pressed Cancel during the transfer: what Cancel does, with what came of it.
+    Feedback.SetText("Upload cancelled.");
+    Hide();
+    return;
+  }
+  Feedback.SetText(result == "true" ? success : "Upload failed.");
+  Refresh();
+  startTimer();
+}
+
+namespace {
+// The values both scripts take.
+std::vector<fw::ScriptValue> scriptValues(const std::string& local, const FtpServer& server, const UploadDialog& d,
+                                          const std::string& folder) {
+  return {local, uploadHost(server.host), std::to_string(server.port), d.Username.Text(), d.Password.Text(), folder};
+}
+}  // namespace
+
+void UploadDialog::uploadPage() {
+  MainWindow& main = MainWindow::get();
+  // A page that was not written is not sent: the server would get what was saved before.
+  if (!main.saveFile() || main.currentFile.isNil()) {
+    tell("Upload failed.");
+    startTimer();
+    return;
+  }
+  tell("Uploading to the server...");
+  const std::string local = main.currentFile->AbsolutePath();
+  TransferWatch watch({{}, [this] { return !fw::driver().yieldForPress(CancelButton); }});
+  showResult(uploadFile(scriptValues(local, server_, *this, InitialPath.Text())), "Upload was successful.");
+}
+
+void UploadDialog::startDialogue(const FtpServer& server) {
+  tell("Connecting to the domain...");
+  UploadButton.SetEnabled(false);
+  reader_.clear();
+  if (!myshell1.Execute(ftpClientCommand())) {
+    endDialogue("The FTP client could not be started.");
+    return;
+  }
+  stage_ = Stage::LoggingIn;
+  Watchdog.SetMode(fw::Timer::ModeKind::Single);
+  // Written to the running client, never on its command line, where any user could read them.
+  myshell1.WriteLine("open " + clientArgument(uploadHost(server.host)) + " " + std::to_string(server.port));
+  myshell1.WriteLine("user " + clientArgument(Username.Text()) + " " + clientArgument(Password.Text()));
+}
+
+void UploadDialog::myshell1_DataAvailable() { steps(myshell1.ReadAll()); }
+
+void UploadDialog::steps(const std::string& chunk) {
+  if (!talking()) return;
+  Watchdog.SetMode(fw::Timer::ModeKind::Single);  // the server is still there
+  for (const FtpReply& reply : reader_.feed(chunk)) {
+    if (!talking()) return;
+    act(reply);
+  }
+}
+
+void UploadDialog::act(const FtpReply& reply) {
+  if (std::string failure = loginFailure(reply); !failure.empty()) {
+    endDialogue(failure);
+    return;
+  }
+  switch (stage_) {
+    case Stage::Idle:
+      return;
+    case Stage::LoggingIn:
+      if (reply.code == 230) {
+        stage_ = Stage::ChangingFolder;
+        myshell1.WriteLine("cd " + clientArgument(InitialPath.Text()));
+      }
+      return;
+    case Stage::ChangingFolder:
+      if (reply.code == 250) {
+        stage_ = Stage::AskingFolder;
+        // The client's own pwd prints no reply line.
+        myshell1.WriteLine("quote PWD");
+      } else if (reply.code >= 400) {
+        endDialogue("No such directory");
+      }
+      return;
+    case Stage::AskingFolder:
+      if (reply.code == 257) {
+        auto folder = quotedPath(reply.text);
+        if (!folder || folder->empty() || folder->front() != '/') {
+          endDialogue("Upload failed.");
+          return;
+        }
+        stopClient();
+        uploadProject(*folder);
+      } else if (reply.code >= 400) {
+        endDialogue("Upload failed.");
+      }
+      return;
+  }
+}
+
+void UploadDialog::stopClient() {
+  if (myshell1.IsRunning()) myshell1.WriteLine("quit");
+  // A client facing a silent server does not quit when told.
+  myshell1.Close();
+  Watchdog.SetMode(fw::Timer::ModeKind::Off);
+  reader_.clear();
+  stage_ = Stage::Idle;
+}
+
+void UploadDialog::endDialogue(const std::string& text) {
+  stopClient();
+  UploadButton.SetEnabled(true);
+  tell(text);
+  startTimer();
+}
+
+void UploadDialog::uploadProject(const std::string& remoteFolder) {
+  MainWindow& main = MainWindow::get();
+  const std::string project = main.Library.ListIndex() > 0 ? main.Library.List(main.Library.ListIndex()) : "";
+  auto folder = projectFolder(main, project);
+  if (project.empty() || !folder) {
+    UploadButton.SetEnabled(true);
+    tell("Upload failed: no folder of this project is named like it.");
+    startTimer();
+    return;
+  }
+  const std::string uploading = "Uploading the " + project + " project...";
+  tell(uploading);
+  std::string result;
+  {
+    TransferWatch watch({[this, uploading](int number, int count) {
+                           tell(uploading + " (" + std::to_string(number) + " of " + std::to_string(count) + ")");
+                         },
+                         [this] { return !fw::driver().yieldForPress(CancelButton); }});
+    result = uploadDirectory(scriptValues(*folder, server_, *this, remoteFolder));
+  }
+  UploadButton.SetEnabled(true);
+  showResult(result, "Upload successful.");
+}
+
+void UploadDialog::Watchdog_Action() {
+  if (!talking()) return;
+  endDialogue("The server did not answer.");
+}
+
+void UploadDialog::CancelButton_Action() {
+  if (talking()) {
+    // Nothing may be sent after the person has cancelled.
+    stopClient();
+    UploadButton.SetEnabled(true);
+    Feedback.SetText("Upload cancelled.");
+  }
+  Hide();
+}
+
+void UploadDialog::Timer1_Action() {
+  Hide();
+  Feedback.SetText("");
+  Timer1.SetMode(fw::Timer::ModeKind::Off);
+}
+
+void UploadDialog::PushButton1_Action() {
+  if (Username.Text().empty() || Password.Text().empty() || Domain.Text().empty()) {
+    fw::MsgBox("Enter all of the required domain information to make a new folder on the domain.");
+    return;
+  }
+  FolderDialog::get().ShowModal();
+}
+
+}  // namespace tessary

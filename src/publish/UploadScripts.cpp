@@ -1,0 +1,229 @@
+#include "publish/UploadScripts.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "publish/FtpTalk.h"
+
+namespace tessary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TransferWatcher* g_watcher = nullptr;
+
+std::string text(const fw::ScriptValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  return std::to_string(std::get<int64_t>(v));
+}
+
+std::string run(int script, const std::vector<fw::ScriptValue>& values) {
+  if (values.empty()) return fw::RunScript(script);
+  fw::ScriptRun run(script);
+  for (const fw::ScriptValue& v : values) {
+    if (const auto* i = std::get_if<int64_t>(&v))
+      run.AddIntegerParameter(*i);
+    else
+      run.AddStringParameter(text(v));
+  }
+  return run.Complete();
+}
+
+// Where the files go and who logs in.
+struct Target {
+  std::string local, host, user, password, folder;
+  long port = 21;
+};
+
+std::optional<Target> targetOf(const std::vector<fw::ScriptValue>& p) {
+  if (p.size() != 6) return std::nullopt;
+  Target t{text(p[0]), text(p[1]), text(p[3]), text(p[4]), text(p[5])};
+  const auto* number = std::get_if<int64_t>(&p[2]);
+  try {
+    t.port = number ? static_cast<long>(*number) : std::stol(text(p[2]));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (t.port < 1 || t.port > 65535 || t.host.empty()) return std::nullopt;
+  return t;
+}
+
+using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using Commands = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+std::string escaped(CURL* curl, const std::string& segment) {
+  char* e = curl_easy_escape(curl, segment.c_str(), static_cast<int>(segment.size()));
+  std::string out = e ? e : "";
+  curl_free(e);
+  return out;
+}
+
+// ftp://host:port/ and the folder, each of its parts escaped, ending with "/". An absolute folder
+// starts from the server's root ("%2F"), any other from the login folder.
+std::string folderUrl(CURL* curl, const Target& t, const std::vector<std::string>& below) {
+  const bool v6 = t.host.find(':') != std::string::npos;
+  std::string url = "ftp://" + (v6 ? "[" + t.host + "]" : t.host) + ":" + std::to_string(t.port) + "/";
+  if (!t.folder.empty() && t.folder.front() == '/') url += "%2F";
+  std::vector<std::string> parts;
+  for (const fs::path& part : fs::path(t.folder))
+    if (part != "/" && !part.empty()) parts.push_back(part.string());
+  parts.insert(parts.end(), below.begin(), below.end());
+  for (const std::string& part : parts) {
+    if (url.back() != '/') url += "/";
+    url += escaped(curl, part);
+  }
+  if (url.back() != '/') url += "/";
+  return url;
+}
+
+int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const TransferWatcher* w = g_watcher;
+  return w && w->goOn && !w->goOn() ? 1 : 0;
+}
+
+size_t readFile(char* buffer, size_t size, size_t count, void* file) {
+  return std::fread(buffer, size, count, static_cast<std::FILE*>(file));
+}
+
+void common(CURL* curl, const Target& t) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+  curl_easy_setopt(curl, CURLOPT_USERNAME, t.user.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, t.password.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
+  curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+}
+
+// FTP commands run in `url`'s folder after changing to it, without a transfer.
+CURLcode commandsIn(CURL* curl, const Target& t, const std::string& url, const std::vector<std::string>& commands) {
+  curl_easy_reset(curl);
+  common(curl, t);
+  Commands list(nullptr, curl_slist_free_all);
+  for (const std::string& c : commands) list.reset(curl_slist_append(list.release(), c.c_str()));
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list.get());
+  return curl_easy_perform(curl);
+}
+
+// Sends one file into the folder at `url` under its own name: first under a hidden temporary name,
+// which is renamed over the old file once everything has arrived, so that a live page is replaced
+// whole or not at all. Answers "true", kScriptCancelled or the reason it failed.
+std::string sendFile(CURL* curl, const Target& t, const std::string& url, const fs::path& file, bool makeFolders) {
+  const std::string name = file.filename().string();
+  // The names travel inside FTP commands: a line end would end the command early.
+  if (hasControlCharacter(name)) return "a file name holds a control character";
+  const std::string temporary = "." + name + ".upload";
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+  if (!in) return "cannot read " + file.string();
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error) return "cannot read " + file.string();
+
+  curl_easy_reset(curl);
+  common(curl, t);
+  const std::string target = url + escaped(curl, temporary);
+  Commands rename(nullptr, curl_slist_free_all);
+  rename.reset(curl_slist_append(rename.release(), ("RNFR " + temporary).c_str()));
+  rename.reset(curl_slist_append(rename.release(), ("RNTO " + name).c_str()));
+  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
+  curl_easy_setopt(curl, CURLOPT_READDATA, in.get());
+  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, makeFolders ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE);
+  curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.get());
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  const CURLcode sent = curl_easy_perform(curl);
+  if (sent == CURLE_OK) return "true";
+
+  if (sent == CURLE_QUOTE_ERROR) {
+    // Everything arrived, but the server would not rename onto a name that exists: the old file
+    // goes first.
+    if (commandsIn(curl, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}) == CURLE_OK) return "true";
+  }
+  const std::string reason = sent == CURLE_ABORTED_BY_CALLBACK ? kScriptCancelled : curl_easy_strerror(sent);
+  // What arrived of it is no use; where the server allows, it goes.
+  commandsIn(curl, t, url, {"DELE " + temporary});
+  return reason;
+}
+
+bool hidden(const fs::path& p) { return p.filename().string().starts_with("."); }
+
+// Script 168: one file into the folder.
+std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
+  auto t = targetOf(parameters);
+  if (!t) return "the script needs six values";
+  Handle curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) return "no transfer library";
+  if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(1, 1);
+  return sendFile(curl.get(), *t, folderUrl(curl.get(), *t, {}), t->local, false);
+}
+
+// Script 169: what the folder holds into the folder, subfolders made where missing; hidden
+// entries and links stay behind.
+std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
+  auto t = targetOf(parameters);
+  if (!t) return "the script needs six values";
+  const fs::path root = fs::path(t->local);
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(root, error))) return "no folder " + t->local;
+  std::vector<fs::path> files;
+  fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
+  if (error) return "cannot read " + t->local;
+  for (; it != end; it.increment(error)) {
+    if (error) return "cannot read " + t->local;
+    const fs::file_status status = it->symlink_status(error);
+    if (hidden(it->path()) || fs::is_symlink(status)) {
+      if (fs::is_directory(status)) it.disable_recursion_pending();
+      continue;
+    }
+    if (fs::is_regular_file(status)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+
+  Handle curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) return "no transfer library";
+  const int count = static_cast<int>(files.size());
+  for (int i = 0; i < count; ++i) {
+    if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(i + 1, count);
+    std::vector<std::string> below;
+    for (const fs::path& part : files[i].parent_path().lexically_relative(root))
+      if (part != ".") below.push_back(part.string());
+    const std::string result = sendFile(curl.get(), *t, folderUrl(curl.get(), *t, below), files[i], true);
+    if (result != "true") return result;
+  }
+  return "true";
+}
+
+}  // namespace
+
+std::string uploadFile(const std::vector<fw::ScriptValue>& values) { return run(kUploadFileScript, values); }
+std::string uploadDirectory(const std::vector<fw::ScriptValue>& values) { return run(kUploadDirectoryScript, values); }
+
+void registerUploadScripts() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  fw::RegisterScript(kUploadFileScript, fileScript);
+  fw::RegisterScript(kUploadDirectoryScript, folderScript);
+}
+
+TransferWatch::TransferWatch(TransferWatcher watcher) : previous_(g_watcher), watcher_(std::move(watcher)) {
+  g_watcher = &watcher_;
+}
+
+TransferWatch::~TransferWatch() { g_watcher = previous_; }
+
+const TransferWatcher* TransferWatch::current() { return g_watcher; }
+
+}  // namespace tessary

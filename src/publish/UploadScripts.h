@@ -1,0 +1,47 @@
+#pragma once
+// The two upload scripts and the operations that run them. Script 168 sends one file, script 169 a
+// folder with what it holds. Both take six values: the local path, the host, the port, the user
+// name, the password and the remote folder (a path beginning with "/" is absolute, any other counts
+// from the login folder); both answer "true" when every file arrived, "cancelled" when the person
+// stopped them, and any other text when something failed.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Scripts.h"
+
+namespace tessary {
+
+inline constexpr int kUploadFileScript = 168;
+inline constexpr int kUploadDirectoryScript = 169;
+inline const std::string kScriptCancelled = "cancelled";
+
+// Runs the script with these values: integers as integer parameters, the rest as texts; an empty
+// list runs it without parameters.
+std::string uploadFile(const std::vector<fw::ScriptValue>& values);
+std::string uploadDirectory(const std::vector<fw::ScriptValue>& values);
+
+// Registers both scripts with the runner; done once at start-up.
+void registerUploadScripts();
+
+// Who watches a running upload: told as each file starts, asked between pieces of a transfer
+// whether to go on. One is set for the length of a run by the caller (TransferWatch below).
+struct TransferWatcher {
+  std::function<void(int number, int count)> fileStarted;
+  std::function<bool()> goOn;
+};
+
+class TransferWatch {
+public:
+  explicit TransferWatch(TransferWatcher watcher);
+  ~TransferWatch();
+  TransferWatch(const TransferWatch&) = delete;
+  TransferWatch& operator=(const TransferWatch&) = delete;
+  static const TransferWatcher* current();
+
+private:
+  const TransferWatcher* previous_;
+  TransferWatcher watcher_;
+};
+
+}  // namespace tessary

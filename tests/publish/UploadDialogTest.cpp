@@ -1,0 +1,373 @@
+// The upload sheet and the new-folder dialog against a real FTP server, driven as a person would:
+// File > Upload..., the four fields, Upload, Cancel and New Directory. Waits are for the server's
+// real answers; the sheet's timers and the watchdog run on the virtual clock.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "app/HelpMessage.h"
+#include "library/LibraryFiles.h"
+#include "mainwindow/MainWindow.h"
+#include "page/PageFixtures.h"
+#include "publish/FolderDialog.h"
+#include "publish/FtpServer.h"
+#include "publish/UploadDialog.h"
+#include "publish/UploadScripts.h"
+#include "support/TestApp.h"
+
+using namespace tessary;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fields {
+  std::string user = "ann", password = "secret", domain, path;
+};
+
+bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
+
+// A port on which nothing listens.
+int closedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+struct Publishing : ::testing::Test {
+  TestApp app{false};
+  fs::path shop;  // the Shop project's folder, named like it
+
+  // The library: Shop with a page and a picture in a folder "Shop", and Blog, whose page lies in
+  // a folder named otherwise.
+  void start(const std::string& settings = kFreshSettings) {
+    const fs::path index = app.temp.write("work/Shop/index.html", "<html>\r<body>\rShop\r</body>\r</html>\r");
+    app.temp.write("work/Shop/pics/logo.gif", std::string("GIF89a\0\r\n", 9));
+    const fs::path blog = app.temp.write("work/diary/blog.html", "blog");
+    shop = index.parent_path();
+    writeLibrary(app, "Shop\rBlog\r" + settings + recordLine("Shop", index) +
+                          recordLine("Shop", shop / "pics/logo.gif", "image/gif") + recordLine("Blog", blog));
+    app.start();
+  }
+
+  void selectProject(int row) {
+    MainWindow& main = MainWindow::get();
+    main.Library.userFocus();
+    main.Library.userSelectRow(row);
+  }
+
+  static void fill(UploadDialog& d, const Fields& f) {
+    d.Username.userType(f.user);
+    d.Password.userType(f.password);
+    d.Domain.userType(f.domain);
+    d.InitialPath.userType(f.path);
+  }
+
+  // File > Upload..., the fields filled, Upload pressed, then `during` while the sheet is still up
+  // (by default: wait for the outcome and let the timer hide the sheet). Returns Feedback's text
+  // as the outcome showed it.
+  std::string upload(const Fields& f, std::function<void(UploadDialog&)> during = {}) {
+    std::string outcome;
+    app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+      fill(d, f);
+      d.UploadButton.userPush();
+      if (during) {
+        during(d);
+        outcome = d.Feedback.Text();
+        return;
+      }
+      app.user.waitUntil([&] { return !d.talking(); }, "the end of the dialogue");
+      outcome = d.Feedback.Text();
+      EXPECT_TRUE(d.UploadButton.Enabled());
+      app.user.advance(1200);
+      EXPECT_FALSE(d.Visible());
+    });
+    EXPECT_TRUE(app.user.chooseMenuItem("FileUpload"));
+    return outcome;
+  }
+};
+
+TEST_F(Publishing, AProjectArrivesInTheFolderBelowTheLoginFolder) {
+  TestFtpServer server;
+  fs::create_directories(server.home() / "my shop");
+  start();
+  selectProject(1);
+  std::vector<std::string> seen;
+  app.user.pressDuringYield = [&](fw::PushButton&) {
+    const std::string text = UploadDialog::get().Feedback.Text();
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    return false;
+  };
+  EXPECT_EQ(upload({.domain = server.domain(), .path = "my shop"}), "Upload successful.");
+  EXPECT_EQ(readFile(server.home() / "my shop/index.html"), readFile(shop / "index.html"));
+  EXPECT_EQ(readFile(server.home() / "my shop/pics/logo.gif"), readFile(shop / "pics/logo.gif"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Uploading the Shop project... (1 of 2)",
+                                            "Uploading the Shop project... (2 of 2)"}));
+  // The timer has hidden the sheet and emptied the status line; the typed values stay, on no disk.
+  UploadDialog& d = UploadDialog::get();
+  EXPECT_EQ(d.Feedback.Text(), "");
+  EXPECT_EQ(d.InitialPath.Text(), "my shop");
+  MainWindow::get().Close();
+  EXPECT_EQ(readLibrary(app).find("secret"), std::string::npos);
+}
+
+TEST_F(Publishing, EachFailureOfTheDialogueEndsWithItsText) {
+  TestFtpServer server;
+  fs::create_directories(server.root() / "www");
+  start();
+  selectProject(1);
+  struct Case {
+    Fields fields;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{.password = "wrong", .domain = server.domain(), .path = "www"}, "Login incorrect, check name and password."},
+           {{.user = "bob", .domain = server.domain(), .path = "www"}, "Login incorrect, check name and password."},
+           {{.domain = "nosuch.invalid", .path = "www"}, "Can't login, please check the domain name."},
+           {{.domain = "127.0.0.1:" + std::to_string(closedPort()), .path = "www"},
+            "Can't login, please check the domain name."},
+           {{.domain = server.domain(), .path = "missing"}, "No such directory"},
+           {{.domain = "[::1]:" + std::to_string(server.port()), .path = "/www"}, "Upload successful."}}) {
+    SCOPED_TRACE(c.fields.domain + " " + c.fields.user + " " + c.fields.password + " " + c.fields.path);
+    EXPECT_EQ(upload(c.fields), c.text);
+  }
+  EXPECT_TRUE(fs::exists(server.root() / "www/index.html"));
+}
+
+TEST_F(Publishing, ASilentServerIsGivenUpByTheWatchdogAndThePasswordIsOnNoCommandLine) {
+  TestFtpServer server({"--silent"});
+  start();
+  selectProject(1);
+  pid_t client = -1;
+  const std::string password = "pa ss\"w'o\\rd-Zq8x4711Tess";
+  EXPECT_EQ(upload({.password = password, .domain = server.domain(), .path = "www"},
+                   [&](UploadDialog& d) {
+                     client = d.myshell1.processId();
+                     ASSERT_TRUE(processExists(client));
+                     for (const auto& entry : fs::directory_iterator("/proc")) {
+                       std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+                       std::string line((std::istreambuf_iterator<char>(in)), {});
+                       EXPECT_EQ(line.find("Zq8x4711Tess"), std::string::npos) << entry.path();
+                     }
+                     EXPECT_FALSE(d.UploadButton.Enabled());
+                     app.user.advance(30000);
+                     EXPECT_FALSE(d.talking());
+                     EXPECT_TRUE(d.UploadButton.Enabled());
+                     EXPECT_FALSE(processExists(client));
+                     EXPECT_EQ(d.Feedback.Text(), "The server did not answer.");
+                     app.user.advance(1200);
+                   }),
+            "");
+}
+
+TEST_F(Publishing, CancelDuringTheDialogueEndsTheClientAndSendsNothing) {
+  TestFtpServer server({"--silent"});
+  start();
+  selectProject(1);
+  pid_t client = -1;
+  upload({.domain = server.domain(), .path = "www"}, [&](UploadDialog& d) {
+    client = d.myshell1.processId();
+    d.CancelButton.userPush();
+  });
+  UploadDialog& d = UploadDialog::get();
+  EXPECT_FALSE(d.Visible());
+  EXPECT_FALSE(processExists(client));
+  EXPECT_FALSE(d.talking());
+  EXPECT_TRUE(d.UploadButton.Enabled());
+  EXPECT_EQ(d.Feedback.Text(), "Upload cancelled.");
+}
+
+TEST_F(Publishing, CancelDuringAProjectUploadLeavesNoPartialFileUnderARealName) {
+  TestFtpServer server({"--throttle", "200000"});
+  start();
+  app.temp.write("work/Shop/big.html", std::string(3'000'000, 'b'));
+  selectProject(1);
+  app.user.pressDuringYield = [&](fw::PushButton& b) {
+    EXPECT_EQ(b.Name(), "CancelButton");
+    return fs::exists(server.home() / ".big.html.upload");
+  };
+  std::string outcome;
+  app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+    fill(d, {.domain = server.domain(), .path = "."});
+    d.UploadButton.userPush();
+    app.user.waitUntil([&] { return !d.Visible(); }, "the cancelled upload");
+    outcome = d.Feedback.Text();
+  });
+  app.user.chooseMenuItem("FileUpload");
+  EXPECT_EQ(outcome, "Upload cancelled.");
+  EXPECT_FALSE(fs::exists(server.home() / "big.html"));
+  EXPECT_FALSE(fs::exists(server.home() / ".big.html.upload"));
+}
+
+TEST_F(Publishing, AProjectWithoutAFolderNamedLikeItIsRefusedBeforeConnecting) {
+  start();
+  selectProject(2);  // Blog: its page lies in "diary"
+  EXPECT_EQ(upload({.domain = "127.0.0.1:" + std::to_string(closedPort()), .path = "www"}, [&](UploadDialog& d) {
+              EXPECT_FALSE(d.talking());
+              EXPECT_EQ(d.myshell1.processId(), -1);
+              app.user.advance(1200);
+            }),
+            "");
+  EXPECT_FALSE(UploadDialog::get().Visible());
+}
+
+TEST_F(Publishing, ValuesThatCouldChangeACommandAreRefusedWithATextAndNothingStarts) {
+  start();
+  selectProject(1);
+  struct Case {
+    Fields fields;
+    std::string text;
+  };
+  const std::string domainText = "The domain must be a host name or address, with an optional port.";
+  for (const Case& c :
+       std::vector<Case>{{{.domain = "ftp://example.com", .path = "www"}, domainText},
+                         {{.domain = "example.com/www", .path = "www"}, domainText},
+                         {{.domain = "example.com:99999", .path = "www"}, domainText},
+                         {{.user = "ann\nquit", .domain = "example.com", .path = "www"},
+                          "The user name and password may not hold control characters."},
+                         {{.password = "x\r\nDELE index.html", .domain = "example.com", .path = "www"},
+                          "The user name and password may not hold control characters."},
+                         {{.domain = "example.com", .path = "www\nrmdir x"}, "The path may not hold control characters."}}) {
+    SCOPED_TRACE(c.fields.domain + c.fields.user + c.fields.password + c.fields.path);
+    EXPECT_EQ(upload(c.fields,
+                     [&](UploadDialog& d) {
+                       EXPECT_FALSE(d.talking());
+                       EXPECT_EQ(d.myshell1.processId(), -1);
+                       EXPECT_TRUE(d.Visible());
+                       d.CancelButton.userPush();
+                     }),
+              c.text);
+  }
+}
+
+TEST_F(Publishing, AnOpenPageIsSavedAndSentWhateverProjectIsSelected) {
+  TestFtpServer server;
+  fs::create_directories(server.home() / "www");
+  start();
+  selectProject(1);
+  app.user.openDocument(shop / "index.html");
+  EXPECT_EQ(upload({.domain = server.domain(), .path = "www"}), "Upload was successful.");
+  EXPECT_EQ(readFile(server.home() / "www/index.html"), readFile(shop / "index.html"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(server.home() / "www"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Publishing, APageThatWasNotSavedIsNotSent) {
+  TestFtpServer server;
+  start("LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\twindows-1252\r");
+  app.user.openDocument(shop / "index.html");
+  MainWindow& main = MainWindow::get();
+  main.Head.SetText("<title>\xe6\xbc\xa2</title>");  // no Windows Latin 1 character
+  std::string outcome;
+  app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+    fill(d, {.domain = server.domain(), .path = "."});
+    app.user.willAnswer<HelpMessage>([](HelpMessage& h) { h.OKButton.userPush(); });
+    d.UploadButton.userPush();
+    outcome = d.Feedback.Text();
+    app.user.advance(1200);
+  });
+  app.user.chooseMenuItem("FileUpload");
+  EXPECT_EQ(outcome, "Upload failed.");
+  EXPECT_TRUE(fs::is_empty(server.home()));
+}
+
+TEST_F(Publishing, EmptyFieldsAskForTheInformationFirst) {
+  start();
+  selectProject(1);
+  std::string headline;
+  app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+    fill(d, {.password = "", .domain = "example.com", .path = "www"});
+    app.user.willAnswer<HelpMessage>([&](HelpMessage& h) {
+      headline = h.StaticText1.Text();
+      EXPECT_FALSE(h.CancelButton.Visible());
+      h.OKButton.userPush();
+    });
+    d.UploadButton.userPush();
+    EXPECT_FALSE(d.Visible());
+  });
+  app.user.chooseMenuItem("FileUpload");
+  EXPECT_EQ(headline, "Please enter the user and domain information.");
+  EXPECT_EQ(UploadDialog::get().Username.Text(), "ann");
+}
+
+// New Directory: the folder is made in the login folder, and its absolute path becomes the Path.
+struct NewFolder : Publishing {
+  std::string make(const Fields& f, const std::string& name, std::string* initialPath = nullptr) {
+    std::string outcome;
+    app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+      fill(d, f);
+      app.user.willAnswer<FolderDialog>([&](FolderDialog& folder) {
+        folder.foldername.userType(name);
+        folder.OKButton.userPush();
+        if (folder.Visible()) folder.CancelButton.userPush();  // refused: the dialog stayed
+      });
+      d.PushButton1.userPush();
+      if (fw::liveWindow<FolderDialog>() && fw::liveWindow<FolderDialog>()->myshell1.processId() > 0)
+        app.user.waitUntil([&] { return fw::liveWindow<FolderDialog>()->myshell1.processId() <= 0; },
+                           "the folder's outcome");
+      outcome = d.Feedback.Text();
+      if (initialPath) *initialPath = d.InitialPath.Text();
+      app.user.advance(1000);
+      EXPECT_EQ(fw::liveWindow<FolderDialog>(), nullptr);
+      EXPECT_TRUE(d.UploadButton.Enabled());
+      d.CancelButton.userPush();
+    });
+    app.user.chooseMenuItem("FileUpload");
+    return outcome;
+  }
+};
+
+TEST_F(NewFolder, TheNewFolderIsMadeAndBecomesThePath) {
+  TestFtpServer server;
+  start();
+  selectProject(1);
+  std::string path;
+  EXPECT_EQ(make({.domain = server.domain(), .path = "old"}, "new \"folder\"", &path), "Creating new directory...");
+  EXPECT_EQ(path, "/home/ann/new \"folder\"");
+  EXPECT_TRUE(fs::is_directory(server.home() / "new \"folder\""));
+  EXPECT_EQ(UploadDialog::get().Feedback.Text(), "");
+  // The next upload goes into it.
+  EXPECT_EQ(upload({.domain = server.domain(), .path = path}), "Upload successful.");
+  EXPECT_TRUE(fs::exists(server.home() / "new \"folder\"/index.html"));
+}
+
+TEST_F(NewFolder, AnExistingFolderAWrongPasswordAndABadNameAreTold) {
+  TestFtpServer server;
+  fs::create_directories(server.home() / "taken");
+  start();
+  selectProject(1);
+  std::string path;
+  EXPECT_EQ(make({.domain = server.domain(), .path = "old"}, "taken", &path), "Directory already exists.");
+  EXPECT_EQ(path, "old");
+  EXPECT_EQ(make({.password = "wrong", .domain = server.domain(), .path = "old"}, "x"),
+            "Login incorrect, check name and password.");
+  EXPECT_EQ(make({.domain = server.domain(), .path = "old"}, ""), "Please enter a name for the new folder.");
+  EXPECT_EQ(make({.domain = server.domain(), .path = "old"}, "a\nb"), "The folder name may not hold control characters.");
+  EXPECT_FALSE(fs::exists(server.home() / "x"));
+}
+
+TEST_F(NewFolder, MissingDomainInformationIsToldInAMessageBox) {
+  start();
+  selectProject(1);
+  app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+    fill(d, {.domain = "", .path = ""});
+    app.user.willAcknowledgeMessage();
+    d.PushButton1.userPush();
+    d.CancelButton.userPush();
+  });
+  app.user.chooseMenuItem("FileUpload");
+  EXPECT_EQ(app.user.messages,
+            std::vector<std::string>{"Enter all of the required domain information to make a new folder on the domain."});
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""A throw-away FTP server for the upload tests, on loopback only.
+
+It serves ROOT as the server's whole file system to one user, whose login folder is HOME (not "/"),
+listens on 127.0.0.1 and ::1 on one free port, prints "PORT <n>" when it is ready, and runs until it
+is killed. Options make it misbehave the ways the tests need.
+"""
+import argparse
+import errno
+import os
+import socket
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.ioloop import IOLoop
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--home", default="/home/ann")
+    parser.add_argument("--user", default="ann")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--silent", action="store_true", help="accept connections and never answer")
+    parser.add_argument("--stop-after", type=int, default=0,
+                        help="end the whole server once this many bytes of one upload have arrived")
+    parser.add_argument("--throttle", type=int, default=0, help="bytes a second an upload may take")
+    parser.add_argument("--no-rename-over", action="store_true",
+                        help="refuse to rename onto a name that exists, as some servers do")
+    args = parser.parse_args()
+
+    if args.silent:
+        serve_silently()
+        return
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    home = args.home
+    authorizer_ = authorizer
+
+    class HomeFS(AbstractedFS):
+        def __init__(self, root, cmd_channel):
+            super().__init__(root, cmd_channel)
+            self.cwd = home
+
+    class Handler(FTPHandler):
+        abstracted_fs = HomeFS
+        authorizer = authorizer_
+        auth_failed_timeout = 0.2
+        banner = "Tessary test server ready."
+
+        def ftp_RNTO(self, path):
+            if args.no_rename_over and os.path.exists(path):
+                self.respond("553 Rename refused: the name exists.")
+                return
+            return super().ftp_RNTO(path)
+
+    base = ThrottledDTPHandler if args.throttle else DTPHandler
+
+    class Data(base):
+        received = 0
+        if args.throttle:
+            read_limit = args.throttle
+
+        def handle_read(self):
+            super().handle_read()
+            if args.stop_after:
+                Data.received = self.tot_bytes_received
+                if self.tot_bytes_received >= args.stop_after:
+                    sys.stdout.flush()
+                    os._exit(0)
+
+        handle_read_event = handle_read  # the base class calls this name
+
+    Handler.dtp_handler = Data
+
+    ioloop = IOLoop()
+    port, servers = bind_both(lambda address: FTPServer(address, Handler, ioloop=ioloop))
+    print("PORT %d" % port, flush=True)
+    try:
+        ioloop.loop()
+    finally:
+        for s in servers:
+            s.close_all()
+
+
+def bind_both(make):
+    # One free port on both loopback addresses: take one for IPv4, then the same for IPv6.
+    for _ in range(50):
+        first = make(("127.0.0.1", 0))
+        port = first.socket.getsockname()[1]
+        try:
+            second = make(("::1", port))
+        except OSError as e:
+            first.close()
+            if e.errno in (errno.EADDRINUSE,):
+                continue
+            if e.errno in (errno.EADDRNOTAVAIL, errno.EAFNOSUPPORT):
+                return port, [first]  # no IPv6 on this machine
+            raise
+        return port, [first, second]
+    raise SystemExit("no free port")
+
+
+def serve_silently():
+    listeners = []
+    s4 = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s4.bind(("127.0.0.1", 0))
+    s4.listen(8)
+    listeners.append(s4)
+    port = s4.getsockname()[1]
+    try:
+        s6 = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+        s6.bind(("::1", port))
+        s6.listen(8)
+        listeners.append(s6)
+    except OSError:
+        pass
+    print("PORT %d" % port, flush=True)
+    # Connections are taken and held, and nothing is ever said.
+    held = []
+    import select
+    while True:
+        ready, _, _ = select.select(listeners, [], [])
+        for l in ready:
+            conn, _ = l.accept()
+            held.append(conn)
+
+
+if __name__ == "__main__":
+    main()
