@@ -136,15 +136,17 @@ void TestDriver::waitUntil(const std::function<bool()>& done, const std::string&
     if (app) app->processEvents();
     if (done()) return;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || shells_.empty()) {
-      std::string message = "still waiting for " + what + (shells_.empty() ? " with no program running" : "");
+    if (left <= 0) {
+      std::string message = "still waiting for " + what;
       ADD_FAILURE() << message;
       throw ScriptFailure(message);
     }
     std::vector<fw::Shell*> watched = shells_;
     std::vector<pollfd> fds;
     for (fw::Shell* s : watched) fds.push_back({s->outputDescriptor(), POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<int64_t>(left, 200))) <= 0) continue;
+    // With no output to watch, what is awaited is a program's end: a short wait, then a look again.
+    const int wait = static_cast<int>(std::min<int64_t>(left, fds.empty() ? 10 : 200));
+    if (::poll(fds.data(), fds.size(), wait) <= 0) continue;
     for (size_t i = 0; i < watched.size(); ++i)
       if (fds[i].revents != 0 && std::find(shells_.begin(), shells_.end(), watched[i]) != shells_.end())
         watched[i]->readReady();
