@@ -93,7 +93,7 @@ bool MainWindow::addFile(fw::Ref<fw::FolderItem> file) {
   // The views show the selected project only; under "Library" the new record stands in LibraryItems.
   if (!selectedProject().empty()) {
     if (isPageType(file->Type()))
-      ProjectList.AddRow(cells);
+      listInProjectList(LibraryItems.LastIndex());
     else
       PartsDrawer::get().Images.AddRow(name);
   }

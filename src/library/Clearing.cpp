@@ -51,17 +51,11 @@ void MainWindow::clearRecord(fw::ListBox& list) {
   if (selected < 0) return;
   // The selected row itself, and the row that stands for the same record in the other list.
   const std::string location = list.Cell(selected, kLocation);
-  int itemRow = -1, projectRow = -1;
-  if (&list == &LibraryItems) {
-    itemRow = selected;
-    const std::string project = selectedProject();
-    if (!project.empty() && fw::textEquals(LibraryItems.Cell(itemRow, kProject), project))
-      for (int r = ProjectList.ListCount() - 1; r >= 0 && projectRow == -1; --r)
-        if (ProjectList.Cell(r, kLocation) == location) projectRow = r;
-  } else {
-    projectRow = selected;
+  int itemRow = selected, projectRow = selected;
+  if (&list == &LibraryItems)
+    projectRow = projectRowOfRecord(itemRow);
+  else
     itemRow = recordOfProjectRow(selected);
-  }
 
   DeleteMessage& sheet = DeleteMessage::get();
   sheet.StaticText1.SetText("Clear this file from the Library?");

@@ -19,8 +19,8 @@ void label(fw::StaticText& t, int left, int top, int width, int height, const ch
   t.SetTextFont(font);
 }
 
-// The row of `list` whose Location is `path`, the first from row 0; a new empty row when none is.
-int rowFor(fw::ListBox& list, const std::string& path) {
+// The first record of that Location from row 0; a new empty one when none is.
+int recordRowFor(fw::ListBox& list, const std::string& path) {
   for (int r = 0; r < list.ListCount(); ++r)
     if (list.Cell(r, kLocation) == path) return r;
   list.AddRow(std::vector<std::string>(5));
@@ -102,22 +102,32 @@ bool FileInfo::updateLibrary() {
       showRefusal("The record cannot be updated.", why);
       return false;
     }
-  if (const std::string why = projectNameProblem(cells[kProject], ProjectNameUse::Adds); !why.empty()) {
-    showRefusal("This project name cannot be used.", why);
-    return false;
-  }
-
   MainWindow& main = MainWindow::get();
   // The record the sheet was opened for; a file that is no record yet takes the first record of its
   // Location, or a new one.
   int row = main.rowOfRecord(recordTag);
-  if (row < 0) row = rowFor(main.LibraryItems, cells[kLocation]);
+  // "Library" is no project row, but the program itself files records under it (a page opened or
+  // a folder added with "Library" chosen): such a record keeps it, for no row is added then.
+  const bool staysUnderLibrary = row >= 0 && fw::textEquals(cells[kProject], "Library") &&
+                                 fw::textEquals(main.LibraryItems.Cell(row, kProject), "Library");
+  if (const std::string why = projectNameProblem(
+          cells[kProject], staysUnderLibrary ? ProjectNameUse::ChoosesOrAdds : ProjectNameUse::Adds);
+      !why.empty()) {
+    showRefusal("This project name cannot be used.", why);
+    return false;
+  }
+
+  if (row < 0) row = recordRowFor(main.LibraryItems, cells[kLocation]);
   for (int c = 0; c < 5; ++c) main.LibraryItems.SetCell(row, c, cells[c]);
   if (main.ProjectList.Visible()) {
-    const int projectRow = rowFor(main.ProjectList, cells[kLocation]);
+    int projectRow = main.projectRowOfRecord(row);
+    if (projectRow < 0) {
+      main.listInProjectList(row);
+      projectRow = main.ProjectList.LastIndex();
+    }
     for (int c = 0; c < 5; ++c) main.ProjectList.SetCell(projectRow, c, cells[c]);
   }
-  bool known = false;
+  bool known = staysUnderLibrary;
   for (int r = 1; r < main.Library.ListCount() && !known; ++r) known = fw::textEquals(main.Library.List(r), cells[kProject]);
   if (!known) main.Library.AddRow(cells[kProject]);
   main.libraryHasChanged = true;

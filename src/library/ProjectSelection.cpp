@@ -79,7 +79,7 @@ void MainWindow::Library_Change() {
       const std::vector<std::string>& cells = LibraryItems.rowCells(r);
       if (!fw::textEquals(cells[kProject], name)) continue;
       if (isPageType(cells[kType]))
-        ProjectList.AddRow(cells);
+        listInProjectList(r);
       else
         drawer.Images.AddRow(cells[kFile]);
     }

@@ -104,15 +104,16 @@ void MainWindow::ProjectList_CellAction(int row, int column) {
 }
 
 int MainWindow::recordOfProjectRow(int projectRow) const {
-  const std::string project = selectedProject();
-  if (project.empty()) return -1;
-  // Paths compare exactly: letter case tells files apart here.
-  const std::string location = ProjectList.Cell(projectRow, kLocation);
-  for (int r = LibraryItems.ListCount() - 1; r >= 0; --r) {
-    const std::vector<std::string>& cells = LibraryItems.rowCells(r);
-    if (cells[kLocation] == location && fw::textEquals(cells[kProject], project)) return r;
-  }
-  return -1;
+  // A project may hold the same file twice (a folder added twice): the row's tag, never its
+  // Location, tells which of those records the person chose.
+  return rowOfRecord(ProjectList.RowTag(projectRow));
+}
+
+int MainWindow::projectRowOfRecord(int recordRow) { return rowWithTag(ProjectList, recordTag(recordRow)); }
+
+void MainWindow::listInProjectList(int recordRow) {
+  ProjectList.AddRow(LibraryItems.rowCells(recordRow));
+  ProjectList.SetRowTag(ProjectList.LastIndex(), recordTag(recordRow));
 }
 
 void MainWindow::ProjectList_Change() {

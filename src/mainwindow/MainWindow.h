@@ -165,9 +165,13 @@ public:
   void ProjectList_DoubleClick();
   void ProjectList_Change();
   void ProjectList_DropObject(fw::DragItem& obj, int action);
-  // The LibraryItems row of ProjectList's row: the selected project's record with that Location,
-  // the last one when there are several; -1 when there is none.
+  // The LibraryItems row of the record that ProjectList's row stands for; -1 once it is gone.
   int recordOfProjectRow(int projectRow) const;
+  // The ProjectList row that stands for the record of that LibraryItems row; -1 when none does.
+  int projectRowOfRecord(int recordRow);
+  // Shows the record of that LibraryItems row as the last row of ProjectList, standing for that
+  // record and no other of the same file.
+  void listInProjectList(int recordRow);
   // Adding files and projects.
   // The project prompt for adding the item called `itemName`, its answer field preset: asks again
   // after a name no project can have, until the answer can be used; nothing when cancelled.

@@ -98,7 +98,7 @@ void selectProjectOf(MainWindow& main, const fw::FolderItem& file, const std::st
   const std::vector<std::string> cells{file.Name(), *project, type, path, ""};
   main.LibraryItems.AddRow(cells);
   // ProjectList shows a project's pages; under the whole library the record stands in LibraryItems.
-  if (!main.selectedProject().empty()) main.ProjectList.AddRow(cells);
+  if (!main.selectedProject().empty()) main.listInProjectList(main.LibraryItems.LastIndex());
   main.libraryHasChanged = true;
 }
 

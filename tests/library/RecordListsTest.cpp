@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/AskDialog.h"
+#include "library/DeleteMessage.h"
+#include "library/FileInfo.h"
 #include "library/LibraryLists.h"
 #include "platform/Graphics.h"
 
@@ -53,22 +55,59 @@ TEST(RecordLists, RowsAreStripedWhateverTheColumn) {
   }
 }
 
-TEST(RecordLists, ARemarkEditedInProjectListGoesToThatProjectsLastRecordOfTheFile) {
+TEST(RecordLists, EachRowOfAFileAProjectHoldsTwiceActsOnItsOwnRecord) {
+  // Shop holds index.html twice (rows 0 and 3 of LibraryItems), as adding a folder twice does.
   TestApp app(false);
   MainWindow& main = startWith(app, kLibrary);
   main.Library.userSelectRow(1);
   ASSERT_EQ(columnOf(main.ProjectList, 4), (std::vector<std::string>{"first", "", "second"}));
+  auto remarkOnSheet = [&] {
+    std::string remark;
+    app.user.willAnswer<FileInfo>([&](FileInfo& f) {
+      remark = f.aRemark.Text();
+      f.CancelBtn.userPush();
+    });
+    app.user.chooseMenuItem("FileGetInfo");
+    return remark;
+  };
+
+  main.ProjectList.userFocus();
+  main.ProjectList.userSelectRow(0);
+  EXPECT_EQ(main.LibraryItems.ListIndex(), 0);
+  EXPECT_EQ(remarkOnSheet(), "first");
+  main.ProjectList.userSelectRow(2);
+  EXPECT_EQ(main.LibraryItems.ListIndex(), 3);
+  EXPECT_EQ(remarkOnSheet(), "second");
 
   main.ProjectList.userEditCell(0, 4, "checked");
-  EXPECT_EQ(columnOf(main.LibraryItems, 4), (std::vector<std::string>{"first", "blog's", "", "checked", ""}));
-  EXPECT_EQ(main.LibraryItems.ListIndex(), 3);
+  EXPECT_EQ(columnOf(main.LibraryItems, 4), (std::vector<std::string>{"checked", "blog's", "", "second", ""}));
+  EXPECT_EQ(main.LibraryItems.ListIndex(), 0);
   EXPECT_TRUE(main.libraryHasChanged);
-  expectFileShowsLists(app);
-
   // The file whose path differs in letter case only has a record of its own.
   main.ProjectList.userEditCell(1, 4, "capitals");
-  EXPECT_EQ(main.LibraryItems.Cell(2, 4), "capitals");
-  EXPECT_EQ(main.LibraryItems.ListIndex(), 2);
+  EXPECT_EQ(columnOf(main.LibraryItems, 4), (std::vector<std::string>{"checked", "blog's", "capitals", "second", ""}));
+
+  // Clearing the first row takes its own record and leaves the other in both lists.
+  app.user.willAnswer<DeleteMessage>([](DeleteMessage& d) { d.OKButton.userPush(); });
+  main.ProjectList.userSelectRow(0);
+  app.user.chooseMenuItem("EditClear");
+  EXPECT_EQ(columnOf(main.LibraryItems, 4), (std::vector<std::string>{"blog's", "capitals", "second", ""}));
+  EXPECT_EQ(columnOf(main.ProjectList, 4), (std::vector<std::string>{"capitals", "second"}));
+  main.ProjectList.userSelectRow(1);
+  EXPECT_EQ(remarkOnSheet(), "second");
+  expectViewsInStep(main);
+
+  // Get Info's Update from the editor's view writes the chosen record, not the first of its file.
+  app.application().boundary([&] { main.HeadButton.SetValue(true); });
+  app.user.willAnswer<FileInfo>([](FileInfo& f) {
+    ASSERT_EQ(f.UpdateBtn.Caption(), "Update");
+    f.aRemark.userType("updated");
+    f.UpdateBtn.userPush();
+  });
+  app.user.chooseMenuItem("FileGetInfo");
+  EXPECT_EQ(columnOf(main.LibraryItems, 4), (std::vector<std::string>{"blog's", "capitals", "updated", ""}));
+  EXPECT_TRUE(app.user.scriptDone());
+  expectFileShowsLists(app);
 }
 
 TEST(RecordLists, ARemarkEditedInLibraryItemsIsTheRecordItself) {
