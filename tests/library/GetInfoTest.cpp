@@ -115,6 +115,28 @@ TEST(GetInfo, UpdateRefusesWhatTheLibraryFileCannotKeep) {
   }
 }
 
+TEST(GetInfo, UpdateKeepsARecordThatIsUnderLibrary) {
+  // The program files records under "Library" itself (a folder added with "Library" chosen).
+  TestApp app(false);
+  const std::string at = app.folder("site").string() + "/";
+  writeLibrary(app, "Shop\r" + kFreshSettings + "page.html\tlibrary\ttext/html\t" + at + "page.html\t\r");
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.LibraryItems.userSelectRow(0);
+  showHead(app, main);
+  app.user.willAnswer<FileInfo>([](FileInfo& f) {
+    f.aProject.userType("Library");
+    f.aRemark.userType("kept");
+    f.UpdateBtn.userPush();
+  });
+  app.user.chooseMenuItem("FileGetInfo");
+  EXPECT_EQ(main.LibraryItems.rowCells(0),
+            (std::vector<std::string>{"page.html", "Library", "text/html", at + "page.html", "kept"}));
+  EXPECT_EQ(projectsOf(main), std::vector<std::string>{"Shop"});  // no project row beside "Library"
+  EXPECT_TRUE(app.user.scriptDone());
+  expectFileShowsLists(app);
+}
+
 TEST(GetInfo, AFileThatIsNoRecordYetIsRecordedByUpdate) {
   // As the save of a new page opens the sheet: no record behind it.
   TestApp app(false);
