@@ -49,8 +49,8 @@ void forEachRawLine(std::string_view bytes, Visit visit) {
   }
 }
 
-// A file that is no UTF-8 was written before the library was kept in UTF-8, in the save encoding
-// that its own settings line names. The line's keyword and names are ASCII, and TAB and CR are the
+// A line that is no UTF-8 was written before the library was kept in UTF-8, in the save encoding
+// that the file's own settings line names. The line's keyword and names are ASCII, and TAB and CR are the
 // same byte in every encoding we know, so the line can be found before the encoding is known.
 const fw::TextEncoding& legacyEncodingOf(std::string_view bytes) {
   const fw::TextEncoding* found = &fw::Encodings::SystemDefault();
@@ -84,15 +84,23 @@ LibrarySettings parseSettingsLine(std::string_view line) {
 
 void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
   if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  // Cut at the byte level, line and field alike: CR, LF and TAB never occur inside a UTF-8
-  // sequence, so only the cells that are kept get copied.
+  // Line by line: a line that is UTF-8 was written so, and only a line that is not comes from a
+  // library written in the save encoding. One stray byte must not turn every other name into what
+  // that encoding makes of UTF-8, to be written back so at the next close.
+  const bool allUtf8 = fw::firstInvalidUtf8Byte(bytes) < 0;
+  const fw::TextEncoding* legacy = nullptr;  // looked for at the first line that needs it
   std::string decoded;
-  if (fw::firstInvalidUtf8Byte(bytes) >= 0) {
-    decoded = fw::decodeText(bytes, legacyEncodingOf(bytes)).text;
-    bytes = decoded;
-  }
+  auto asText = [&](std::string_view line) -> std::string_view {
+    if (allUtf8 || fw::firstInvalidUtf8Byte(line) < 0) return line;
+    if (!legacy) legacy = &legacyEncodingOf(bytes);
+    decoded = fw::decodeText(line, *legacy).text;
+    return decoded;
+  };
   bool settingsRead = false;
-  forEachRawLine(bytes, [&](std::string_view line) {
+  // Cut at the byte level, line and field alike: CR, LF and TAB never occur inside a UTF-8
+  // sequence, nor in any encoding we read, so only the cells that are kept get copied.
+  forEachRawLine(bytes, [&](std::string_view raw) {
+    const std::string_view line = asText(raw);
     if (!settingsRead) {
       // Before the settings line only the first field of a line counts: the project's name.
       const std::string_view name = firstField(line);

@@ -39,9 +39,9 @@ struct LibraryReader {
   std::function<void(std::vector<std::string>&& cells)> record;  // always kRecordFields cells
 };
 
-// Reads the bytes of a library file. Bytes that are not UTF-8 come from a library written before
-// the file was kept in UTF-8, in the save encoding that its own settings line names; they are read
-// in that encoding so that nothing is garbled.
+// Reads the bytes of a library file, each line on its own. A line that is not UTF-8 comes from a
+// library written before the file was kept in UTF-8, in the save encoding that its own settings
+// line names, and is read in that encoding; every other line is read as the UTF-8 it is.
 void readLibraryFile(std::string_view bytes, const LibraryReader& reader);
 
 // The settings line as a reader takes it; fields it lacks read as empty.

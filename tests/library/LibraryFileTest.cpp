@@ -127,6 +127,21 @@ TEST(LibraryFile, MalformedFilesKeepEveryReadableLine) {
        "Café\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tmacintosh\tmacintosh\r"
        "résumé.html\tCafé\ttext/html\t/résumé.html\t\r"},
       {"a byte that is no text", "Caf\xFF\r" + kFreshSettings, {"Caf\uFFFD"}, 0, "Caf\uFFFD\r" + kFreshSettings},
+      // Each line is read on its own: the UTF-8 lines stay as written beside the one that is not.
+      {"one line in the save encoding among UTF-8 lines",
+       "Café\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\twindows-1252\twindows-1252\r"
+       "résumé.html\tCafé\ttext/html\t/résumé.html\t\r"
+       "old\xE9.html\tCaf\xE9\ttext/html\t/old\xE9.html\t\r",
+       {"Café"}, 2,
+       "Café\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\twindows-1252\twindows-1252\r"
+       "résumé.html\tCafé\ttext/html\t/résumé.html\t\r"
+       "oldé.html\tCafé\ttext/html\t/oldé.html\t\r"},
+      {"a name that is no UTF-8 among UTF-8 lines",
+       "Café\r" + kFreshSettings + "caf\xFF.html\tCafé\ttext/html\t/caf\xFF.html\t\r" +
+           "résumé.html\tCafé\ttext/html\t/résumé.html\t\r",
+       {"Café"}, 2,
+       "Café\r" + kFreshSettings + "caf\uFFFD.html\tCafé\ttext/html\t/caf\uFFFD.html\t\r" +
+           "résumé.html\tCafé\ttext/html\t/résumé.html\t\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
