@@ -259,11 +259,17 @@ public:
     return attached() && list().EnableDragReorder && draggedRow(*e->mimeData()) >= 0;
   }
 
+  // The file's path as the system's bytes. A name need not be UTF-8 text, and Qt's text would put
+  // U+FFFD in place of such bytes, naming a file that is not there; the URL keeps them encoded.
+  static std::filesystem::path localPath(const QUrl& url) {
+    return std::filesystem::path(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+  }
+
   // What the drop carries, as the model reads it: files (of which only the first counts), or text.
   static fw::DragItem dragItem(const QMimeData& mime) {
     fw::DragItem item;
     for (const QUrl& url : mime.urls())
-      if (url.isLocalFile()) item.Files.push_back(fw::Ref<fw::FolderItem>::make(std::filesystem::path(url.toLocalFile().toStdString())));
+      if (url.isLocalFile()) item.Files.push_back(fw::Ref<fw::FolderItem>::make(localPath(url)));
     if (mime.hasText()) item.setText(mime.text().toStdString());
     return item;
   }

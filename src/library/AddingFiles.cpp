@@ -75,10 +75,20 @@ void MainWindow::addToLibrary(fw::Ref<fw::FolderItem> item) {
     showRefusal("“" + shownOnOneLine(file.isNil() ? refused.front() : file->Name()) + "” was not added to the library.",
                 recordPathProblem(refused.front()));
   } else if (refused.size() > 1) {
-    std::string paths;
-    for (const std::string& p : refused) paths += (paths.empty() ? "" : ", ") + shownOnOneLine(p);
-    showRefusal(std::to_string(refused.size()) + " files were not added to the library.",
-                "Their locations hold a TAB or a line break, which the library file cannot keep: " + paths);
+    // All of them in one notice, by what is wrong with them.
+    std::string breaking, notUtf8;
+    for (const std::string& p : refused) {
+      std::string& list = fitsOneField(p) ? notUtf8 : breaking;
+      list += (list.empty() ? "" : ", ") + shownOnOneLine(p);
+    }
+    std::string why;
+    if (!breaking.empty())
+      why = "Locations that hold a TAB or a line break, which the library file cannot keep: " + breaking + ".";
+    if (!notUtf8.empty())
+      why += std::string(why.empty() ? "" : " ") +
+             "Locations that are not UTF-8 text, so Tessary could not save them back to the same files: " + notUtf8 +
+             ".";
+    showRefusal(std::to_string(refused.size()) + " files were not added to the library.", why);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/HelpMessage.h"
 #include "library/LibraryFile.h"
+#include "platform/Encoding.h"
 #include "platform/Strings.h"
 
 namespace tessary {
@@ -38,13 +39,25 @@ std::string fieldProblem(std::string_view text, std::string_view field) {
   return {};
 }
 
+std::string pathEncodingProblem(std::string_view absolutePath) {
+  if (fw::firstInvalidUtf8Byte(absolutePath) < 0) return {};
+  return "Its location is not UTF-8 text, so Tessary could not save it back to the same file: " +
+         shownOnOneLine(absolutePath);
+}
+
 std::string recordPathProblem(std::string_view absolutePath) {
   if (const std::string c = offendingCharacter(absolutePath); !c.empty())
     return "Its location holds " + c + ", which the library file cannot keep: " + shownOnOneLine(absolutePath);
-  return {};
+  return pathEncodingProblem(absolutePath);
 }
 
-std::string shownOnOneLine(std::string_view text) {
+std::string shownOnOneLine(std::string_view raw) {
+  std::string valid;
+  if (fw::firstInvalidUtf8Byte(raw) >= 0) {
+    valid = fw::decodeText(raw, fw::Encodings::UTF8()).text;
+    raw = valid;
+  }
+  const std::string_view text = raw;
   std::string shown;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

@@ -105,7 +105,13 @@ void selectProjectOf(MainWindow& main, const fw::FolderItem& file, const std::st
 }  // namespace
 
 void TessaryApplication::Event_OpenDocument(fw::Ref<fw::FolderItem> item) {
-  if (!item.isNil()) openFile(item);
+  if (item.isNil()) return;
+  // Named on the command line or dropped: only such files can have a name that is not UTF-8.
+  if (const std::string why = pathEncodingProblem(item->AbsolutePath()); !why.empty()) {
+    refuseToOpen(*item, why);
+    return;
+  }
+  openFile(item);
 }
 
 void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {

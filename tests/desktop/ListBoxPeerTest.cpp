@@ -239,12 +239,16 @@ TEST_F(ListBoxPeers, DropsAreTakenByKindAndFileType) {
   picture.setUrls({QUrl::fromLocalFile("/site/logo.gif")});
   words.setText("some words");
   EXPECT_TRUE(drop(tree()->viewport(), page, rowCentre(0)));
+  // A name that is not UTF-8 arrives with its own bytes, which Qt's text cannot hold.
+  QMimeData latin1;
+  latin1.setData(QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///site/caf%E9%20b.html\r\n"));
+  EXPECT_TRUE(drop(tree()->viewport(), latin1, rowCentre(0)));
   EXPECT_FALSE(drop(tree()->viewport(), picture, rowCentre(0)));
   EXPECT_FALSE(drop(tree()->viewport(), words, rowCentre(0)));
   win.Files.AcceptTextDrop();
   EXPECT_TRUE(drop(tree()->viewport(), words, rowCentre(0)));
   fw::FileTypes::clear();
-  EXPECT_EQ(win.drops, (std::vector<std::string>{"file INDEX.HTM", "text some words"}));
+  EXPECT_EQ(win.drops, (std::vector<std::string>{"file INDEX.HTM", "file caf\xE9 b.html", "text some words"}));
   EXPECT_EQ(win.Files.ListCount(), 4);  // a drop adds no row by itself
 }
 

@@ -134,19 +134,25 @@ TEST(AddToLibrary, ANameNoProjectCanHaveIsAskedAgain) {
   EXPECT_TRUE(app.user.scriptDone());
 }
 
-TEST(AddToLibrary, FilesWhosePathTheLibraryCannotKeepAreNamed) {
+TEST(AddToLibrary, FilesWhosePathTheLibraryCannotKeepAreNamedTogether) {
   TestApp app;
-  const auto site = app.folder("site", {"ok.html", "tab\there.html", "line\nbreak.gif"});
+  // Names are bytes to the system, and need not be UTF-8 text.
+  const auto site =
+      app.folder("site", {"ok.html", "tab\there.html", "line\nbreak.gif", "caf\xE9.html", "\xFF\xFE.gif", "é.png"});
   MainWindow& main = MainWindow::get();
   std::string said;
   app.user.willChooseFolder(site);
   answerProject(app, "Shop");
   willAcknowledgeNotice(app, &said);
   app.user.chooseMenuItem("FileAddtoLibrary");
-  EXPECT_EQ(columnOf(main.LibraryItems), std::vector<std::string>{"ok.html"});
-  EXPECT_NE(said.find("2 files were not added"), std::string::npos) << said;
+  EXPECT_EQ(columnOf(main.LibraryItems), (std::vector<std::string>{"ok.html", "é.png"}));
+  EXPECT_NE(said.find("4 files were not added"), std::string::npos) << said;
   EXPECT_NE(said.find("tab⇥here.html"), std::string::npos) << said;
   EXPECT_NE(said.find("line↵break.gif"), std::string::npos) << said;
+  EXPECT_NE(said.find("not UTF-8 text"), std::string::npos) << said;
+  EXPECT_NE(said.find("caf\uFFFD.html"), std::string::npos) << said;
+  EXPECT_NE(said.find("\uFFFD\uFFFD.gif"), std::string::npos) << said;
+  EXPECT_TRUE(app.user.scriptDone());
   expectFileShowsLists(app);
 }
 

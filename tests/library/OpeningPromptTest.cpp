@@ -4,6 +4,7 @@
 
 #include "app/AskDialog.h"
 #include "library/LibraryLists.h"
+#include "page/ImageView.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -67,4 +68,25 @@ TEST(OpeningPrompt, APageWhosePathTheLibraryCannotKeepOpensUnrecorded) {
   EXPECT_EQ(main.LibraryItems.ListCount(), 0);
   EXPECT_EQ(main.Filename.Text(), "odd\tname.html");
   EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(OpeningPrompt, AFileWhoseNameIsNotUtf8IsNeitherOpenedNorRecorded) {
+  // Only the command line can name such a file; it could never be saved back to itself.
+  for (const char* name : {"caf\xE9.html", "\xFF.gif"}) {
+    SCOPED_TRACE(name);
+    TestApp app;
+    const auto site = app.folder("site", {name});
+    MainWindow& main = MainWindow::get();
+    std::string said;
+    willAcknowledgeNotice(app, &said);
+    app.user.openDocument(site / name);
+    EXPECT_NE(said.find("could not be opened"), std::string::npos) << said;
+    EXPECT_NE(said.find("not UTF-8 text"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(name).starts_with("caf") ? "“caf\uFFFD.html”" : "“\uFFFD.gif”"), std::string::npos)
+        << said;
+    EXPECT_EQ(main.LibraryItems.ListCount(), 0);
+    EXPECT_FALSE(main.Head.Visible());
+    EXPECT_EQ(fw::liveWindow<ImageView>(), nullptr);
+    EXPECT_TRUE(app.user.scriptDone());
+  }
 }

@@ -200,7 +200,8 @@ TEST(RecordLists, ADoubleClickOpensTheRecordsFile) {
 
 TEST(RecordLists, AFileDroppedOnProjectListIsRecordedOnce) {
   TestApp app(false);
-  const auto site = app.folder("site", {"new.gif", "new.html", "other.html", "known.html", "bad\tname.html"});
+  const auto site =
+      app.folder("site", {"new.gif", "new.html", "other.html", "known.html", "bad\tname.html", "caf\xE9.html"});
   const std::string path = site.string() + "/";
   MainWindow& main = startWith(app, "Shop\rBlog\r" + kFreshSettings + "known.html\tBlog\ttext/html\t" + path +
                                         "known.html\t\r");
@@ -229,6 +230,9 @@ TEST(RecordLists, AFileDroppedOnProjectListIsRecordedOnce) {
   willAcknowledgeNotice(app, &said);
   drop({"bad\tname.html"});
   EXPECT_NE(said.find("“bad⇥name.html” was not added"), std::string::npos) << said;
+  willAcknowledgeNotice(app, &said);
+  drop({"caf\xE9.html"});  // a name that is not UTF-8
+  EXPECT_NE(said.find("“caf\uFFFD.html” was not added"), std::string::npos) << said;
   EXPECT_EQ(main.LibraryItems.ListCount(), 3);
   expectViewsInStep(main);
   expectFileShowsLists(app);
