@@ -3,9 +3,11 @@
 // layout.
 #include <gtest/gtest.h>
 
+#include "app/AskDialog.h"
 #include "app/TessaryApplication.h"
 #include "library/LibraryFiles.h"
 #include "mainwindow/MainWindow.h"
+#include "support/FileSizeLimit.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -192,4 +194,37 @@ TEST(LibraryFile, ReplacedWholeAndNotBeside) {
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(app.appFolder())) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1);
+}
+
+TEST(LibraryFile, AWriteThatFailsHalfWayAsksAndLeavesTheOldFileWhole) {
+  TestApp app(false);
+  const std::string old = "Shop\r" + kFreshSettings + "a.html\tShop\ttext/html\t/site/a.html\t\r";
+  writeLibrary(app, old);
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.Library.AddRow("Blog");
+  main.libraryHasChanged = true;
+  auto closeOnAFullDisk = [&](bool closeAnyway) {
+    std::string asked;
+    app.user.willAnswer<AskDialog>([&](AskDialog& d) {
+      asked = d.StaticText1.Text();
+      (closeAnyway ? d.OKButton : d.CancelButton).userPush();
+    });
+    {
+      FileSizeLimit limit(16);
+      main.userClose();
+    }
+    EXPECT_NE(asked.find("could not save the library"), std::string::npos) << asked;
+    EXPECT_TRUE(app.user.scriptDone());
+    EXPECT_EQ(readLibrary(app), old);
+    int entries = 0;  // nothing half-written left beside it
+    for (const auto& e : std::filesystem::directory_iterator(app.appFolder())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+  };
+
+  closeOnAFullDisk(false);
+  ASSERT_EQ(fw::liveWindow<MainWindow>(), &main);
+  EXPECT_TRUE(main.libraryHasChanged);
+  closeOnAFullDisk(true);
+  EXPECT_EQ(fw::liveWindow<MainWindow>(), nullptr);
 }

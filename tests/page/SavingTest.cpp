@@ -1,12 +1,10 @@
 // Saving the page: File > Save and Save As, recording a new page through Get Info, saves that fail
 // or are refused, the question about unsaved edits, and the three states of the open page.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include "page/PageFixtures.h"
+#include "support/FileSizeLimit.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -22,19 +20,6 @@ MainWindow& openIndex(TestApp& app, const Site& site) {
   app.user.openDocument(site.index);
   return MainWindow::get();
 }
-
-// Writes beyond `bytes` fail for as long as it lives, as on a full disk.
-struct FileSizeLimit {
-  rlimit old{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
 
 std::vector<std::string> filesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
