@@ -2,6 +2,8 @@
 
 #include "app/AboutBox.h"
 #include "app/TessaryMenuBar.h"
+#include "library/NameCheck.h"
+#include "library/OldData.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
 
@@ -33,8 +35,14 @@ void TessaryApplication::Event_Open() {
   editorFont = "Helvetica";
   browserFontSize = 13;
   editorFontSize = 13;
+  // A library from before the data folder, beside the executable, moves into the user's data folder
+  // (never into a folder a test chose), before the main window reads it.
+  if (fw::applicationFolder() == fw::userDataFolder()) {
+    const OldDataNotice moved = moveOldData(executableFolder(), fw::applicationFolder());
+    if (!moved.headline.empty()) post([moved] { showRefusal(moved.headline, moved.explanation); });
+  }
   // Neither tested nor made here: a missing folder just lists no clips.
-  clipFolder = fw::GetFolderItem("Tessary Clips");
+  clipFolder = fw::GetFolderItem(kClipsFolderName);
   MainWindow::get().Show();
 }
 
