@@ -426,14 +426,10 @@ void MainWindow::openLibrary() {
     libraryHasChanged = true;
     return;
   }
-  errno = 0;
-  std::optional<std::string> bytes = fw::readWholeFile(file->path());
+  std::string why;
+  std::optional<std::string> bytes = fw::readWholeFile(file->path(), &why);
   if (!bytes) {
-    const int error = errno;
-    libraryUnreadable_ = file->Directory()
-                             ? quoted(file->path()) + " is a folder."
-                             : quoted(file->path()) + " cannot be read (" +
-                                   (error ? std::strerror(error) : "unknown error") + ").";
+    libraryUnreadable_ = quoted(file->path()) + " " + why + ".";
     // Told once the window shows, not from inside its open step.
     App().post([] {
       MainWindow* main = fw::liveWindow<MainWindow>();

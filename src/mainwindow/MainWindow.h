@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "page/PageFile.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/DragItem.h"
@@ -26,11 +27,17 @@ public:
   // ---- Properties
   bool DataHasChanged = false;        // the open page has unsaved edits
   fw::Ref<fw::FolderItem> currentFile;  // nil for a new page or when no page is open
+  // currentFile as it was when the page was opened or last saved: a save over a file that
+  // something else changed since asks first.
+  std::optional<fw::FolderItem::Stamp> currentFileStamp;
   std::string theString;              // the find text
   // Page parts lists: entry 0 never holds a name.
   std::vector<std::string> javascript{""};
   std::vector<std::string> styles{""};
   std::vector<std::string> elements{""};
+  // How the open page's file is laid out (its line ends, what stands between head and body), so
+  // that saving writes it the same way; a new page's by default.
+  PageLayout pageLayout;
   bool libraryHasChanged = false;     // the close writes the library file while set
   std::string theFocus;               // focus name of the list or editor that last had the focus
   std::string windowSettings;         // width, TAB, height; "" while no size is known
@@ -265,7 +272,7 @@ private:
   void undoInto(fw::TextArea& editor, const char* focusName);
 
   // Writes the open page into `file`, then makes it the page's file; false, after telling why, when
-  // it could not be written (the file on disk is then as it was).
+  // it could not be written (the file on disk is then as it was) or the person chose not to.
   bool savePageTo(const fw::Ref<fw::FolderItem>& file);
 
   // The site library's own state: the last tag given to a record or project row, the Library row

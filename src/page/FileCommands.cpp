@@ -12,10 +12,6 @@ namespace tessary {
 
 namespace {
 
-const std::string kHeadTemplate =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r<html>\r<head>\r<title></title>\r</head>";
-const std::string kBodyTemplate = "<body>\r</body>\r</html>";
-
 // The file at the selected record's Location, when the list named by the focus has one selected.
 fw::Ref<fw::FolderItem> selectedRecordFile(const MainWindow& main, const char* focusName, const fw::ListBox& list) {
   if (main.theFocus != focusName || list.ListIndex() < 0) return nullptr;
@@ -49,8 +45,8 @@ std::optional<std::string> askNewProjectName() {
 bool TessaryApplication::_FileNew_Action() {
   if (checkToSaveDocument()) return false;
   MainWindow& main = MainWindow::get();
-  main.Head.SetText(kHeadTemplate);
-  main.Body.SetText(kBodyTemplate);
+  main.Head.SetText(kNewPageHead);
+  main.Body.SetText(kNewPageBody);
   main.HeadButton.SetValue(true);
   // After the templates, whose filling counts as an edit: a new page starts with none.
   main.makeCurrentFileNil();

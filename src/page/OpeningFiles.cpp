@@ -1,8 +1,5 @@
 // Opening a file for the person to view or edit: an image in a viewer of its own, a movie in the
 // desktop's application for it, anything else as the page in the head and body editors.
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "app/TessaryApplication.h"
@@ -28,15 +25,13 @@ bool isOneOf(const std::string& type, std::initializer_list<const char*> names) 
 }
 
 // Reads and splits the page; why it cannot be opened when it cannot, "" when it was read.
-std::string readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, PageParts& page) {
-  errno = 0;
-  const std::optional<std::string> bytes = fw::readWholeFile(file.path());
-  if (!bytes) {
-    const int error = errno;
-    std::error_code ec;
-    if (std::filesystem::is_directory(file.path(), ec)) return "It is a folder.";
-    return "It cannot be read" + (error ? " (" + std::string(std::strerror(error)) + ")." : std::string("."));
-  }
+// `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
+std::string readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, PageParts& page,
+                     std::optional<fw::FolderItem::Stamp>& stamp) {
+  stamp = file.stamp();
+  std::string why;
+  const std::optional<std::string> bytes = fw::readWholeFile(file.path(), &why);
+  if (!bytes) return "It " + why + ".";
   // Bytes the open encoding has no character for would be saved back as something else.
   fw::DecodeResult text = fw::decodeText(*bytes, encoding);
   if (!text.ok)
@@ -144,7 +139,8 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   const fw::TextEncoding& encoding = main.openTextEncoding ? *main.openTextEncoding : fw::Encodings::SystemDefault();
   // Read before anything changes, so that a page that cannot be opened leaves the open one as it is.
   PageParts page;
-  if (const std::string why = readPage(*file, encoding, page); !why.empty()) {
+  std::optional<fw::FolderItem::Stamp> stamp;
+  if (const std::string why = readPage(*file, encoding, page, stamp); !why.empty()) {
     refuseToOpen(*file, why);
     endStep();
     return;
@@ -158,7 +154,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   }
   // "Save" may just have written the very file being opened.
   if (hadEdits) {
-    if (const std::string why = readPage(*file, encoding, page); !why.empty()) {
+    if (const std::string why = readPage(*file, encoding, page, stamp); !why.empty()) {
       main.DataHasChanged = true;
       refuseToOpen(*file, why);
       endStep();
@@ -193,6 +189,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.StaticText1.SetText("File:");
   main.Filename.SetText(file->Name());
   main.currentFile = file;
+  main.currentFileStamp = stamp;
 
   main.Head.SetText(page.head);
   main.Body.SetText(page.body);
@@ -201,6 +198,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.javascript = std::move(page.functions);
   main.styles = std::move(page.styles);
   main.elements = std::move(page.elements);
+  main.pageLayout = page.layout;
 
   main.colorCode("Head");
   main.colorCode("Body");

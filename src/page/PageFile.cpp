@@ -8,70 +8,126 @@ namespace tessary {
 
 namespace {
 
-constexpr char32_t CR = U'\r';
+constexpr size_t npos = std::string_view::npos;
 
-std::u32string withCRLineEnds(std::u32string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == U'\n') {
-      out.push_back(CR);
-    } else {
-      out.push_back(s[i]);
-      if (s[i] == CR && i + 1 < s.size() && s[i + 1] == U'\n') ++i;
-    }
-  }
-  return out;
+// The marks and keywords are ASCII, and HTML matches them without regard to letter case.
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool wordAt(std::string_view t, size_t at, std::string_view lowerWord) {
+  if (at > t.size() || t.size() - at < lowerWord.size()) return false;
+  for (size_t k = 0; k < lowerWord.size(); ++k)
+    if (lower(t[at + k]) != lowerWord[k]) return false;
+  return true;
 }
 
-// The same on UTF-8: LF is a byte of its own there, never part of a longer character.
+// A mark such as "<body" that starts a tag, not a longer name such as "<bodyguard".
+bool tagAt(std::string_view t, size_t at, std::string_view lowerOpen) {
+  if (!wordAt(t, at, lowerOpen) || at + lowerOpen.size() >= t.size()) return false;
+  switch (t[at + lowerOpen.size()]) {
+    case ' ': case '\t': case '\r': case '\n': case '\f': case '>': case '/': return true;
+    default: return false;
+  }
+}
+
+size_t findTag(std::string_view t, std::string_view lowerOpen, size_t from) {
+  for (size_t i = t.find('<', from); i != npos; i = t.find('<', i + 1))
+    if (tagAt(t, i, lowerOpen)) return i;
+  return npos;
+}
+
+size_t findWord(std::string_view t, std::string_view lowerWord) {
+  for (size_t i = t.find('<'); i != npos; i = t.find('<', i + 1))
+    if (wordAt(t, i, lowerWord)) return i;
+  return npos;
+}
+
+// Where the body starts: the first "<body" tag that no closed comment, script, style or title hides.
+// A "<body" in a comment or in a script's string is the head's; an unclosed one hides nothing, as
+// the writer would otherwise put the parts block inside it.
+size_t findBodyTag(std::string_view t) {
+  struct Hiding {
+    std::string_view open, close;
+  };
+  static constexpr Hiding hiding[] = {{"<script", "</script"}, {"<style", "</style"}, {"<title", "</title"}};
+  for (size_t i = t.find('<'); i != npos;) {
+    size_t next = i + 1;
+    if (wordAt(t, i, "<!--")) {
+      const size_t close = t.find("-->", i + 4);
+      if (close != npos) next = close + 3;
+    } else if (tagAt(t, i, "<body")) {
+      return i;
+    } else {
+      for (const Hiding& h : hiding) {
+        if (!tagAt(t, i, h.open)) continue;
+        const size_t close = findTag(t, h.close, i + h.open.size());
+        if (close != npos) next = close + h.close.size();
+        break;
+      }
+    }
+    i = t.find('<', next);
+  }
+  return npos;
+}
+
+LineEnd firstLineEnd(std::string_view t) {
+  const size_t at = t.find_first_of("\r\n");
+  if (at == npos) return LineEnd::CR;
+  if (t[at] == '\n') return LineEnd::LF;
+  return at + 1 < t.size() && t[at + 1] == '\n' ? LineEnd::CRLF : LineEnd::CR;
+}
+
+std::string_view lineEndText(LineEnd e) {
+  switch (e) {
+    case LineEnd::LF: return "\n";
+    case LineEnd::CRLF: return "\r\n";
+    default: return "\r";
+  }
+}
+
+// Appends `text` with each of its line ends (CR, LF or CR LF) written as `lineEnd`.
+void appendLines(std::string& out, std::string_view text, std::string_view lineEnd) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = text.find_first_of("\r\n", i);
+    if (at == npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, at - i));
+    out.append(lineEnd);
+    i = at + (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+  }
+}
+
 std::string withCRLineEnds(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n') {
-      out.push_back('\r');
-    } else {
-      out.push_back(s[i]);
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    }
-  }
+  appendLines(out, s, "\r");
   return out;
 }
 
-// 0-based index of the first match, ignoring case as every search of the program does.
-std::optional<size_t> find(std::u32string_view text, std::u32string_view pattern, size_t from = 0) {
-  const int at = fw::InStr(static_cast<int>(from) + 1, text, pattern);
-  if (at == 0) return std::nullopt;
-  return static_cast<size_t>(at - 1);
-}
-
-bool lineIs(std::u32string_view line, std::u32string_view word) {
-  if (line.size() != word.size()) return false;
-  for (size_t i = 0; i < line.size(); ++i)
-    if (fw::foldCase(line[i]) != fw::foldCase(word[i])) return false;
-  return true;
+bool lineIs(std::string_view line, std::string_view lowerWord) {
+  return line.size() == lowerWord.size() && wordAt(line, 0, lowerWord);
 }
 
 struct Block {
   size_t begin = 0;  // the CR that ends the line before "<!--", when there is one
   size_t end = 0;    // past the CR that ends the "-->" line, when there is one
-  std::vector<std::u32string_view> functions, styles, elements;
+  std::vector<std::string_view> functions, styles, elements;
 };
 
 // The parts block in `text`, read line by line. `lastCloser`: the elements run to the last "-->"
-// line (the block is followed by "<body", and an element may be named "-->"); otherwise to the
+// line (the block is followed by the body, and an element may be named "-->"); otherwise to the
 // first, since what follows is body text, where a comment may well close on a line of its own.
-std::optional<Block> findBlock(std::u32string_view text, bool lastCloser) {
+std::optional<Block> findBlock(std::string_view text, bool lastCloser) {
   struct Line {
     size_t begin, end;
   };
   std::vector<Line> lines;
   for (size_t begin = 0;;) {
-    const size_t cr = text.find(CR, begin);
-    const size_t end = cr == std::u32string_view::npos ? text.size() : cr;
+    const size_t cr = text.find('\r', begin);
+    const size_t end = cr == npos ? text.size() : cr;
     lines.push_back({begin, end});
-    if (cr == std::u32string_view::npos) break;
+    if (cr == npos) break;
     begin = cr + 1;
   }
   auto line = [&](size_t i) { return text.substr(lines[i].begin, lines[i].end - lines[i].begin); };
@@ -80,22 +136,22 @@ std::optional<Block> findBlock(std::u32string_view text, bool lastCloser) {
   // failed to complete is kept as text, and the writer then adds the real one after it).
   size_t open = lines.size();
   for (size_t i = 0; i + 1 < lines.size(); ++i)
-    if (line(i) == U"<!--" && lineIs(line(i + 1), U"Functions")) open = i;
+    if (line(i) == "<!--" && lineIs(line(i + 1), "functions")) open = i;
   if (open == lines.size()) return std::nullopt;
 
-  auto next = [&](size_t from, std::u32string_view word) {
+  auto next = [&](size_t from, std::string_view word) {
     for (size_t i = from; i < lines.size(); ++i)
       if (lineIs(line(i), word)) return i;
     return lines.size();
   };
   const size_t fn = open + 1;
-  const size_t st = next(fn + 1, U"Styles");
+  const size_t st = next(fn + 1, "styles");
   if (st == lines.size()) return std::nullopt;
-  const size_t ob = next(st + 1, U"Objects");
+  const size_t ob = next(st + 1, "objects");
   if (ob == lines.size()) return std::nullopt;
   size_t close = lines.size();
   for (size_t i = ob + 1; i < lines.size(); ++i) {
-    if (line(i) == U"-->") {
+    if (line(i) == "-->") {
       close = i;
       if (!lastCloser) break;
     }
@@ -111,15 +167,12 @@ std::optional<Block> findBlock(std::u32string_view text, bool lastCloser) {
   return b;
 }
 
-void appendNames(std::vector<std::string>& list, const std::vector<std::u32string_view>& names) {
-  for (std::u32string_view n : names) list.push_back(fw::toUtf8(n));
+void appendNames(std::vector<std::string>& list, const std::vector<std::string_view>& names) {
+  for (std::string_view n : names) list.emplace_back(n);
 }
 
-void writeLines(std::string& out, const std::vector<std::string>& list) {
-  for (size_t i = 1; i < list.size(); ++i) {
-    out += withCRLineEnds(list[i]);
-    out += '\r';
-  }
+bool hasNames(const PageParts& page) {
+  return page.functions.size() > 1 || page.styles.size() > 1 || page.elements.size() > 1;
 }
 
 }  // namespace
@@ -129,62 +182,91 @@ bool isHeadOnlyName(std::string_view fileName) {
 }
 
 PageParts splitPage(std::string_view fileText, bool headOnly) {
-  const std::u32string t = withCRLineEnds(fw::toUtf32(fileText));
-  const std::u32string_view text(t);
   PageParts page;
+  page.layout.lineEnd = firstLineEnd(fileText);
+  // Most files need no change of line ends, and so no copy.
+  const bool lf = fileText.find('\n') != npos;
+  const std::string t = lf ? withCRLineEnds(fileText) : std::string();
+  const std::string_view text = lf ? std::string_view(t) : fileText;
   if (headOnly) {
-    page.head = fw::toUtf8(text);
+    page.layout.finalLineEnd = text.ends_with('\r');
+    page.head = text.substr(0, text.size() - (page.layout.finalLineEnd ? 1 : 0));
     return page;
   }
 
-  const std::optional<size_t> bodyAt = find(text, U"<body");
-  const size_t b = bodyAt.value_or(text.size());
+  const size_t bodyAt = findBodyTag(text);
+  const bool hasBody = bodyAt != npos;
+  const size_t b = hasBody ? bodyAt : text.size();
   // The head mark counts only before the body; a "</head>" inside the body is body text.
   size_t h = 0;
   bool headMarked = false;
-  if (const auto closer = find(text, U"</head>"); closer && *closer < b) {
-    h = *closer + 7;
+  if (const size_t closer = findWord(text.substr(0, b), "</head>"); closer != npos) {
+    h = closer + 7;
     headMarked = true;
   }
-  const std::u32string_view between = text.substr(h, b - h);
+  const std::string_view between = text.substr(h, b - h);
 
-  if (const std::optional<Block> block = findBlock(between, bodyAt.has_value())) {
+  if (const std::optional<Block> block =
+          between.find("<!--") == npos ? std::nullopt : findBlock(between, hasBody)) {
     appendNames(page.functions, block->functions);
     appendNames(page.styles, block->styles);
     appendNames(page.elements, block->elements);
-    std::u32string head(text.substr(0, h));
-    head += between.substr(0, block->begin);
-    if (bodyAt) {
-      // Whatever stood between the block and "<body" has nowhere else to go.
-      head += between.substr(block->end);
-      page.body = fw::toUtf8(text.substr(b));
-    } else {
-      page.body = fw::toUtf8(between.substr(block->end));
-    }
-    page.head = fw::toUtf8(head);
+    // The block is the one stretch that neither editor holds: whatever stood between it and the
+    // body tag starts the body, so that no text changes places.
+    page.head = text.substr(0, h + block->begin);
+    page.body = text.substr(h + block->end);
+    page.layout.between = PageLayout::Between::Block;
     return page;
   }
 
-  // No block. The one line end between "</head>" and "<body" is the writer's, and it writes it
+  // No block. The one line end between "</head>" and the body is the writer's, and it writes it
   // again; any other text there is the head's.
-  const bool loneLineEnd = headMarked && bodyAt && between == U"\r";
-  page.head = fw::toUtf8(text.substr(0, loneLineEnd ? h : b));
-  page.body = fw::toUtf8(text.substr(b));
+  const bool loneLineEnd = headMarked && hasBody && between == "\r";
+  page.head = text.substr(0, loneLineEnd ? h : b);
+  page.body = text.substr(b);
+  page.layout.between = loneLineEnd ? PageLayout::Between::LineEnd : PageLayout::Between::Nothing;
   return page;
 }
 
 std::string joinPage(const PageParts& page, bool headOnly) {
-  std::string out = withCRLineEnds(page.head);
-  out += '\r';
-  if (headOnly && page.body.empty()) return out;
-  out += "<!--\rFunctions\r";
-  writeLines(out, page.functions);
-  out += "Styles\r";
-  writeLines(out, page.styles);
-  out += "Objects\r";
-  writeLines(out, page.elements);
-  out += "-->\r";
-  out += withCRLineEnds(page.body);
+  const std::string_view le = lineEndText(page.layout.lineEnd);
+  std::string out;
+  out.reserve(page.head.size() + page.body.size() + 64);
+  if (headOnly && (page.body.empty() || page.body == kNewPageBody)) {
+    appendLines(out, page.head, le);
+    if (page.layout.finalLineEnd) out += le;
+    return out;
+  }
+
+  if (!hasNames(page) && page.layout.between != PageLayout::Between::Block) {
+    appendLines(out, page.head, le);
+    if (page.layout.between == PageLayout::Between::LineEnd) out += le;
+    appendLines(out, page.body, le);
+    // Edits may have moved the marks the reader goes by: without a block, the file must still
+    // split where the editors do, or the next opening would move text from one editor to the other.
+    const PageParts back = splitPage(out, false);
+    auto same = [](const std::string& read, const std::string& given) {
+      return given.find('\n') == npos ? read == given : read == withCRLineEnds(given);
+    };
+    if (!hasNames(back) && same(back.head, page.head) && same(back.body, page.body)) return out;
+    out.clear();
+  }
+
+  appendLines(out, page.head, le);
+  auto line = [&](std::string_view text) {
+    appendLines(out, text, le);
+    out += le;
+  };
+  out += le;
+  line("<!--");
+  line("Functions");
+  for (size_t i = 1; i < page.functions.size(); ++i) line(page.functions[i]);
+  line("Styles");
+  for (size_t i = 1; i < page.styles.size(); ++i) line(page.styles[i]);
+  line("Objects");
+  for (size_t i = 1; i < page.elements.size(); ++i) line(page.elements[i]);
+  line("-->");
+  appendLines(out, page.body, le);
   return out;
 }
 

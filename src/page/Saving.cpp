@@ -15,6 +15,7 @@
 #include "page/PageRules.h"
 #include "parts/PartsDrawer.h"
 #include "platform/Strings.h"
+#include "platform/TextStream.h"
 
 namespace tessary {
 
@@ -46,6 +47,20 @@ std::string unwritableCharacter(const PageParts& page, bool headOnly, const fw::
   return check(page.body, "the body");
 }
 
+// Another program, or another copy of the page, changed or removed the file since it was opened or
+// last saved: its work is not overwritten without asking.
+bool saveOverChangedFile(const std::string& name) {
+  AskDialog& ask = AskDialog::get();
+  ask.EditField1.SetVisible(false);
+  ask.DontSaveButton.SetVisible(false);
+  ask.StaticText1.SetText(quoted(name) + " has changed on disk since it was opened. Save over it?");
+  ask.OKButton.SetCaption("Save");
+  ask.ShowModal();
+  const bool save = ask.ButtonPressed == "OK";
+  ask.Close();
+  return save;
+}
+
 }  // namespace
 
 std::string MainWindow::encodeSysDefault(const std::string& text) const {
@@ -66,23 +81,29 @@ bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
   const std::string headline = quoted(name) + " was not saved.";
   // The same name test as opening, so that a file is read back as the kind it was written as.
   const bool headOnly = isHeadOnlyName(name);
-  const PageParts page{Head.Text(), javascript, styles, elements, Body.Text()};
+  const PageParts page{Head.Text(), javascript, styles, elements, Body.Text(), pageLayout};
 
   // Refused before the file is touched: a page cut short at a character would lose the rest.
   if (const std::string why = unwritableCharacter(page, headOnly, *saveTextEncoding); !why.empty()) {
     showRefusal(headline, why + " The file is as it was.");
     return false;
   }
+  if (!currentFile.isNil() && currentFile->path() == file->path() && currentFileStamp != file->stamp() &&
+      !saveOverChangedFile(name))
+    return false;
   const std::string bytes = encodeSysDefault(joinPage(page, headOnly));
   errno = 0;
   fw::Ref<fw::TextOutputStream> out = file->CreateTextFile();
   if (out.isNil()) {
     const int error = errno;
     std::error_code ec;
-    showRefusal(headline, std::filesystem::is_directory(file->path(), ec)
-                              ? quoted(file->AbsolutePath()) + " is a folder."
-                              : "No file can be made in its folder" +
-                                    (error ? " (" + std::string(std::strerror(error)) + ")." : std::string(".")));
+    if (std::filesystem::is_directory(file->path(), ec))
+      showRefusal(headline, quoted(file->AbsolutePath()) + " is a folder.");
+    else if (fw::isLockedFile(file->path()))
+      showRefusal(headline, "The file is locked or you may not write it. It is as it was.");
+    else
+      showRefusal(headline, "No file can be made in its folder" +
+                                (error ? " (" + std::string(std::strerror(error)) + ")." : std::string(".")));
     return false;
   }
   out->Write(bytes);
@@ -92,6 +113,7 @@ bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
   }
 
   currentFile = file;
+  currentFileStamp = file->stamp();
   Filename.SetText(name);
 
   // A page the library does not know is recorded now, through Get Info.
@@ -143,6 +165,8 @@ void MainWindow::makeCurrentFileNil() {
   PartsDrawer::get().Tags.DeleteAllRows();
   Filename.SetText("");
   currentFile = nullptr;
+  currentFileStamp.reset();
+  pageLayout = {};
   DataHasChanged = false;
 }
 

@@ -125,6 +125,17 @@ Converter& converter(const TextEncoding& e, bool toUtf8) {
   return *c;
 }
 
+// The five bytes Windows Latin 1 leaves without a character. Web browsers read each as the control
+// character of the same number, and so do we, writing it back as that byte: pages holding them open
+// and save byte for byte instead of being refused. iconv knows no character for them either way.
+bool undefinedInEncoding(const TextEncoding& e, char byte) {
+  if (e.id() != TextEncoding::Id::WindowsLatin1) return false;
+  switch (static_cast<unsigned char>(byte)) {
+    case 0x81: case 0x8D: case 0x8F: case 0x90: case 0x9D: return true;
+    default: return false;
+  }
+}
+
 EncodeResult failAt(std::string_view utf8, size_t byteOffset, std::string bytesBefore) {
   EncodeResult r;
   r.ok = false;
@@ -143,8 +154,17 @@ EncodeResult encodeText(std::string_view utf8, const TextEncoding& encoding) {
   if (encoding.isUtf8()) {
     bytes.assign(valid);
   } else {
-    const long long stop = converter(encoding, false).run(valid, bytes);
-    if (stop >= 0) return failAt(utf8, stop, std::move(bytes));
+    Converter& c = converter(encoding, false);
+    for (size_t from = 0; from < valid.size();) {
+      const long long stop = c.run(valid.substr(from), bytes);
+      if (stop < 0) break;
+      const size_t at = from + static_cast<size_t>(stop);
+      // U+0081 and its like are two bytes in UTF-8, C2 and the control character's number.
+      if (!(valid[at] == '\xC2' && at + 1 < valid.size() && undefinedInEncoding(encoding, valid[at + 1])))
+        return failAt(utf8, at, std::move(bytes));
+      bytes += valid[at + 1];
+      from = at + 2;
+    }
   }
   if (invalid >= 0) return failAt(utf8, invalid, std::move(bytes));
   EncodeResult r;
@@ -165,6 +185,12 @@ DecodeResult decodeText(std::string_view bytes, const TextEncoding& encoding) {
   while (from < bytes.size()) {
     const long long stop = c.run(bytes.substr(from), r.text);
     if (stop < 0) break;
+    const size_t at = from + static_cast<size_t>(stop);
+    if (undefinedInEncoding(encoding, bytes[at])) {
+      r.text += toUtf8(static_cast<char32_t>(static_cast<unsigned char>(bytes[at])));
+      from = at + 1;
+      continue;
+    }
     if (r.ok) r.badByteOffset = static_cast<long long>(from) + stop;
     r.ok = false;
     r.text += toUtf8(0xFFFD);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -146,6 +147,13 @@ bool FolderItem::MoveFileTo(const FolderItem& folder) {
   path_ = target;
   listing_.reset();
   return true;
+}
+
+std::optional<FolderItem::Stamp> FolderItem::stamp() const {
+  struct stat st;
+  if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
+  return Stamp{static_cast<std::uintmax_t>(st.st_size),
+               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 Ref<TextOutputStream> FolderItem::CreateTextFile() const { return TextOutputStream::Create(path_); }

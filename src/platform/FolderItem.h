@@ -1,5 +1,6 @@
 #pragma once
 // References to files and folders, which need not exist yet.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -50,6 +51,15 @@ public:
   bool MoveFileTo(const FolderItem& folder);
   // Why the last of CreateAsFolder, Delete or MoveFileTo failed.
   const std::string& LastError() const { return lastError_; }
+
+  // The file's size and modification time, to tell later whether something changed it meanwhile;
+  // nothing when it is not there. A link is followed to its file.
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  std::optional<Stamp> stamp() const;
 
   Ref<TextOutputStream> CreateTextFile() const;
   Ref<TextInputStream> OpenAsTextFile() const;

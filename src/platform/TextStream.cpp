@@ -13,23 +13,46 @@ namespace fs = std::filesystem;
 
 // ---- reading
 
-std::optional<std::string> readWholeFile(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+namespace {
+
+std::string notAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a named pipe, not a file";
+  if (S_ISSOCK(mode)) return "is a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  return "is not a plain file";
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
     return std::nullopt;
+  };
+  auto failWith = [&](int error) { return fail("cannot be read (" + std::generic_category().message(error) + ")"); };
+  // Looked at before it is opened: opening a named pipe waits for a writer, and opening a device
+  // may already do something. Opened without waiting all the same, should it change meanwhile.
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return failWith(errno);
+  if (!S_ISREG(st.st_mode)) return fail(notAFile(st.st_mode));
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failWith(errno);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    return S_ISREG(st.st_mode) ? failWith(error) : fail(notAFile(st.st_mode));
   }
+  std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       ::close(fd);
-      return std::nullopt;
+      return failWith(error);
     }
     if (n == 0) break;
     bytes.append(chunk, static_cast<size_t>(n));
@@ -95,12 +118,24 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
+bool isLockedFile(const fs::path& file) {
+  // The rename of a save would replace such a file as if it were not locked at all. A file without
+  // any write bit counts as locked for an administrator too, whom access() lets by.
+  struct stat st;
+  return ::stat(file.c_str(), &st) == 0 && (::access(file.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0);
+}
+
 Ref<TextOutputStream> TextOutputStream::Create(const fs::path& file) {
   std::error_code ec;
   const fs::path target = followLinks(fs::absolute(file, ec));
   if (ec || target.filename().empty() || fs::is_directory(target, ec)) return nullptr;
-  // Beside the target, so that the final rename stays on one file system and is atomic.
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  if (isLockedFile(target)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  // Beside the target, so that the final rename stays on one file system and is atomic; a short
+  // name of its own, so that a target whose name is at the file system's limit saves too.
+  std::string pattern = (target.parent_path() / ".tessary-save-XXXXXX").string();
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   return Ref<TextOutputStream>(std::shared_ptr<TextOutputStream>(new TextOutputStream(target, pattern, fd)));

@@ -16,8 +16,11 @@
 
 namespace fw {
 
-// All the bytes of a file; nothing when it cannot be read (missing, a folder, no permission).
-std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+// All the bytes of a file; nothing when it cannot be read (missing, a folder, no permission). Only
+// regular files, or links to them, are read: reading a named pipe waits for a writer that may never
+// come, and a device or a socket holds no document. `why`, when given, then says why, as the end of
+// a sentence about the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)".
+std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 
 class TextInputStream {
 public:
@@ -50,11 +53,15 @@ private:
   long long badByteOffset_ = -1;
 };
 
+// A file that is there and may not be written: no write permission for this user, or no write bit
+// at all. Saving refuses to replace it.
+bool isLockedFile(const std::filesystem::path& file);
+
 class TextOutputStream {
 public:
   // Replaces the file on Close; when the file is a symbolic link, the file it points to is
-  // replaced and the link stays. Nil when the target is a folder or no temporary file can be made
-  // beside it.
+  // replaced and the link stays. Nil when the target is a folder, a file that may not be written
+  // (errno is then EACCES), or no temporary file can be made beside it.
   static Ref<TextOutputStream> Create(const std::filesystem::path& file);
   // A stream destroyed without Close leaves the old file as it was: a handler abandoned half-way
   // must not leave a half-written page.

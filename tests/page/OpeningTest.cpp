@@ -2,6 +2,7 @@
 // project of a page the library does not know, the question about unsaved edits, pages that cannot
 // be read, images and movies.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
@@ -217,16 +218,16 @@ TEST(Opening, SaveBeforeOpeningTheSameFileOpensWhatWasSaved) {
 TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
   struct Case {
     const char* what;
-    std::string bytes;  // "": a folder
+    std::string bytes;  // "": a folder; "|": a named pipe
     const fw::TextEncoding& (*encoding)();
     std::string said;
   };
   const Case cases[] = {
       {"a folder", "", fw::Encodings::UTF8, "It is a folder."},
+      // Read as a file, it would wait for a writer for ever.
+      {"a named pipe", "|", fw::Encodings::UTF8, "It is a named pipe, not a file."},
       {"a Latin 1 byte read as UTF-8", "<title>Caf\xE9</title>", fw::Encodings::UTF8,
        "Its byte at position 11 is not valid UTF-8, the open encoding."},
-      {"a byte Windows Latin 1 lacks", std::string("ab\x81"), fw::Encodings::WindowsLatin1,
-       "Its byte at position 3 is not valid Windows Latin 1, the open encoding."},
       {"the system default", "\xFF", fw::Encodings::SystemDefault,
        "Its byte at position 1 is not valid UTF-8, the open encoding."},
   };
@@ -239,7 +240,15 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     main.BodyButton.userClick();
     typeAt(main.Body, 0, "edited ");
     main.openTextEncoding = &c.encoding();
-    const auto bad = c.bytes.empty() ? app.folder("odd.html") : app.temp.write("elsewhere/odd.html", c.bytes);
+    std::filesystem::path bad;
+    if (c.bytes.empty()) {
+      bad = app.folder("odd.html");
+    } else if (c.bytes == "|") {
+      bad = app.folder("elsewhere") / "odd.html";
+      ASSERT_EQ(::mkfifo(bad.c_str(), 0644), 0);
+    } else {
+      bad = app.temp.write("elsewhere/odd.html", c.bytes);
+    }
 
     std::string said;
     willAcknowledgeNotice(app, &said);

@@ -60,6 +60,18 @@ inline void willAnswerUnsaved(TestApp& app, const std::string& answer, std::stri
   });
 }
 
+// The question before saving over a page that changed on disk since it was opened or saved,
+// answered with "Save" or "Cancel"; keeps its text.
+inline void willAnswerChangedOnDisk(TestApp& app, bool save, std::string* question = nullptr) {
+  app.user.willAnswer<tessary::AskDialog>([=](tessary::AskDialog& d) {
+    if (question) *question = d.StaticText1.Text();
+    EXPECT_FALSE(d.EditField1.Visible());
+    EXPECT_FALSE(d.DontSaveButton.Visible());
+    EXPECT_EQ(d.OKButton.Caption(), "Save");
+    (save ? d.OKButton : d.CancelButton).userPush();
+  });
+}
+
 // A project prompt answered with OK and this name; keeps what it proposed.
 inline void willAnswerProject(TestApp& app, const std::string& name, std::string* preset = nullptr) {
   app.user.willAnswer<tessary::AskDialog>([=](tessary::AskDialog& d) {

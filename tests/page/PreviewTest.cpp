@@ -34,8 +34,10 @@ TEST(Preview, TheButtonColoursAndSavesThePageThenOpensItsFile) {
   EXPECT_EQ(colourLetters(main.Body).substr(0, 4), "kkkk");
   EXPECT_FALSE(main.DataHasChanged);
 
-  // Nothing edited: the file is written again all the same.
+  // Nothing edited: the file is written again all the same, once the person agrees to replace what
+  // another program wrote meanwhile.
   app.temp.write("site/index.html", "changed on disk");
+  willAnswerChangedOnDisk(app, true);
   main.Canvas1.userClick();
   EXPECT_EQ(readFile(site.index).substr(0, 6), "<html>");
   EXPECT_EQ(app.user.launched.size(), 2u);

@@ -257,7 +257,7 @@ TEST(Saving, KeepsThePagesPermissionsAndSavesThroughALink) {
   typeAt(main.Head, 0, "2");
   app.user.chooseMenuItem("FileSave");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(readFile(site.about), "2<title>About</title>" + kEmptyBlock);
+  EXPECT_EQ(readFile(site.about), "2<title>About</title>");
   EXPECT_TRUE(app.user.scriptDone());
 }
 
@@ -390,4 +390,84 @@ TEST(PageStates, WhatEachStateShowsAndEnables) {
   EXPECT_EQ(PartsDrawer::get().Tags.ListCount(), 0);
   EXPECT_FALSE(main.DataHasChanged);
   EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Saving, APageThePersonMayNotWriteIsNotReplaced) {
+  // Read-only for its owner: without any write bit, so that it holds for an administrator as well.
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = openIndex(app, site);
+  std::filesystem::permissions(site.index, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  typeAt(main.Head, 0, "edited ");
+  std::string said;
+  willAcknowledgeNotice(app, &said);
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_NE(said.find("“index.html” was not saved."), std::string::npos) << said;
+  EXPECT_NE(said.find("locked or you may not write it"), std::string::npos) << said;
+  EXPECT_EQ(readFile(site.index), kShopPage);
+  EXPECT_TRUE(main.DataHasChanged);
+  EXPECT_EQ(filesIn(site.folder), (std::vector<std::string>{"about.html", "index.html"}));
+}
+
+TEST(Saving, APageChangedOnDiskIsSavedOverOnlyWhenThePersonSaysSo) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = openIndex(app, site);
+  typeAt(main.Head, 0, "mine ");
+  const std::string theirs = "<html>their edit</html>";
+  app.temp.write("site/index.html", theirs);
+
+  // Cancel: a save that did not happen.
+  std::string question;
+  willAnswerChangedOnDisk(app, false, &question);
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_EQ(question, "“index.html” has changed on disk since it was opened. Save over it?");
+  EXPECT_EQ(readFile(site.index), theirs);
+  EXPECT_TRUE(main.DataHasChanged);
+  // Nor does the question about unsaved edits let the page go after it.
+  willAnswerUnsaved(app, "Save");
+  willAnswerChangedOnDisk(app, false);
+  app.user.chooseMenuItem("FileNew");
+  EXPECT_EQ(main.Filename.Text(), "index.html");
+
+  // Save: written over, and the next save, with nothing changed on disk, asks nothing.
+  willAnswerChangedOnDisk(app, true);
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_EQ(readFile(site.index).substr(0, 5), "mine ");
+  EXPECT_FALSE(main.DataHasChanged);
+  typeAt(main.Head, 0, "again ");
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_EQ(readFile(site.index).substr(0, 11), "again mine ");
+
+  // A file that is gone counts as changed too.
+  std::filesystem::remove(site.index);
+  typeAt(main.Head, 0, "3 ");
+  willAnswerChangedOnDisk(app, true);
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_EQ(readFile(site.index).substr(0, 2), "3 ");
+
+  // Save As to another file asks nothing new.
+  app.temp.write("site/index.html", theirs);
+  typeAt(main.Head, 0, "4 ");
+  app.user.willSaveAs(site.about);
+  app.user.chooseMenuItem("FileSaveAs");
+  EXPECT_EQ(readFile(site.about).substr(0, 2), "4 ");
+  EXPECT_EQ(readFile(site.index), theirs);
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Saving, APageWhoseNameIsAtTheFileSystemsLimitSaves) {
+  TestApp app(false);
+  const auto page = app.temp.write("site/" + std::string(245, 'p') + ".html", "<title>Long</title>");
+  writeLibrary(app, "Shop\r" + kFreshSettings + recordLine("Shop", page));
+  app.start();
+  app.user.openDocument(page);
+  MainWindow& main = MainWindow::get();
+  typeAt(main.Head, 0, "x");
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_EQ(readFile(page), "x<title>Long</title>");
+  EXPECT_FALSE(main.DataHasChanged);
+  EXPECT_EQ(filesIn(page.parent_path()), (std::vector<std::string>{page.filename().string()}));
 }

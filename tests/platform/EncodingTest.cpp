@@ -86,8 +86,6 @@ TEST(Encodings, BadBytesAreReplacedAndTheFirstReported) {
       {Encodings::UTF8(), "ab\xC3(\xFF", "ab\uFFFD(\uFFFD", 2},
       {Encodings::UTF8(), "caf\xC3\xA9 \xE2\x82", "café \uFFFD\uFFFD", 6},
       {Encodings::SystemDefault(), "\x80", "\uFFFD", 0},
-      // Windows Latin 1 leaves five bytes without a character.
-      {Encodings::WindowsLatin1(), "a\x81\xE9\x8D", "a\uFFFDé\uFFFD", 1},
   };
   for (const auto& c : cases) {
     const DecodeResult r = decodeText(c.bytes, c.encoding);
@@ -95,4 +93,22 @@ TEST(Encodings, BadBytesAreReplacedAndTheFirstReported) {
     EXPECT_EQ(r.text, c.text) << c.bytes;
     EXPECT_EQ(r.badByteOffset, c.offset) << c.bytes;
   }
+}
+
+TEST(Encodings, WindowsLatin1sFiveUndefinedBytesReadAndWriteAsTheirControlCharacters) {
+  // As web browsers read them; anything else would refuse such a page or save it back changed.
+  const std::string bytes = "a\x81\xE9\x8D\x8F\x90\x9D\x80";
+  const std::string text = "a\u0081é\u008D\u008F\u0090\u009D€";
+  const DecodeResult decoded = decodeText(bytes, Encodings::WindowsLatin1());
+  EXPECT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.text, text);
+  const EncodeResult encoded = encodeText(text, Encodings::WindowsLatin1());
+  EXPECT_TRUE(encoded.ok);
+  EXPECT_EQ(encoded.bytes, bytes);
+  // The other C1 controls still have no byte: 0x80 to 0x9F are letters and signs in this encoding.
+  const EncodeResult other = encodeText("ab\u0082", Encodings::WindowsLatin1());
+  EXPECT_FALSE(other.ok);
+  EXPECT_EQ(other.badCharIndex, 2);
+  // Mac OS Roman has a character for every byte, and no byte for these controls.
+  EXPECT_FALSE(encodeText("\u0081", Encodings::MacRoman()).ok);
 }

@@ -187,3 +187,54 @@ TEST(TextOutput, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
   EXPECT_EQ(entries(tmp.path() / "site"), std::vector<std::string>{"page.html"});
   EXPECT_EQ(entries(tmp.path() / "real"), std::vector<std::string>{"page.html"});
 }
+
+TEST(TextInput, OnlyRegularFilesAreRead) {
+  // A named pipe would keep the program waiting for a writer; a device or a socket holds no page.
+  TempFolder tmp;
+  const fs::path pipe = tmp.path() / "pipe.html";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const fs::path page = tmp.write("page.html", "<p>");
+  fs::create_symlink(page, tmp.path() / "link.html");
+  struct Case {
+    fs::path file;
+    std::string why;
+  } cases[] = {
+      {pipe, "is a named pipe, not a file"},
+      {"/dev/null", "is a device, not a file"},
+      {tmp.path(), "is a folder"},
+      {tmp.path() / "missing.html", "cannot be read (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(readWholeFile(c.file, &why)) << c.file;
+    EXPECT_EQ(why, c.why) << c.file;
+    EXPECT_FALSE(TextInputStream::Open(c.file)) << c.file;
+  }
+  EXPECT_EQ(readWholeFile(tmp.path() / "link.html"), "<p>");
+}
+
+TEST(TextOutput, ALockedFileIsNotReplaced) {
+  // Without any write bit even an administrator, whom the permission check lets by, is refused.
+  TempFolder tmp;
+  const fs::path file = tmp.write("locked.html", "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_TRUE(isLockedFile(file));
+  errno = 0;
+  EXPECT_FALSE(TextOutputStream::Create(file));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(tmp.read("locked.html"), "old");
+  EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{"locked.html"});
+  EXPECT_FALSE(isLockedFile(tmp.path() / "new.html"));
+}
+
+TEST(TextOutput, ANameAtTheFileSystemsLimitSavesThroughATemporaryFile) {
+  TempFolder tmp;
+  const std::string name = std::string(250, 'n') + ".html";  // 255 bytes
+  tmp.write(name, "old");
+  auto out = TextOutputStream::Create(tmp.path() / name);
+  ASSERT_TRUE(out);
+  out->Write("new");
+  ASSERT_TRUE(out->Close()) << out->errorMessage();
+  EXPECT_EQ(tmp.read(name), "new");
+  EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{name});
+}
