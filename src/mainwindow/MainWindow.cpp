@@ -292,7 +292,7 @@ void MainWindow::Event_EnableMenuItems() {
   if (Body.Visible() || Head.Visible()) {
     off({"FileNewProject", "FileAddtoLibrary"});
     on({"FileClose", "FileGetInfo"});
-    if (unDoable) on({"EditUndo"});
+    if (canUndo()) on({"EditUndo"});
     off({"EditShowBrowser"});
     on({"EditPreferences", "WindowPreviewwithBrowser", "WindowParts"});
     if (DataHasChanged) on({"FileSave"});

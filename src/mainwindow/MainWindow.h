@@ -270,6 +270,8 @@ private:
   bool editorMouseDown(fw::TextArea& editor, const char* focusName);
   void editorSelChange(fw::TextArea& editor);
   void undoInto(fw::TextArea& editor, const char* focusName);
+  // An edit is pending and the snapshot is of the editor that Undo restores, the one theFocus names.
+  bool canUndo() const;
 
   // Writes the open page into `file`, then makes it the page's file; false, after telling why, when
   // it could not be written (the file on disk is then as it was) or the person chose not to.

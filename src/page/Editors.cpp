@@ -79,11 +79,14 @@ void MainWindow::resetUndo() {
   undoEditor_.clear();
 }
 
-void MainWindow::undoInto(fw::TextArea& editor, const char* focusName) {
-  if (theFocus != focusName) return;
+bool MainWindow::canUndo() const {
   // A snapshot of the other editor, or none since the view or the page changed: nothing of it can
-  // be put back here.
-  if (undoEditor_ != focusName) return;
+  // be put back, and Undo would be on for nothing.
+  return unDoable && (theFocus == "Head" || theFocus == "Body") && undoEditor_ == theFocus;
+}
+
+void MainWindow::undoInto(fw::TextArea& editor, const char* focusName) {
+  if (theFocus != focusName || !canUndo()) return;
   editor.SetText(theText);
   // unDoable is still set, so the caret set here does not move undoSelLoc.
   editor.SetSelStart(undoSelLoc);

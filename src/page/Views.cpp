@@ -55,10 +55,19 @@ void MainWindow::HeadButton_Action() { displayHead(); }
 void MainWindow::BodyButton_Action() { displayBody(); }
 
 void MainWindow::colorCode(const std::string& editorName) {
-  // Colouring leaves the text and the selection alone: it is no edit, so it neither marks the page
-  // changed nor gives undo anything to do.
+  // Colouring changes no text: it neither marks the page changed nor gives undo anything to do.
+  // The head's selection stays, so that the next key typed replaces nothing it did not select.
   if (editorName == "Head") applyColorCoding(Head, CodedEditor::Head);
-  if (editorName == "Body") applyColorCoding(Body, CodedEditor::Body);
+  if (editorName == "Body") {
+    applyColorCoding(Body, CodedEditor::Body);
+    // Both editors start again from their first character, each seen where it was: a view moves to
+    // show the caret it is given, so the place each showed is put back.
+    const int headLine = Head.ScrollPosition(), bodyLine = Body.ScrollPosition();
+    Head.select(0, 0);
+    Body.select(0, 0);
+    Head.SetScrollPosition(headLine);
+    Body.SetScrollPosition(bodyLine);
+  }
 }
 
 void MainWindow::Canvas2_Open() { Canvas2.Backdrop->Transparent = 1; }

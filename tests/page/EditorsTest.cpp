@@ -22,27 +22,31 @@ TEST(Editors, EveryChangeOfEitherTextMarksThePageChanged) {
   struct Change {
     const char* what;
     std::function<void(MainWindow&)> make;
+    bool undoable;  // the editor had been clicked, so Undo has its text to put back
   };
   const Change changes[] = {
-      {"typing in the head", [](MainWindow& m) { typeAt(m.Head, 0, "x"); }},
+      {"typing in the head", [](MainWindow& m) { typeAt(m.Head, 0, "x"); }, true},
       {"typing in the body",
        [](MainWindow& m) {
          m.BodyButton.userClick();
          typeAt(m.Body, 0, "x");
-       }},
+       },
+       true},
       {"a drop on the body",
        [](MainWindow& m) {
          m.BodyButton.userClick();
          m.Body.userDropText("<b>", 2);
-       }},
-      {"an insertion by code", [](MainWindow& m) { fw::userEvent([&] { m.Body.SetSelText("<br>"); }); }},
+       },
+       false},
+      {"an insertion by code", [](MainWindow& m) { fw::userEvent([&] { m.Body.SetSelText("<br>"); }); }, false},
       {"a text that is what was saved",
        [](MainWindow& m) {
          typeAt(m.Head, 0, "x");
          fw::userEvent([&] { m.DataHasChanged = false; });
          m.Head.userSelect(0, 1);
          m.Head.userType("");
-       }},
+       },
+       true},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
@@ -52,7 +56,7 @@ TEST(Editors, EveryChangeOfEitherTextMarksThePageChanged) {
     c.make(main);
     EXPECT_TRUE(main.DataHasChanged);
     EXPECT_TRUE(app.user.isEnabled("FileSave"));
-    EXPECT_TRUE(app.user.isEnabled("EditUndo"));
+    EXPECT_EQ(app.user.isEnabled("EditUndo"), c.undoable);
   }
 }
 
@@ -118,23 +122,34 @@ TEST(Editors, AfterAViewSwitchUndoOnlyTakesBackWhatTheShownEditorHad) {
   EXPECT_FALSE(app.user.isEnabled("EditUndo"));
 
   // An insertion before any click in the body: there is no snapshot of the body to go back to, and
-  // the head's text must not land in it.
+  // the head's text must not land in it, so Undo stays off rather than be on for nothing.
   fw::userEvent([&] { main.Body.SetSelText("<p>"); });
-  ASSERT_TRUE(app.user.isEnabled("EditUndo"));
-  app.user.chooseMenuItem("EditUndo");
+  EXPECT_FALSE(app.user.isEnabled("EditUndo"));
+  asEvent(app, [&] { main._EditUndo_Action(); });
   EXPECT_EQ(main.Body.Text(), "<p><body>abc");
   EXPECT_EQ(main.Head.Text(), "h<title>About</title></head>");
 
   // Back in the head view, the same: the snapshot taken there went with the switch.
   main.HeadButton.userClick();
   fw::userEvent([&] { main.Head.SetSelText("x"); });  // at the caret, after the "h"
-  app.user.chooseMenuItem("EditUndo");
+  EXPECT_FALSE(app.user.isEnabled("EditUndo"));
   EXPECT_EQ(main.Head.Text(), "hx<title>About</title></head>");
 
   // Once the shown editor has been clicked, undo works again.
   typeAt(main.Head, 0, "y");
   app.user.chooseMenuItem("EditUndo");
   EXPECT_EQ(main.Head.Text(), "hx<title>About</title></head>");
+}
+
+TEST(Editors, UndoIsOnOnlyWhileItCanPutTheFocusedEditorBack) {
+  TestApp app(false);
+  MainWindow& main = openAbout(app);
+  typeAt(main.Head, 0, "h");
+  ASSERT_TRUE(app.user.isEnabled("EditUndo"));
+  // The project list takes the focus: Undo would act on it, and has nothing of it to put back.
+  main.Library.userFocus();
+  EXPECT_EQ(main.theFocus, "Library");
+  EXPECT_FALSE(app.user.isEnabled("EditUndo"));
 }
 
 TEST(Editors, AContextualClickOpensTheMenuAndLeavesTheSelection) {

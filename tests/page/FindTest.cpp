@@ -54,6 +54,8 @@ TEST(Find, StepsThroughEachMatchIgnoringCaseAndPutsItsLineAtTheTop) {
   EXPECT_EQ(selectionOf(main.Body), (Selection{9, 3}));
   EXPECT_EQ(main.Body.ScrollPosition(), 1);
   EXPECT_EQ(find.ButtonPressed, "OK");
+  // A match, but nothing to replace it with: Replace stays off.
+  EXPECT_FALSE(find.ReplaceButton.Enabled());
   app.user.chooseMenuItem("EditFindAgain");
   EXPECT_EQ(selectionOf(main.Body), (Selection{16, 3}));
   EXPECT_EQ(main.Body.ScrollPosition(), 2);

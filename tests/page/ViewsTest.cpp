@@ -136,10 +136,8 @@ TEST(ColorCodingOfThePage, TheButtonRecoloursTheEditorShownAndIsNoEdit) {
 
   main.Canvas2.userClick();
   EXPECT_EQ(colourLetters(main.Body), rep('k', 6) + "b" + "kkk");
-  // No edit: the page is not marked changed and the selection stays, so undo is as it was.
+  // No edit: the page is not marked changed, and undo is as it was.
   EXPECT_FALSE(main.DataHasChanged);
-  EXPECT_EQ(main.Body.SelStart(), 2);
-  EXPECT_EQ(main.Body.SelLength(), 3);
   EXPECT_EQ(main.Body.Text(), "<body>x<b>");
   app.user.chooseMenuItem("EditUndo");
   EXPECT_EQ(main.Body.Text(), "<body>x");
@@ -154,4 +152,33 @@ TEST(ColorCodingOfThePage, TheButtonRecoloursTheEditorShownAndIsNoEdit) {
   main.Canvas2.userClick();
   EXPECT_EQ(colourLetters(main.Body), "bbbbbb");
   EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(ColorCodingOfThePage, TheBodysPutsBothCaretsAtTheStartTheHeadsLeavesItsSelection) {
+  std::string head, body;
+  for (int i = 0; i < 60; ++i) head += "<meta name=\"m" + std::to_string(i) + "\">\r";
+  for (int i = 0; i < 60; ++i) body += "<p>line " + std::to_string(i) + "</p>\r";
+  auto sel = [](const fw::TextArea& e) { return std::pair(e.SelStart(), e.SelLength()); };
+  TestApp app(false);
+  MainWindow& main = openPage(app, head + "</head>", "<body>\r" + body);
+  EXPECT_EQ(sel(main.Head), std::pair(0, 0));  // opening coloured the body last
+  EXPECT_EQ(sel(main.Body), std::pair(0, 0));
+
+  // The head alone: its selection stays, so the next key replaces only what the person selected.
+  main.Head.userSelect(30, 4);
+  main.Head.SetScrollPosition(20);
+  main.Canvas2.userClick();
+  EXPECT_EQ(sel(main.Head), std::pair(30, 4));
+  EXPECT_EQ(main.Head.ScrollPosition(), 20);
+
+  // The body: both carets at the start, each editor still showing the lines it showed.
+  main.BodyButton.userClick();
+  main.Body.userSelect(50, 6);
+  main.Body.SetScrollPosition(40);
+  main.Canvas2.userClick();
+  EXPECT_EQ(sel(main.Head), std::pair(0, 0));
+  EXPECT_EQ(sel(main.Body), std::pair(0, 0));
+  EXPECT_EQ(main.Head.ScrollPosition(), 20);
+  EXPECT_EQ(main.Body.ScrollPosition(), 40);
+  EXPECT_FALSE(main.DataHasChanged);
 }
