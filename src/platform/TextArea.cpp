@@ -280,7 +280,8 @@ int TextArea::lineStart(int line) const {
 
 void TextArea::SetScrollPosition(int line) {
   line = std::clamp(line, 0, std::max(0, lineCount() - 1));
-  if (line == scroll_) return;
+  // Told to the view also when the line is the same: a caret set from code may have moved the view
+  // to show it, and the program asks for this line at the top all the same.
   scroll_ = line;
   notify(Prop::Scroll);
 }

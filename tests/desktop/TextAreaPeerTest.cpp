@@ -212,6 +212,30 @@ TEST_F(TextAreaPeers, ScrollPositionFollowsTheModelAndThePerson) {
   EXPECT_EQ(page.selChanges, selections);
 }
 
+TEST_F(TextAreaPeers, AScrollSetAfterACaretFromCodeKeepsTheViewsPlace) {
+  // Colour coding puts the caret at the start, which the view scrolls to show, then sets the scroll
+  // back to the line it was: the same line as the model's, and the view must go back there all the same.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r";
+  page.Body.SetText(text);
+  settle();
+  page.Body.select(page.Body.lineStart(125), 3);
+  page.Body.SetScrollPosition(120);
+  settle();
+  auto firstShown = [&] {
+    return body()->document()->findBlockByLineNumber(body()->verticalScrollBar()->value()).blockNumber();
+  };
+  ASSERT_EQ(firstShown(), 120);
+  app.boundary([&] {
+    page.Body.select(0, 0);
+    page.Body.SetScrollPosition(120);
+  });
+  settle();
+  EXPECT_EQ(firstShown(), 120);
+  EXPECT_EQ(page.Body.ScrollPosition(), 120);
+  EXPECT_EQ(body()->textCursor().position(), 0);
+}
+
 TEST_F(TextAreaPeers, PressTheProgramTakesLeavesCaretAndSelection) {
   page.Body.SetText("one two three");
   page.Body.select(4, 3);
