@@ -228,11 +228,15 @@ PageParts splitPage(std::string_view fileText, bool headOnly) {
   return page;
 }
 
+bool writesHeadOnly(const PageParts& page, bool headOnlyName) {
+  return headOnlyName && (page.body.empty() || page.body == kNewPageBody);
+}
+
 std::string joinPage(const PageParts& page, bool headOnly) {
   const std::string_view le = lineEndText(page.layout.lineEnd);
   std::string out;
   out.reserve(page.head.size() + page.body.size() + 64);
-  if (headOnly && (page.body.empty() || page.body == kNewPageBody)) {
+  if (writesHeadOnly(page, headOnly)) {
     appendLines(out, page.head, le);
     if (page.layout.finalLineEnd) out += le;
     return out;

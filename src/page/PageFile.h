@@ -80,6 +80,10 @@ bool isHeadOnlyName(std::string_view fileName);
 //    block is the body, as the writer wrote it.
 PageParts splitPage(std::string_view fileText, bool headOnly);
 
+// Whether a page under a head-only name is written as its head alone: while its body is empty or the
+// New page's untouched template.
+bool writesHeadOnly(const PageParts& page, bool headOnlyName);
+
 // The file text as it is written, before conversion to the save encoding, every line end in the
 // page's style. A head-only name writes the head alone (and its final line end) while the body is
 // empty or the New page's untouched template; any other body is never dropped, so a page named

@@ -36,7 +36,7 @@ std::string unwritableCharacter(const PageParts& page, bool headOnly, const fw::
            ", the save encoding.";
   };
   if (std::string why = check(page.head, "the head"); !why.empty()) return why;
-  if (headOnly && page.body.empty()) return {};
+  if (writesHeadOnly(page, headOnly)) return {};
   const std::pair<const std::vector<std::string>*, const char*> lists[] = {
       {&page.functions, "function"}, {&page.styles, "style"}, {&page.elements, "element"}};
   for (const auto& [names, kind] : lists)
