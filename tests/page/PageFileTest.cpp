@@ -319,8 +319,9 @@ private:
         return fail(file, "the text cut out is not the block of the names read");
     }
     const std::string saved = joinPage(first, false);
+    if (saved == file) return;  // and so opens again as it opened
     if (splitPage(saved, false) != first) return fail(file, "opened again it differs");
-    if (saved != file && inTheFormat(file)) return fail(file, "saved to other bytes");
+    if (inTheFormat(file)) return fail(file, "saved to other bytes");
   }
 };
 
