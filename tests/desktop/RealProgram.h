@@ -1,0 +1,49 @@
+#pragma once
+// The real program started as a process of its own, and the Qt loop run while it works.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "platform/FolderItem.h"
+
+namespace desktoptest {
+
+// A sanitized program starting on a busy machine: generous, and only ever waited out by a failure.
+inline constexpr int kDeadlineMs = 120000;
+
+// Runs the Qt loop until `done` holds or the deadline passes; whether it held.
+inline bool runUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(20);
+  QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// `executable` on a data folder, started from `folder` with these arguments.
+inline void startProgram(QProcess& program, const std::filesystem::path& executable,
+                         const std::filesystem::path& dataFolder, const std::filesystem::path& folder,
+                         const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(fw::kDataFolderVariable), QString::fromStdString(dataFolder.string()));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(folder.string()));
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QString::fromStdString(executable.string()), arguments);
+  ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+}
+
+inline bool finished(const QProcess& program) { return program.state() == QProcess::NotRunning; }
+
+}  // namespace desktoptest
