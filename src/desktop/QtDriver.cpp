@@ -297,9 +297,9 @@ void QtDriver::windowClosed(QtWindowPeer& peer) {
 }
 
 void QtDriver::documentMovedOrResized(QtWindowPeer& peer) {
-  if (&peer != mainPeer()) return;
   for (const auto& p : peers_)
-    if (p && p->kind() == fw::WindowKind::Drawer && p->frame()->isVisible()) p->placeDrawer();
+    if (p && p->kind() == fw::WindowKind::Drawer && p->frame()->isVisible() && p->drawerParent() == &peer)
+      p->placeDrawer();
 }
 
 bool QtDriver::eventFilter(QObject* watched, QEvent* event) {

@@ -254,11 +254,28 @@ void QtWindowPeer::placeFirstTime() {
   }
 }
 
-void QtWindowPeer::placeDrawer() {
+QtWindowPeer* QtWindowPeer::drawerParent() const {
+  if (!model_) return nullptr;
+  if (fw::Window* parent = model_->parentWindow()) {
+    auto* peer = dynamic_cast<QtWindowPeer*>(parent->peer());
+    return peer != this ? peer : nullptr;
+  }
   QtWindowPeer* main = driver_.mainPeer();
-  if (!main || main == this || !model_) return;
+  return main != this ? main : nullptr;
+}
+
+void QtWindowPeer::placeDrawer(bool chooseSide) {
+  QtWindowPeer* main = drawerParent();
+  if (!main || !model_) return;
   const QRect g = main->frame()->frameGeometry();
-  frame_->move(g.right() + 1, g.top());
+  const int width = frame_->frameGeometry().width();
+  if (chooseSide) {
+    // The right side unless the screen ends there and the left side has the room.
+    QScreen* screen = main->frame()->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    drawerOnLeft_ = room.isValid() && g.right() + width > room.right() && g.left() - width >= room.left();
+  }
+  frame_->move(drawerOnLeft_ ? g.left() - width : g.right() + 1, g.top());
 }
 
 void QtWindowPeer::show() {
@@ -270,6 +287,8 @@ void QtWindowPeer::show() {
       if (!parent && driver_.mainPeer() != this && driver_.mainPeer()) parent = driver_.mainPeer()->frame();
       break;
     case fw::WindowKind::Drawer:
+      parent = drawerParent() ? drawerParent()->frame() : nullptr;
+      break;
     case fw::WindowKind::Floating:
       parent = driver_.mainPeer() && driver_.mainPeer() != this ? driver_.mainPeer()->frame() : nullptr;
       break;
@@ -291,7 +310,7 @@ void QtWindowPeer::show() {
     placeFirstTime();
     placed_ = true;
   }
-  if (kind_ == fw::WindowKind::Drawer) placeDrawer();
+  if (kind_ == fw::WindowKind::Drawer) placeDrawer(true);
   // A control the program gave the focus before the window had its widgets gets it now, before the
   // window system hands the focus to the first control.
   if (fw::Control* focused = model_->focusedControl())

@@ -47,8 +47,11 @@ public:
   void frameActivated(bool byClick = false);
   void contentResized();
   void contentPainted(QWidget* on);
-  // Places a drawer against the right edge of the main window.
-  void placeDrawer();
+  // Places a drawer against its window: on the side of it where the screen has room, chosen when
+  // the drawer is shown and kept while it follows the window.
+  void placeDrawer(bool chooseSide = false);
+  // The window a drawer stands against: the one its model names, else the first document window.
+  QtWindowPeer* drawerParent() const;
 
 private:
   QtWindowPeer(QtDriver& driver, fw::Window& model, QWidget* frame, QWidget* content);
@@ -73,6 +76,7 @@ private:
   QPointer<QEventLoop> modalLoop_;
   bool applying_ = false;
   bool placed_ = false;
+  bool drawerOnLeft_ = false;
 };
 
 }  // namespace desktop

@@ -2,48 +2,144 @@
 
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
+#include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/Strings.h"
 
 namespace tessary {
 
+namespace {
+
+constexpr fw::Color kDrawerGrey{238, 238, 238};
+
+// The page parts list a kind of Tags stands for; null for the kinds Tags does not show.
+std::vector<std::string>* namesOfKind(MainWindow& main, int kindRow) {
+  switch (kindRow) {
+    case 2: return &main.styles;
+    case 3: return &main.javascript;
+    case 4: return &main.elements;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+MainWindow* pageWindow() { return fw::liveWindow<MainWindow>(); }
+
+bool pageEditorHadFocus() {
+  const MainWindow* main = pageWindow();
+  return main && (fw::textEquals(main->theFocus, "Head") || fw::textEquals(main->theFocus, "Body"));
+}
+
 PartsDrawer::PartsDrawer() {
   Kind = fw::WindowKind::Drawer;
-  VisibleAtBuild = false;
+  Place = fw::Placement::OnParent;
   setDesignSize(200, 380);
+  MinWidth = 180;
+  MinHeight = 380;
+  MaxWidth = 32000;
+  MaxHeight = 32000;
+  Resizable = false;
+  VisibleAtBuild = false;
+  HasBackColor = false;
+  BackColor = kDrawerGrey;
+  CloseBox = true;
+  MinimizeBox = true;
+  ZoomBox = false;
 
-  PartsSelect.setBounds(10, 10, 180, 20);
+  for (fw::ListBox* list : {&Images, &Clips, &Tags}) {
+    list->setBounds(30, 76, 150, 280);
+    list->SetColumnCount(2);
+    list->SetColumnWidths("100%");  // the second column is never filled
+    list->HasHeading = false;
+    list->EnableDragReorder = false;
+    // They grow and shrink with the drawer's height only.
+    list->setLocks(false, true, false, true);
+  }
+  Images.SetVisible(false);
+  Images.EnableDrag = false;
+  Clips.EnableDrag = true;
+  Clips.SetParent(&Images);
+  Tags.SetVisible(false);
+  Tags.EnableDrag = true;
+  Tags.SetParent(&Clips);
+
+  PartsSelect.setBounds(58, 14, 85, 20);
+  PartsSelect.SetTextFont("SmallSystem");
   for (const char* kind : {"Clips", "Images", "Styles", "Functions", "Elements"}) PartsSelect.AddRow(kind);
   PartsSelect.SetListIndex(0);  // no handler bound yet: a design value
 
-  for (fw::ListBox* list : {&Clips, &Images, &Tags}) {
-    list->setBounds(10, 40, 180, 330);
-    list->setLocks(true, true, true, true);
+  PushButton1.setBounds(68, 46, 26, 18);
+  PushButton1.SetCaption("X");
+  PushButton2.setBounds(106, 46, 26, 18);
+  PushButton2.SetCaption("ƒ");
+  for (fw::PushButton* button : {&PushButton1, &PushButton2}) {
+    button->SetEnabled(false);
+    button->SetTextFont("SmallSystem");
   }
-  Images.SetColumnCount(2);
-  Images.SetColumnWidths("100%");
-  Images.SetVisible(false);
-  Tags.SetVisible(false);
 
-  PartsSelect.onChange = [this] { PartsSelect_Change(); };
-  Clips.onOpen = [this] { Clips_Open(); };
   Images.onOpen = [this] { Images_Open(); };
+  Images.onChange = [this] { Images_Change(); };
+  Clips.onDragRow = [this](fw::DragItem& drag, int row) { return Clips_DragRow(drag, row); };
+  Clips.onOpen = [this] { Clips_Open(); };
+  Clips.onDropObject = [this](fw::DragItem& obj, int action) { Clips_DropObject(obj, action); };
+  Clips.onChange = [this] { Clips_Change(); };
+  Tags.onKeyDown = [this](const std::string& key) { return Tags_KeyDown(key); };
+  Tags.onDoubleClick = [this] { Tags_DoubleClick(); };
+  Tags.onDragRow = [this](fw::DragItem& drag, int row) { return Tags_DragRow(drag, row); };
   Tags.onOpen = [this] { Tags_Open(); };
+  Tags.onDropObject = [this](fw::DragItem& obj, int action) { Tags_DropObject(obj, action); };
+  Tags.onChange = [this] { Tags_Change(); };
+  PartsSelect.onChange = [this] { PartsSelect_Change(); };
+  PushButton1.onAction = [this] { PushButton1_Action(); };
+  PushButton2.onAction = [this] { PushButton2_Action(); };
+}
+
+fw::Window* PartsDrawer::parentWindow() const { return pageWindow(); }
+
+void PartsDrawer::Event_Open() {
+  long version = 0;
+  // Before version 10 the system gave drawers no background of their own.
+  if (fw::driver().systemVersion(version) && version < 0x0A00) HasBackColor = true;
+  listClips(App().clipFolder);
+}
+
+void PartsDrawer::Event_Paint(fw::Graphics&) { BackColor = kDrawerGrey; }
+
+// File > Close never applies to the drawer: it is shown and hidden with the main window.
+void PartsDrawer::Event_EnableMenuItems() { menuItem("FileClose").Enabled = false; }
+
+void PartsDrawer::Event_Close() { menuItem("FileClose").Enabled = true; }
+
+void PartsDrawer::useBrowserFont(fw::ListBox& list) {
+  list.SetTextFont(App().setBrowserFont());
+  list.SetTextSize(App().setBrowserFontSize());
 }
 
 void PartsDrawer::PartsSelect_Change() {
+  // The lists' change handlers disable the buttons.
   Images.SetListIndex(-1);
   Clips.SetListIndex(-1);
   Tags.SetListIndex(-1);
-  const int kind = PartsSelect.ListIndex();
-  Clips.SetVisible(kind == 0);
-  Images.SetVisible(kind == 1);
-  Tags.SetVisible(kind >= 2);
-  if (kind == 0) fillClips();
-  // The page's names live in the main window; with no main window there is no page to list.
-  if (kind >= 2) {
-    MainWindow* main = fw::liveWindow<MainWindow>();
-    const std::vector<std::string> none{""};
-    fillTags(!main ? none : kind == 2 ? main->styles : kind == 3 ? main->javascript : main->elements);
+  const std::string kind = PartsSelect.Text();
+  if (fw::textEquals(kind, "Images")) {
+    Images.SetVisible(true);
+    Clips.SetVisible(false);
+    Tags.SetVisible(false);
+  } else if (fw::textEquals(kind, "Clips")) {
+    Images.SetVisible(false);
+    Clips.SetVisible(true);
+    Tags.SetVisible(false);
+    refreshClips();
+  } else if (fw::textEquals(kind, "Styles") || fw::textEquals(kind, "Functions") ||
+             fw::textEquals(kind, "Elements")) {
+    Images.SetVisible(false);
+    Clips.SetVisible(false);
+    Tags.SetVisible(true);
+    // With the main window closed there is no page whose names could be listed.
+    MainWindow* main = pageWindow();
+    std::vector<std::string>* names = main ? namesOfKind(*main, PartsSelect.ListIndex()) : nullptr;
+    fillTags(names ? *names : std::vector<std::string>{""});
   }
 }
 
@@ -52,29 +148,26 @@ void PartsDrawer::fillTags(const std::vector<std::string>& names) {
   for (size_t i = 1; i < names.size(); ++i) Tags.AddRow(names[i]);
 }
 
-void PartsDrawer::Clips_Open() {
-  useBrowserFont(Clips);
-  fillClips();
-}
-
 void PartsDrawer::Images_Open() { useBrowserFont(Images); }
 
-void PartsDrawer::Tags_Open() { useBrowserFont(Tags); }
-
-// The drawer's lists read like the main window's: they take the list font as they open.
-void PartsDrawer::useBrowserFont(fw::ListBox& list) {
-  list.SetTextFont(App().setBrowserFont());
-  list.SetTextSize(App().setBrowserFontSize());
+// Neither button applies to images.
+void PartsDrawer::Images_Change() {
+  PushButton1.SetEnabled(false);
+  PushButton2.SetEnabled(false);
 }
 
-void PartsDrawer::Event_EnableMenuItems() { menuItem("FileClose").Enabled = false; }
-
-void PartsDrawer::fillClips() {
-  Clips.DeleteAllRows();
-  fw::Ref<fw::FolderItem> folder = App().clipFolder;
-  if (!folder->Directory()) return;
-  for (int i = 1, n = folder->Count(); i <= n; ++i)
-    if (fw::Ref<fw::FolderItem> item = folder->Item(i); item->Visible()) Clips.AddRow(item->Name());
+void PartsDrawer::PushButton1_Action() {
+  if (Clips.Visible() && Clips.ListIndex() >= 0) deleteClip(Clips.ListIndex());
+  if (!Tags.Visible() || Tags.ListIndex() < 0) return;
+  MainWindow* main = pageWindow();
+  std::vector<std::string>* names = main ? namesOfKind(*main, PartsSelect.ListIndex()) : nullptr;
+  if (!names) return;
+  // The list is rebuilt from the rows left, so that a name standing twice loses only the row chosen.
+  Tags.RemoveRow(Tags.ListIndex());
+  names->assign(1, "");
+  for (int r = 0; r < Tags.ListCount(); ++r) names->push_back(Tags.Cell(r, 0));
+  // Only the page's list of names changes: its text keeps the rule, the function or the element.
+  main->DataHasChanged = true;
 }
 
 }  // namespace tessary

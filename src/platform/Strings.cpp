@@ -286,6 +286,21 @@ int InStr(int start, std::u32string_view text, std::u32string_view pattern) {
   return 0;
 }
 
+std::string withCRLineEnds(std::string_view text) {
+  // LF is a byte of its own in UTF-8, never part of a longer character.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      out.push_back('\r');
+    } else {
+      out.push_back(text[i]);
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
 double Val(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

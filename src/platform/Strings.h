@@ -45,6 +45,9 @@ inline int InStr(std::string_view text, std::string_view pattern) { return InStr
 // walks only from start. The text need not be folded: both sides are folded as they are read.
 int InStr(int start, std::u32string_view text, std::u32string_view pattern);
 
+// LF and CR LF become CR, the line end of the editors and of the program's own files.
+std::string withCRLineEnds(std::string_view text);
+
 // The number at the start of the text: leading blanks, a sign, digits, a fraction and an exponent;
 // 0 when the text does not start with a number. Always reads "." as the decimal point.
 double Val(std::string_view text);

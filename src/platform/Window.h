@@ -51,6 +51,9 @@ public:
   virtual void Event_EnableMenuItems() {}
   // Binds the window's menu handlers by item name; runs once when the window is built.
   virtual void AddMenuHandlers() {}
+  // The window a drawer stands against; null leaves the choice to the desktop (the first document
+  // window). Asked at every placement, so that the answer may change while the drawer lives.
+  virtual Window* parentWindow() const { return nullptr; }
 
   // Operations.
   void Show();

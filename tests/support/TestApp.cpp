@@ -24,6 +24,12 @@ void TestApp::start() {
   user.processEvents();
 }
 
+void TestApp::restart() {
+  app_.reset();
+  tessary::shutDown();
+  start();
+}
+
 tessary::TessaryApplication& TestApp::application() const {
   if (!app_) throw ScriptFailure("the application has not started");
   return *app_;

@@ -22,6 +22,9 @@ public:
   ~TestApp();
 
   void start();
+  // The program ends and starts again on the same application folder, as a person quitting and
+  // starting it again would see it.
+  void restart();
   bool started() const { return app_ != nullptr; }
 
   ScriptedUser user;
