@@ -98,12 +98,7 @@ void appendLines(std::string& out, std::string_view text, std::string_view lineE
   }
 }
 
-std::string withCRLineEnds(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  appendLines(out, s, "\r");
-  return out;
-}
+using fw::withCRLineEnds;
 
 bool lineIs(std::string_view line, std::string_view lowerWord) {
   return line.size() == lowerWord.size() && wordAt(line, 0, lowerWord);
