@@ -1,7 +1,8 @@
 // Pictures of the real program, for a person to compare with the designs: the main window at 640 and
-// 800 pixels wide in the list view and in both editor views, the preferences sheet and the prompt
-// sheet. Run by scripts/screenshots.sh under Xvfb; the program starts in an application folder of
-// its own, so no library file of anyone's is read or written.
+// 800 pixels wide in the list view and in both editor views, the parts drawer beside it with each of
+// its kinds, the preferences sheet and the prompt sheet. Run by scripts/screenshots.sh under Xvfb;
+// the program starts in an application folder of its own, so no library file of anyone's is read or
+// written.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "library/LibraryFile.h"
 #include "mainwindow/FontSizeDialog.h"
 #include "mainwindow/MainWindow.h"
+#include "parts/PartsDrawer.h"
 
 namespace {
 
@@ -64,6 +66,17 @@ void writeLibrary(const std::string& appFolder) {
   std::ofstream(appFolder + "/" + tessary::kLibraryFileName, std::ios::binary) << text;
 }
 
+// A few clips, as a person keeps them.
+void writeClips(const std::string& appFolder) {
+  const std::string clips = appFolder + "/Tessary Clips";
+  QDir().mkpath(QString::fromStdString(clips));
+  const char* files[][2] = {{"copyright", "<p>&copy; The Corner Shop</p>"},
+                            {"hours table", "<table>\r<tr><td></td><td></td></tr>\r</table>"},
+                            {"nav bar", "<div id=\"nav\">\r</div>"},
+                            {"signature", "-- Ann"}};
+  for (const auto& f : files) std::ofstream(clips + "/" + f[0], std::ios::binary) << f[1];
+}
+
 // Window-system events of a screen with no one at it take a moment to arrive.
 void settle(int ms = 300) {
   QElapsedTimer clock;
@@ -100,6 +113,7 @@ int main(int argc, char** argv) {
   QTemporaryDir appFolder;
   fw::setApplicationFolder(appFolder.path().toStdString());
   writeLibrary(appFolder.path().toStdString());
+  writeClips(appFolder.path().toStdString());
 
   desktop::QtDriver driver;
   driver.setQuitWhenLastDocumentCloses(false);
@@ -131,6 +145,48 @@ int main(int argc, char** argv) {
       main.DataHasChanged = false;
       main.displayLibraryList();
     });
+  }
+
+  // The parts drawer beside the main window, each kind, with the project's images and a page's names.
+  tessary::PartsDrawer& drawer = tessary::PartsDrawer::get();
+  for (int width : {640, 800}) {
+    const QString w = QString::number(width);
+    app->boundary([&] {
+      main.SetWidth(width);
+      main.Library.SetListIndex(1);  // "Corner Shop": its images go to the drawer
+      main.Body.SetText(kBody);
+      main.colorCode("Body");
+      main.displayBody();
+      main.styles = {"", "intro", "nav", "footer"};
+      main.javascript = {"", "opening", "showMenu"};
+      main.elements = {"", "menu", "hours"};
+      drawer.Show();
+    });
+    const char* kinds[] = {"clips", "images", "styles", "functions", "elements"};
+    for (int kind = 0; kind < 5; ++kind) {
+      app->boundary([&] {
+        drawer.PartsSelect.SetListIndex(kind);
+        // A selected row shows what the two buttons do for that kind.
+        fw::ListBox& shown = kind == 0 ? drawer.Clips : kind == 1 ? drawer.Images : drawer.Tags;
+        if (shown.ListCount() > 1) shown.SetListIndex(1);
+      });
+      shootScreen("drawer-" + w + "-" + kinds[kind]);
+    }
+    shoot(drawer, "drawer-" + w + "-alone");
+    app->boundary([&] {
+      drawer.Hide();
+      main.DataHasChanged = false;
+      main.Library.SetListIndex(0);
+    });
+  }
+  // With no room on the right of the main window, the drawer opens on its left.
+  if (auto* peer = dynamic_cast<desktop::QtWindowPeer*>(main.peer())) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    peer->frame()->move(screen.right() - peer->frame()->frameGeometry().width() + 1, peer->frame()->y());
+    settle();
+    app->boundary([&] { drawer.Show(); });
+    shootScreen("drawer-on-the-left");
+    app->boundary([&] { drawer.Hide(); });
   }
 
   app->boundary([] { tessary::FontSizeDialog::get().Show(); });
