@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "QtDrags.h"
 #include "QtFixture.h"
 #include "platform/FileTypes.h"
 #include "platform/ListBox.h"
@@ -62,42 +63,11 @@ protected:
   QTreeView* tree() { return widget<QTreeView>(win, "Files"); }
   QPoint rowCentre(int row) { return cellRect(tree(), row).center(); }
 
-  // The person presses on a row and moves the mouse far enough to drag it. The offscreen screen
-  // cannot carry a drag anywhere, so the drag ends at once; what it carried stays to be read.
   std::unique_ptr<QMimeData> dragRow(int row) {
     settle();
-    QWidget* viewport = tree()->viewport();
-    const QPoint at = rowCentre(row);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    for (int dy : {2, 30}) {
-      QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, dy)), viewport->mapToGlobal(QPointF(at + QPoint(0, dy))),
-                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    auto* drag = tree()->findChild<QDrag*>();
-    if (!drag) return nullptr;
-    auto copy = std::make_unique<QMimeData>();
-    for (const QString& format : drag->mimeData()->formats()) copy->setData(format, drag->mimeData()->data(format));
-    delete drag;
-    return copy;
+    return dragListRow(tree(), row);
   }
-
-  // Drags `mime` over `target` and drops it at `at`; whether the target took the drop.
-  static bool drop(QWidget* target, const QMimeData& mime, QPoint at) {
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &move);
-    if (!move.isAccepted()) {
-      QDragLeaveEvent leave;
-      QCoreApplication::sendEvent(target, &leave);
-      return false;
-    }
-    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &dropped);
-    return dropped.isAccepted();
-  }
+  static bool drop(QWidget* target, const QMimeData& mime, QPoint at) { return dropOn(target, mime, at); }
 };
 
 TEST_F(ListBoxPeers, HeadingsAndPercentWidthsWithZeroHidingAColumn) {

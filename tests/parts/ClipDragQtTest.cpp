@@ -18,6 +18,7 @@
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
 #include "desktop/QtDriver.h"
+#include "desktop/QtDrags.h"
 #include "desktop/QtWindowPeer.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
@@ -44,35 +45,6 @@ template <class T>
 T* widgetOf(fw::Window& w, const std::string& name) {
   auto* peer = dynamic_cast<desktop::QtWindowPeer*>(w.peer());
   return peer ? peer->content()->findChild<T*>(QString::fromStdString(name)) : nullptr;
-}
-
-// The person presses on a row and moves far enough to drag it. The offscreen screen cannot carry a
-// drag anywhere, so it ends at once; what it carried stays to be read.
-std::unique_ptr<QMimeData> dragRow(QTreeView* tree, int row) {
-  QWidget* viewport = tree->viewport();
-  const QPoint at = tree->visualRect(tree->model()->index(row, 0)).center();
-  QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-  for (int dy : {2, 30}) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, dy)), viewport->mapToGlobal(QPointF(at + QPoint(0, dy))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &move);
-  }
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-  auto* drag = tree->findChild<QDrag*>();
-  if (!drag) return nullptr;
-  auto copy = std::make_unique<QMimeData>();
-  for (const QString& format : drag->mimeData()->formats()) copy->setData(format, drag->mimeData()->data(format));
-  delete drag;
-  return copy;
-}
-
-void drop(QWidget* target, const QMimeData& mime, QPoint at) {
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &move);
-  QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &dropped);
 }
 
 }  // namespace
@@ -106,11 +78,11 @@ TEST(ClipDragInQt, AMultiLineClipKeepsItsCRLineEndsAndDroppedBackAsksNothing) {
   auto* head = widgetOf<QPlainTextEdit>(main, "Head");
   ASSERT_TRUE(clips && head);
 
-  std::unique_ptr<QMimeData> mime = dragRow(clips, 0);
+  std::unique_ptr<QMimeData> mime = desktoptest::dragListRow(clips, 0);
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(mime->text(), "<ul>\n<li></li>\n</ul>");  // as Qt widgets carry text
   QTextCursor start(head->document());
-  drop(head->viewport(), *mime, head->cursorRect(start).center());
+  desktoptest::dropOn(head->viewport(), *mime, head->cursorRect(start).center());
   EXPECT_EQ(main.Head.Text(), clip + "<html><head></head>");
   EXPECT_TRUE(main.DataHasChanged);
 
@@ -124,7 +96,7 @@ TEST(ClipDragInQt, AMultiLineClipKeepsItsCRLineEndsAndDroppedBackAsksNothing) {
     }
   });
   main.Head.userFocus();
-  drop(clips->viewport(), *mime, clips->visualRect(clips->model()->index(0, 0)).center());
+  desktoptest::dropOn(clips->viewport(), *mime, clips->visualRect(clips->model()->index(0, 0)).center());
   settle();
   EXPECT_FALSE(asked);
   EXPECT_EQ(drawer.Clips.ListCount(), 1);
