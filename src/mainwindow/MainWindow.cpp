@@ -182,6 +182,7 @@ MainWindow::MainWindow() {
   Body.onMouseEnter = [this] { Body_MouseEnter(); };
   Filename.onOpen = [this] { Filename_Open(); };
   bindLibraryHandlers();
+  bindMarkupHandlers();
 }
 
 // ---- Window events

@@ -212,6 +212,25 @@ public:
   // The LibraryItems row holding the record of that tag; -1 once the record is gone.
   int rowOfRecord(int64_t tag) const;
 
+  // ---- Markup insertion (src/markup/)
+  // Binds the editing buttons' handlers.
+  void bindMarkupHandlers();
+  // The style sheet's rule into the head; a layer (a div named by the person) into the body; a
+  // function skeleton into the head. Each records the name it makes in the page parts lists.
+  void makeStyle();
+  void makeLayer();
+  void makeFunction();
+  // Embeds a movie at the body's selection, offering to move it beside the page and recording it.
+  void makeMovie(fw::Ref<fw::FolderItem> file);
+  // The editing buttons under the editors.
+  void FunctionButton_Action();
+  void StyleButton_Action();
+  void LeftButton_Action();
+  void CenterButton_Action();
+  void RightButton_Action();
+  void ParagraphTag_Action();
+  void BreakTag_Action();
+
   // ---- Menu handlers, bound by item name; each returns false.
   bool _HTMLstyle_Action();
   bool _HTMLstyleid_Action();

@@ -27,6 +27,17 @@ Ref<Picture> Picture::fromMemory(const unsigned char* data, size_t size) {
   return Ref<Picture>::make(width, height, std::move(rgba));
 }
 
+std::optional<PictureSize> Picture::sizeOfFile(const std::filesystem::path& file) {
+  const std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes || bytes->empty() || bytes->size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+  PictureSize size;
+  int channels = 0;
+  if (!stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()),
+                             &size.width, &size.height, &channels))
+    return std::nullopt;
+  return size;
+}
+
 namespace {
 std::map<int, std::vector<unsigned char>>& resources() {
   static std::map<int, std::vector<unsigned char>> pictures;

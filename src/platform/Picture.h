@@ -2,11 +2,17 @@
 // Pictures: decoded images held as 8-bit RGBA rows, top row first.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/Ref.h"
 
 namespace fw {
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
 
 class Picture {
 public:
@@ -16,6 +22,9 @@ public:
   // Nil when the file cannot be read or is no image we can decode (PNG, JPEG, GIF, BMP...).
   static Ref<Picture> fromFile(const std::filesystem::path& file);
   static Ref<Picture> fromMemory(const unsigned char* data, size_t size);
+  // The size of the picture in the file, read from its header without decoding it; none when the
+  // file cannot be read or is no picture we can decode.
+  static std::optional<PictureSize> sizeOfFile(const std::filesystem::path& file);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

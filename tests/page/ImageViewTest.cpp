@@ -10,12 +10,6 @@ using namespace testsupport;
 
 namespace {
 
-// A picture of that size as PPM bytes: the reader goes by the bytes, the file type by the name.
-std::string picture(int width, int height) {
-  return "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n" +
-         std::string(static_cast<size_t>(width) * height * 3, '\x40');
-}
-
 std::vector<ImageView*> viewers() {
   std::vector<ImageView*> found;
   for (fw::Window* w : App().windows())

@@ -26,6 +26,12 @@ inline const std::string kShopPage =
     "<html><head><title>Shop</title></head>\r<!--\rFunctions\rgo\rStyles\r.nav\rObjects\rmenu\r-->\r"
     "<body>\r<p>Hi</p>\r</body></html>";
 
+// A picture of that size as PPM bytes: the reader goes by the bytes, the file type by the name.
+inline std::string picture(int width, int height) {
+  return "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n" +
+         std::string(static_cast<size_t>(width) * height * 3, '\x40');
+}
+
 // One library record line.
 inline std::string recordLine(const std::string& project, const std::filesystem::path& file,
                               const std::string& type = "text/html", const std::string& remarks = "") {

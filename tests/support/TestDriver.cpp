@@ -93,6 +93,7 @@ fw::Ref<fw::FolderItem> TestDriver::selectFolderDialog(const std::string& prompt
 }
 
 bool TestDriver::pickColor(const std::string& prompt, fw::Color& color) {
+  colorPrompts.push_back({prompt, color});
   Expectation e = next(Kind::Color, prompt);
   if (e.what.empty()) return false;
   color = e.colour;

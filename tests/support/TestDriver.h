@@ -69,6 +69,11 @@ public:
   std::vector<std::string> fileDialogs;      // "open:<types>", "save:<type>:<name>", "folder:<prompt>"
   std::vector<std::vector<std::string>> contextualMenus;  // rows of each contextual menu popped up
   std::vector<std::string> fatalErrors;
+  struct ColorPrompt {
+    std::string prompt;
+    fw::Color start;
+  };
+  std::vector<ColorPrompt> colorPrompts;     // each colour picker's prompt and starting colour
   bool quitRequested = false;
 
   // The desktop the program sees.
