@@ -222,6 +222,12 @@ public:
   void makeFunction();
   // Embeds a movie at the body's selection, offering to move it beside the page and recording it.
   void makeMovie(fw::Ref<fw::FolderItem> file);
+  // What pictures and movies share on their way into the page: offers to move the file into the
+  // page's folder (while a project is selected and the file lies in another folder), then records it
+  // under the project, asking for one under "Library", unless its location is recorded already.
+  // `kind` ("image", "movie") is the word the questions use. False when the move failed: the person
+  // was told why and nothing changed, so the caller inserts nothing.
+  bool moveAndRecord(fw::Ref<fw::FolderItem> file, const std::string& kind);
   // The editing buttons under the editors.
   void FunctionButton_Action();
   void StyleButton_Action();

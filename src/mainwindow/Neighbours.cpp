@@ -10,8 +10,7 @@ bool MainWindow::_FileUpload_Action() {
   return false;
 }
 
-// Images and movies come with the move into the page's folder.
+// Images come with the drawer's image insertion.
 bool MainWindow::_ContentImage_Action() { return false; }
-bool MainWindow::_ContentMovie_Action() { return false; }
 
 }  // namespace tessary

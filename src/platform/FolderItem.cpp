@@ -1,6 +1,7 @@
 #include "platform/FolderItem.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <stdio.h>
@@ -122,30 +123,107 @@ bool FolderItem::Delete() {
   return true;
 }
 
+namespace {
+
+bool& alwaysCopy() {
+  static bool on = false;
+  return on;
+}
+
+// Gives `from` the name `to` unless `to` exists: the no-replace rename, or where the file system
+// has none, a second link and the first one removed. errno tells why it failed.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+std::string reasonOf(int error) { return std::generic_category().message(error) + "."; }
+
+}  // namespace
+
+void FolderItem::setAlwaysCopyOnMove(bool on) { alwaysCopy() = on; }
+
 bool FolderItem::MoveFileTo(const FolderItem& folder) {
   lastError_.clear();
+  lastNotice_.clear();
   std::error_code ec;
   const std::string cannot = quoted(path_) + " could not be moved to " + quoted(folder.path_) + ": ";
-  if (!fs::exists(fs::symlink_status(path_, ec))) return failed(cannot + "it is not there.");
+  const fs::file_status st = fs::symlink_status(path_, ec);
+  if (!fs::exists(st)) return failed(cannot + "it is not there.");
   if (!fs::is_directory(folder.path_, ec)) return failed(cannot + "that is not a folder.");
   const fs::path target = folder.path_ / path_.filename();
   if (fs::exists(fs::symlink_status(target, ec))) return failed(cannot + "the folder holds that name already.");
   const std::string from = path_.string(), to = folder.path_.string() + "/";
   if (to.compare(0, from.size() + 1, from + "/") == 0) return failed(cannot + "a folder cannot go inside itself.");
 
-  // No-replace, so that a file that turned up since the check above is never overwritten.
-  int r = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-  if (r != 0 && errno == EINVAL) r = ::rename(path_.c_str(), target.c_str());  // no support for it here
-  if (r != 0 && errno == EXDEV && !Directory()) {
-    // Another file system: copy, then remove the original only once the copy is whole.
-    fs::copy(path_, target, fs::copy_options::copy_symlinks, ec);
-    if (!ec) fs::remove(path_, ec);
-    if (ec) return failed(cannot + ec.message() + ".");
-    r = 0;
+  const bool plainFile = fs::is_regular_file(st);
+  if (!(alwaysCopy() && plainFile)) {
+    if (renameNoReplace(path_, target)) {
+      path_ = target;
+      listing_.reset();
+      return true;
+    }
+    if (errno != EXDEV) return failed(cannot + reasonOf(errno));
+    if (!plainFile) return failed(cannot + "only a file can be moved onto another disk.");
   }
-  if (r != 0) return failed(cannot + std::generic_category().message(errno) + ".");
+  if (!copyInto(target, cannot)) return false;
+  // The copy stands whole under its name: the move is done, whatever becomes of the original.
+  const fs::path original = path_;
   path_ = target;
   listing_.reset();
+  if (::unlink(original.c_str()) != 0)
+    lastNotice_ = "The original " + quoted(original) + " in " + quoted(original.parent_path()) +
+                  " could not be removed: " + reasonOf(errno) + " There are two copies of it now.";
+  return true;
+}
+
+bool FolderItem::copyInto(const fs::path& target, const std::string& cannot) {
+  const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed(cannot + reasonOf(errno));
+  struct stat info {};
+  if (::fstat(in, &info) != 0) {
+    const int error = errno;
+    ::close(in);
+    return failed(cannot + reasonOf(error));
+  }
+  // A hidden temporary beside the target, so that nothing ever sees a half-copied file by its name.
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return failed(cannot + reasonOf(error));
+  }
+  int error = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      break;
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got && !error;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) error = errno;
+      else done += put;
+    }
+    if (error) break;
+  }
+  if (!error && ::fchmod(out, info.st_mode & 07777) != 0) error = errno;
+  if (!error && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && !error) error = errno;
+  ::close(in);
+  if (!error && !renameNoReplace(temporary, target)) error = errno;
+  if (error) {
+    ::unlink(temporary.c_str());
+    return failed(cannot + (error == EEXIST ? std::string("the folder holds that name already.") : reasonOf(error)));
+  }
   return true;
 }
 

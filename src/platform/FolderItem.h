@@ -46,11 +46,18 @@ public:
   // Files, links (never what they point to) and empty folders only; a folder with anything in it
   // stays. Never recursive.
   bool Delete();
-  // Moves into folder under the same name; fails when the folder holds that name already. The
-  // reference follows the file to its new place.
+  // Moves into folder under the same name; fails when the folder holds that name already, and never
+  // replaces a file. Onto another file system a file is copied to a temporary name in the folder,
+  // flushed to the disk and only then given its name; a failed copy leaves nothing behind. Once the
+  // copy stands under its name the move has succeeded: an original that could not be removed then
+  // is told in LastNotice. The reference follows the file to its new place.
   bool MoveFileTo(const FolderItem& folder);
   // Why the last of CreateAsFolder, Delete or MoveFileTo failed.
   const std::string& LastError() const { return lastError_; }
+  // What the last MoveFileTo that succeeded left undone; "" when nothing.
+  const std::string& LastNotice() const { return lastNotice_; }
+  // Makes every move of a file take the copy path, as onto another file system (tests).
+  static void setAlwaysCopyOnMove(bool on);
 
   // The file's size and modification time, to tell later whether something changed it meanwhile;
   // nothing when it is not there. A link is followed to its file.
@@ -72,9 +79,12 @@ public:
 
 private:
   bool failed(std::string reason);
+  // The move onto another file system; `cannot` begins the reason of a failure.
+  bool copyInto(const std::filesystem::path& target, const std::string& cannot);
 
   std::filesystem::path path_;
   std::string lastError_;
+  std::string lastNotice_;
   mutable std::optional<std::vector<std::filesystem::path>> listing_;
 };
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 
@@ -223,6 +227,83 @@ TEST(FolderItem, MoveKeepsTheNameAndNeverReplaces) {
   auto archive = item(tmp.path() / "archive");
   EXPECT_FALSE(archive->MoveFileTo(*archive));
   EXPECT_TRUE(fs::is_directory(tmp.path() / "archive"));
+}
+
+// The copy path of a move, as onto another file system, taken on every machine.
+class CopyingMoves {
+public:
+  CopyingMoves() { FolderItem::setAlwaysCopyOnMove(true); }
+  ~CopyingMoves() { FolderItem::setAlwaysCopyOnMove(false); }
+};
+
+TEST(FolderItem, AMoveThatCopiesLeavesOneWholeFileUnderItsNameAndNothingElse) {
+  CopyingMoves copying;
+  TempFolder tmp;
+  const std::string bytes(200000, 'm');
+  tmp.write("in/clip.mov", bytes);
+  fs::permissions(tmp.path() / "in/clip.mov", fs::perms(0640));
+  fs::create_directory(tmp.path() / "site");
+  tmp.write("taken/clip.mov", "already here");
+
+  auto clip = item(tmp.path() / "in/clip.mov");
+  EXPECT_FALSE(clip->MoveFileTo(*item(tmp.path() / "taken")));
+  EXPECT_EQ(tmp.read("taken/clip.mov"), "already here");
+  EXPECT_EQ(names(*item(tmp.path() / "taken")), std::vector<std::string>{"clip.mov"});
+
+  ASSERT_TRUE(clip->MoveFileTo(*item(tmp.path() / "site"))) << clip->LastError();
+  EXPECT_EQ(clip->LastNotice(), "");
+  EXPECT_EQ(tmp.read("site/clip.mov"), bytes);
+  EXPECT_EQ(fs::status(tmp.path() / "site/clip.mov").permissions(), fs::perms(0640));
+  EXPECT_FALSE(fs::exists(tmp.path() / "in/clip.mov"));
+  // No temporary left beside it.
+  EXPECT_EQ(names(*item(tmp.path() / "site")), std::vector<std::string>{"clip.mov"});
+  EXPECT_EQ(clip->AbsolutePath(), (tmp.path() / "site/clip.mov").string());
+
+  // A folder that takes no file: the move fails and the file stays.
+  tmp.write("in/logo.gif", "gif");
+  auto logo = item(tmp.path() / "in/logo.gif");
+  EXPECT_FALSE(logo->MoveFileTo(*item("/proc/self")));
+  EXPECT_NE(logo->LastError(), "");
+  EXPECT_EQ(tmp.read("in/logo.gif"), "gif");
+}
+
+TEST(FolderItem, AnOriginalThatCannotBeRemovedAfterTheCopyIsANoticeNotAFailure) {
+  CopyingMoves copying;
+  TempFolder tmp;
+  fs::create_directory(tmp.path() / "site");
+  // The system's own files are read by anyone and removed by no one.
+  auto version = item("/proc/version");
+  ASSERT_TRUE(version->MoveFileTo(*item(tmp.path() / "site"))) << version->LastError();
+  EXPECT_NE(version->LastNotice().find("could not be removed"), std::string::npos) << version->LastNotice();
+  EXPECT_FALSE(tmp.read("site/version").empty());
+  EXPECT_TRUE(fs::exists("/proc/version"));
+}
+
+TEST(FolderItem, AMoveOntoAnotherFileSystemCopies) {
+  const fs::path other = "/dev/shm";
+  TempFolder tmp;
+  std::error_code ec;
+  if (!fs::is_directory(other, ec) || fs::status(other).type() != fs::file_type::directory ||
+      ::access(other.c_str(), W_OK) != 0)
+    GTEST_SKIP() << "no second file system at " << other;
+  struct stat a {}, b {};
+  ::stat(other.c_str(), &a);
+  ::stat(tmp.path().c_str(), &b);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << other << " is on the same file system as " << tmp.path();
+
+  const fs::path away = other / ("tessary-move-" + std::to_string(::getpid()));
+  fs::create_directory(away);
+  const std::string name = "clip.mov";
+  {
+    std::ofstream(away / name) << "frames";
+  }
+  auto clip = item(away / name);
+  const bool moved = clip->MoveFileTo(*item(tmp.path()));
+  fs::remove_all(away, ec);
+  ASSERT_TRUE(moved) << clip->LastError();
+  EXPECT_EQ(tmp.read(name), "frames");
+  EXPECT_EQ(clip->LastNotice(), "");
+  EXPECT_EQ(names(*item(tmp.path())), std::vector<std::string>{name});
 }
 
 TEST(FolderItem, OpensItsFileAsTextOrPicture) {
