@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libmediainfo-dev libcurl4-gnutls-dev
+  libmediainfo-dev
   xvfb xauth imagemagick
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
 )
