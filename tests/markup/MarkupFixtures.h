@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AskDialog.h"
+#include "library/LibraryFiles.h"
 #include "markup/FormDialogs.h"
 #include "markup/StyleDialog.h"
 #include "markup/TableDialog.h"
@@ -25,6 +26,19 @@ inline Site openPlainPage(TestApp& app) {
   Site site = startWithSite(app, kPlainPage);
   app.user.openDocument(site.about);
   return site;
+}
+
+// The page about.html of project Shop open in the body view, the caret after "<body>".
+inline tessary::MainWindow& bodyOfShopPage(TestApp& app, const std::string& extraRecords = "") {
+  const std::string index = app.temp.write("site/index.html", "<title>Shop</title>").string();
+  const std::string about = app.temp.write("site/about.html", kPlainPage).string();
+  writeLibrary(app, "Shop\rBlog\r" + kFreshSettings + recordLine("Shop", index) + recordLine("Shop", about) + extraRecords);
+  app.start();
+  app.user.openDocument(about);
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  main.BodyButton.userClick();
+  main.Body.userMouseDown(1, 1, 6);
+  return main;
 }
 
 // The prompt answered with OK after typing `answer`; checks the question it asked.

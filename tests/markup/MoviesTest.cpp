@@ -61,19 +61,6 @@ void willAcknowledge(TestApp& app, std::string* headline, std::string* why = nul
   });
 }
 
-// The page about.html of project Shop open in the body view, the caret after "<body>".
-MainWindow& bodyOfShopPage(TestApp& app, const std::string& extraRecords = "") {
-  const std::string index = app.temp.write("site/index.html", "<title>Shop</title>").string();
-  const std::string about = app.temp.write("site/about.html", kPlainPage).string();
-  writeLibrary(app, "Shop\rBlog\r" + kFreshSettings + recordLine("Shop", index) + recordLine("Shop", about) + extraRecords);
-  app.start();
-  app.user.openDocument(about);
-  MainWindow& main = MainWindow::get();
-  main.BodyButton.userClick();
-  main.Body.userMouseDown(1, 1, 6);
-  return main;
-}
-
 // Content > Movie... with `file` chosen; `then` scripts what comes after the choice.
 void embed(TestApp& app, const fs::path& file, const std::function<void()>& then = {}) {
   app.user.willChooseFile(file);
