@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTimer>
 #include <QScreen>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include "mainwindow/FontSizeDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
+#include "publish/UploadDialog.h"
 
 namespace {
 
@@ -100,6 +105,71 @@ void shootScreen(const QString& name) {
   const QString file = folder + "/" + name + ".png";
   QGuiApplication::primaryScreen()->grabWindow(0).save(file);
   std::printf("%s\n", file.toLocal8Bit().constData());
+}
+
+void writeFile(const QString& path, const std::string& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// The upload sheet while a project goes to the tests' FTP server on this machine, slowed down so
+// that the sheet can be seen at work; the upload is then cancelled with Escape.
+void shootUpload(tessary::TessaryApplication& app, tessary::MainWindow& main) {
+  QTemporaryDir work;
+  const QString shop = work.path() + "/Shop";
+  writeFile(shop + "/index.html", std::string(kHead) + kBody);
+  writeFile(shop + "/images/logo.gif", "GIF89a");
+  writeFile(shop + "/products.html", std::string(kHead) + std::string(800000, ' ') + kBody);
+  QDir().mkpath(work.path() + "/server/home/ann/www");
+
+  QProcess server;
+  server.start("/usr/bin/python3", {TESSARY_FTP_SERVER_SCRIPT, "--root", work.path() + "/server", "--throttle", "100000"});
+  if (!server.waitForReadyRead(20000)) {
+    std::fprintf(stderr, "the FTP server did not start\n");
+    return;
+  }
+  const QString port = QString::fromLatin1(server.readLine()).section(' ', 1).trimmed();
+
+  app.boundary([&] {
+    main.Library.AddRow("Shop");
+    for (const char* name : {"index.html", "products.html", "images/logo.gif"}) {
+      const QString path = shop + "/" + name;
+      main.LibraryItems.AddRow(QFileInfo(path).fileName().toStdString());
+      const int row = main.LibraryItems.LastIndex();
+      main.LibraryItems.SetCell(row, 1, "Shop");
+      main.LibraryItems.SetCell(row, 2, QString(name).endsWith(".gif") ? "image/gif" : "text/html");
+      main.LibraryItems.SetCell(row, 3, path.toStdString());
+    }
+    main.Library.SetListIndex(main.Library.ListCount() - 1);
+  });
+  settle();
+
+  tessary::UploadDialog& sheet = tessary::UploadDialog::get();
+  QTimer::singleShot(300, [&] {
+    app.boundary([&] {
+      sheet.Username.SetText("ann");
+      sheet.Password.SetText("secret");
+      sheet.Domain.SetText(("localhost:" + port).toStdString());
+      sheet.InitialPath.SetText("www");
+    });
+    sheet.UploadButton.userPush();
+  });
+  // Once the large page is on its way: the pictures, then Escape, which the sheet takes as Cancel.
+  QTimer watch;
+  bool shot = false;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (shot || sheet.Feedback.Text().find("(3 of 3)") == std::string::npos) return;
+    shot = true;
+    shoot(sheet, "upload-sheet");
+    shootScreen("upload-on-screen");
+    if (auto* peer = dynamic_cast<desktop::QtWindowPeer*>(sheet.peer()))
+      QCoreApplication::postEvent(peer->frame(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  watch.start(200);
+  app.boundary([&] { sheet.ShowModal(); });
+  watch.stop();
+  server.kill();
+  server.waitForFinished();
 }
 
 }  // namespace
@@ -203,6 +273,8 @@ int main(int argc, char** argv) {
   shoot(tessary::AskDialog::get(), "prompt");
   shootScreen("prompt-on-screen");
   app->boundary([] { tessary::AskDialog::get().Close(); });
+
+  shootUpload(*app, main);
 
   app.reset();
   tessary::shutDown();

@@ -36,15 +36,11 @@ FolderDialog::FolderDialog() {
 void FolderDialog::OKButton_Action() {
   UploadDialog& sheet = UploadDialog::get();
   const std::string user = sheet.Username.Text(), password = sheet.Password.Text();
-  auto server = parseDomain(sheet.Domain.Text());
-  std::string refusal;
-  if (!server)
-    refusal = "The domain must be a host name or address, with an optional port.";
-  else if (hasControlCharacter(user) || hasControlCharacter(password))
-    refusal = "The user name and password may not hold control characters.";
-  else if (foldername.Text().empty())
-    refusal = "Please enter a name for the new folder.";
-  else if (hasControlCharacter(foldername.Text()))
+  FtpServer server;
+  std::string refusal = loginRefusal(sheet.Domain.Text(), user, password, server);
+  // An empty name would leave the client waiting for the next line as its argument.
+  if (refusal.empty() && foldername.Text().empty()) refusal = "Please enter a name for the new folder.";
+  if (refusal.empty() && hasControlCharacter(foldername.Text()))
     refusal = "The folder name may not hold control characters.";
   if (!refusal.empty()) {
     // The dialog stays, so that the name can be put right.
@@ -56,13 +52,11 @@ void FolderDialog::OKButton_Action() {
   sheet.UploadButton.SetEnabled(false);
   sheet.tell("Connecting to the domain...");
   stopClient();
-  if (!myshell1.Execute(ftpClientCommand())) {
+  if (!startClient(myshell1, server, user, password)) {
     finish("The FTP client could not be started.");
   } else {
     stage_ = Stage::LoggingIn;
     Watchdog.SetMode(fw::Timer::ModeKind::Single);
-    myshell1.WriteLine("open " + clientArgument(uploadHost(server->host)) + " " + std::to_string(server->port));
-    myshell1.WriteLine("user " + clientArgument(user) + " " + clientArgument(password));
   }
   Hide();
 }
@@ -124,8 +118,7 @@ void FolderDialog::act(const FtpReply& reply) {
 }
 
 void FolderDialog::stopClient() {
-  if (myshell1.IsRunning()) myshell1.WriteLine("quit");
-  myshell1.Close();
+  tessary::stopClient(myshell1);
   Watchdog.SetMode(fw::Timer::ModeKind::Off);
   reader_.clear();
 }

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "platform/Shell.h"
+
 namespace tessary {
 
 namespace {
@@ -178,9 +180,28 @@ std::string loginFailure(const FtpReply& reply) {
   return {};
 }
 
-std::vector<std::string> ftpClientCommand() {
+std::string loginRefusal(const std::string& domain, const std::string& user, const std::string& password,
+                         FtpServer& server) {
+  auto parsed = parseDomain(domain);
+  if (!parsed) return "The domain must be a host name or address, with an optional port.";
+  server = *parsed;
+  // A line end would let a value end the command it is written in and start another.
+  if (hasControlCharacter(user) || hasControlCharacter(password))
+    return "The user name and password may not hold control characters.";
+  return {};
+}
+
+bool startClient(fw::Shell& shell, const FtpServer& server, const std::string& user, const std::string& password) {
   // -v prints the server's replies without a terminal; -n leaves the login to what is written.
-  return {"/usr/bin/tnftp", "-v", "-n"};
+  if (!shell.Execute({"/usr/bin/tnftp", "-v", "-n"})) return false;
+  shell.WriteLine("open " + clientArgument(uploadHost(server.host)) + " " + std::to_string(server.port));
+  shell.WriteLine("user " + clientArgument(user) + " " + clientArgument(password));
+  return true;
+}
+
+void stopClient(fw::Shell& shell) {
+  if (shell.IsRunning()) shell.WriteLine("quit");
+  shell.Close();
 }
 
 }  // namespace tessary

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class Shell;
+}
+
 namespace tessary {
 
 // A server: a host name or address and its port.
@@ -54,7 +58,15 @@ private:
 // A reply or client line that ends a dialogue before it got anywhere: the text for Feedback, or empty.
 std::string loginFailure(const FtpReply& reply);
 
-// The client, started by its argument list: no shell, and never a secret on its command line.
-std::vector<std::string> ftpClientCommand();
+// Why the typed domain, user name and password cannot be used to log in, or empty; `server` gets
+// the parsed domain.
+std::string loginRefusal(const std::string& domain, const std::string& user, const std::string& password,
+                         FtpServer& server);
+
+// Starts the FTP client in `shell` and writes the login to it: to the running client, never on its
+// command line, where any user of the machine could read the password. False when it cannot start.
+bool startClient(fw::Shell& shell, const FtpServer& server, const std::string& user, const std::string& password);
+// Tells the client to quit and ends it: a client facing a silent server does not quit when told.
+void stopClient(fw::Shell& shell);
 
 }  // namespace tessary

@@ -72,12 +72,7 @@ void UploadDialog::tell(const std::string& text) {
 }
 
 std::string UploadDialog::refusal(FtpServer& server) const {
-  auto parsed = parseDomain(Domain.Text());
-  if (!parsed) return "The domain must be a host name or address, with an optional port.";
-  server = *parsed;
-  // A line end would let a value end the command it is written in and start another.
-  if (hasControlCharacter(Username.Text()) || hasControlCharacter(Password.Text()))
-    return "The user name and password may not hold control characters.";
+  if (std::string why = loginRefusal(Domain.Text(), Username.Text(), Password.Text(), server); !why.empty()) return why;
   if (hasControlCharacter(InitialPath.Text())) return "The path may not hold control characters.";
   return {};
 }
@@ -154,15 +149,12 @@ void UploadDialog::startDialogue(const FtpServer& server) {
   tell("Connecting to the domain...");
   UploadButton.SetEnabled(false);
   reader_.clear();
-  if (!myshell1.Execute(ftpClientCommand())) {
+  if (!startClient(myshell1, server, Username.Text(), Password.Text())) {
     endDialogue("The FTP client could not be started.");
     return;
   }
   stage_ = Stage::LoggingIn;
   Watchdog.SetMode(fw::Timer::ModeKind::Single);
-  // Written to the running client, never on its command line, where any user could read them.
-  myshell1.WriteLine("open " + clientArgument(uploadHost(server.host)) + " " + std::to_string(server.port));
-  myshell1.WriteLine("user " + clientArgument(Username.Text()) + " " + clientArgument(Password.Text()));
 }
 
 void UploadDialog::myshell1_DataAvailable() { steps(myshell1.ReadAll()); }
@@ -216,9 +208,7 @@ void UploadDialog::act(const FtpReply& reply) {
 }
 
 void UploadDialog::stopClient() {
-  if (myshell1.IsRunning()) myshell1.WriteLine("quit");
-  // A client facing a silent server does not quit when told.
-  myshell1.Close();
+  tessary::stopClient(myshell1);
   Watchdog.SetMode(fw::Timer::ModeKind::Off);
   reader_.clear();
   stage_ = Stage::Idle;

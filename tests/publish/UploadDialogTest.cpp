@@ -188,6 +188,19 @@ TEST_F(Publishing, CancelDuringTheDialogueEndsTheClientAndSendsNothing) {
   EXPECT_EQ(d.Feedback.Text(), "Upload cancelled.");
 }
 
+TEST_F(Publishing, QuitEndsARunningClient) {
+  TestFtpServer server({"--silent"});
+  start();
+  selectProject(1);
+  pid_t client = -1;
+  upload({.domain = server.domain(), .path = "www"}, [&](UploadDialog& d) {
+    client = d.myshell1.processId();
+    ASSERT_TRUE(processExists(client));
+    EXPECT_TRUE(app.application().Quit());
+  });
+  EXPECT_FALSE(processExists(client));
+}
+
 TEST_F(Publishing, CancelDuringAProjectUploadLeavesNoPartialFileUnderARealName) {
   TestFtpServer server({"--throttle", "200000"});
   start();
