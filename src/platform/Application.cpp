@@ -228,6 +228,12 @@ void Application::userOpenDocument(Ref<FolderItem> item) {
   post([this, item] { Event_OpenDocument(item); });
 }
 
+std::string Application::userEndSession() {
+  std::string error;
+  catchProgramErrors([this] { Event_SessionEnding(); }, [&](const FrameworkException& e) { error = e.what(); });
+  return error;
+}
+
 void Application::windowShown(Window& w) {
   // A drawer opens beside its window without taking the menus from it; it becomes the front window
   // only when the person activates it.
