@@ -1,8 +1,12 @@
 // Tessary on the desktop: Qt's application object, the Qt driver, then the program's own run.
 #include <QApplication>
 
+#include <filesystem>
+
 #include "app/Startup.h"
+#include "desktop/OneCopy.h"
 #include "desktop/QtDriver.h"
+#include "platform/FolderItem.h"
 
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -11,10 +15,20 @@ int main(int argc, char** argv) {
   desktop::QtDriver driver;
   // Qt has taken its own options out of argv; what is left names the files to open, taken as the
   // bytes they are: a name need not be UTF-8 text, and Qt's text for such a name names another file,
-  // where the program must see this one to tell the person what is wrong with it.
+  // where the program must see this one to tell the person what is wrong with it. Made absolute
+  // here, since another copy may be the one to open them.
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-') files.push_back(argv[i]);
+    if (argv[i][0] != '-') {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(argv[i], error);
+      if (!error) files.push_back(absolute.string());
+    }
+  // Before the claim: once other starts can find this copy, a logout must find it ready too.
+  driver.endSessionOnSignals();
+  const auto copy = desktop::OneCopy::claim(fw::applicationFolder(), files,
+                                            [&driver](const std::vector<std::string>& paths) { driver.handOver(paths); });
+  if (!copy) return 0;  // the copy that runs on this data folder has the files now
   driver.openAtStart(std::move(files));
   return tessary::run(driver);
 }

@@ -11,19 +11,25 @@ namespace tessary {
 
 std::unique_ptr<TessaryApplication> startUp(fw::Driver& driver) {
   std::unique_ptr<TessaryApplication> app;
-  try {
-    registerEmbeddedPictures();
-    registerUploadScripts();
-    FileTypes::declare();
-    app = std::make_unique<TessaryApplication>();
-    app->setDriver(&driver);
-    app->setMenuBar(&Menu());
-    app->AddMenuHandlers();
-    // Built now, opened once the loop starts: the application's open step must come first.
-    MainWindow::get();
-  } catch (const fw::FrameworkException& error) {
+  bool failed = false;
+  fw::catchProgramErrors(
+      [&] {
+        registerEmbeddedPictures();
+        registerUploadScripts();
+        FileTypes::declare();
+        app = std::make_unique<TessaryApplication>();
+        app->setDriver(&driver);
+        app->setMenuBar(&Menu());
+        app->AddMenuHandlers();
+        // Built now, opened once the loop starts: the application's open step must come first.
+        MainWindow::get();
+      },
+      [&](const fw::FrameworkException& error) {
+        driver.fatal(error.what());
+        failed = true;
+      });
+  if (failed) {
     // Nothing to go on with: the program ends without its event loop.
-    driver.fatal(error.what());
     app.reset();
     shutDown();
     return nullptr;
@@ -41,14 +47,16 @@ int run(fw::Driver& driver) {
   std::unique_ptr<TessaryApplication> app = startUp(driver);
   if (!app) return 1;
   int status = 0;
-  try {
-    app->runOpenSteps();
-    app->run();
-  } catch (const fw::FrameworkException& error) {
-    // Only an error outside every handler gets here: the loop itself failed.
-    driver.fatal(error.what());
-    status = 1;
-  }
+  fw::catchProgramErrors(
+      [&] {
+        app->runOpenSteps();
+        app->run();
+      },
+      [&](const fw::FrameworkException& error) {
+        // Only an error outside every handler gets here: the loop itself failed.
+        driver.fatal(error.what());
+        status = 1;
+      });
   app.reset();
   shutDown();
   return status;

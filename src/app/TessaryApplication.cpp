@@ -46,6 +46,15 @@ void TessaryApplication::Event_Open() {
   MainWindow::get().Show();
 }
 
+void TessaryApplication::Event_SessionEnding() {
+  // The projects are kept, changed or not, since nothing more may happen after this. The page's
+  // unsaved edits are not: no one can be asked about them now.
+  if (MainWindow* main = fw::liveWindow<MainWindow>()) {
+    std::string why;
+    if (!main->saveLibrary(&why)) throw fw::IOException(why);
+  }
+}
+
 void TessaryApplication::AddMenuHandlers() {
   AddMenuHandler("AppleAbout", [this] { return _AppleAbout_Action(); });
   AddMenuHandler("FileNew", [this] { return _FileNew_Action(); });

@@ -28,6 +28,7 @@ public:
   void Event_EnableMenuItems() override;
   void Event_Open() override;
   void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override;
+  void Event_SessionEnding() override;
 
   // Binds the application's menu items by name.
   void AddMenuHandlers();

@@ -144,7 +144,8 @@ public:
     tree_->header()->setSectionsMovable(false);
     tree_->header()->setSectionsClickable(false);
     tree_->setItemDelegate(new CellDelegate(*this, tree_));
-    tree_->viewport()->installEventFilter(this);
+    viewport_ = tree_->viewport();
+    viewport_->installEventFilter(this);
     QObject::connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
       if (fromUser()) list().userSelectRow(selectedRow());
     });
@@ -413,7 +414,9 @@ private:
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A click below the last row selects nothing, and the model hears of it.
-    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress && fromUser()) {
+    // Compared with the viewport kept at the start: while the tree is destroyed, its viewport still
+    // sends events here, and the tree may no longer be asked for anything.
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonPress && fromUser()) {
       auto* e = static_cast<QMouseEvent*>(event);
       if (!tree_->indexAt(e->position().toPoint()).isValid()) {
         list().userSelectRow(-1);
@@ -421,7 +424,7 @@ private:
         return true;
       }
     }
-    if (watched == tree_->viewport() && event->type() == QEvent::Resize && model_) {
+    if (watched == viewport_ && event->type() == QEvent::Resize && model_) {
       Updating guard(*this);
       applyWidths();
     }
@@ -429,6 +432,7 @@ private:
   }
 
   ListView* tree_;
+  QObject* viewport_ = nullptr;
   RowsModel* rows_;
 };
 

@@ -14,6 +14,14 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -82,18 +90,76 @@ QtDriver::~QtDriver() {
 
 void QtDriver::runEventLoop() {
   if (quitRequested_) return;
-  if (fw::Application* app = fw::Application::current()) {
-    std::vector<std::string> files;
-    files.swap(openAtStart_);
-    for (const std::string& path : files) {
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-      if (!error) app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
-    }
-  }
+  std::vector<std::string> files;
+  files.swap(openAtStart_);
+  postOpenDocuments(files);
   loopRunning_ = true;
   QApplication::exec();
   loopRunning_ = false;
+}
+
+void QtDriver::postOpenDocuments(const std::vector<std::string>& paths) {
+  fw::Application* app = fw::Application::current();
+  if (!app) return;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error) app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
+  }
+}
+
+void QtDriver::handOver(const std::vector<std::string>& paths) {
+  postOpenDocuments(paths);
+  if (QtWindowPeer* front = frontDocumentPeer()) {
+    QWidget* frame = front->frame();
+    if (frame->isMinimized()) frame->showNormal();
+    frame->raise();
+    frame->activateWindow();
+  }
+}
+
+namespace {
+
+// The signal handler only writes the signal's number here; the loop reads it.
+int sessionPipe[2] = {-1, -1};
+
+void onSessionSignal(int signal) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(sessionPipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+void QtDriver::endSessionOnSignals() {
+  if (sessionPipe[0] >= 0) return;
+  if (::pipe2(sessionPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::cerr << "Tessary: a logout will not keep the library: " << std::strerror(errno) << std::endl;
+    return;
+  }
+  auto* notifier = new QSocketNotifier(sessionPipe[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
+    char bytes[16];
+    while (::read(sessionPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // Never inside a yield: the handler that yielded is still running.
+    whenFree([this] { endSession(); });
+  });
+  struct sigaction action = {};
+  action.sa_handler = onSessionSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void QtDriver::endSession() {
+  if (fw::Application* app = fw::Application::current())
+    if (const std::string error = app->userEndSession(); !error.empty()) std::cerr << "Tessary: " << error << std::endl;
+  // Modal loops cannot be unwound without running the handlers that wait in them, which could ask
+  // questions or save the page: the process ends here.
+  std::cerr.flush();
+  std::_Exit(0);
 }
 
 void QtDriver::quitEventLoop() {

@@ -55,6 +55,14 @@ public:
   // Files named on the command line: once the loop runs (after the open steps), each reaches the
   // program as a request to open a document, in order. Relative paths count from the current folder.
   void openAtStart(std::vector<std::string> paths) { openAtStart_ = std::move(paths); }
+  // Files a later start of the program handed over: each reaches the program as a request to open a
+  // document, in order, and the front document window comes forward.
+  void handOver(const std::vector<std::string>& paths);
+
+  // From now on SIGTERM and SIGHUP (logout, shutdown) end the program from the event loop, also
+  // inside a modal loop: the program keeps what it must (Event_SessionEnding), then the process ends
+  // at once, with no question asked and no other handler run.
+  void endSessionOnSignals();
 
   // Internal to the binding.
   // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
@@ -78,6 +86,8 @@ protected:
 private:
   void deliverPosted();
   void releaseAfterYield();
+  void postOpenDocuments(const std::vector<std::string>& paths);
+  void endSession();
   void forget(QtWindowPeer* peer);
 
   QElapsedTimer clock_;

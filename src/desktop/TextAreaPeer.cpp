@@ -137,7 +137,8 @@ public:
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit_->setContextMenuPolicy(Qt::NoContextMenu);
     edit_->setUndoRedoEnabled(false);  // the program keeps its own undo
-    edit_->viewport()->installEventFilter(this);
+    viewport_ = edit_->viewport();
+    viewport_->installEventFilter(this);
     QObject::connect(doc_, &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
       if (fromUser())
         noteEdit(pos, removed, added);
@@ -458,7 +459,9 @@ private:
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == edit_->viewport() && fromUser()) {
+    // Compared with the viewport kept at the start: while the editor is destroyed, its viewport
+    // still sends events here, and the editor may no longer be asked for anything.
+    if (watched == viewport_ && fromUser()) {
       switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {  // the second press of a double-click is a press too
@@ -505,6 +508,7 @@ private:
   }
 
   QPlainTextEdit* edit_;
+  QObject* viewport_ = nullptr;
   QTextDocument* doc_;
   std::u32string shown_;               // the model's text as the widget shows it
   std::vector<uint32_t> shownColors_;  // one per shown character

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/Controls.h"
 #include "platform/Shell.h"
@@ -30,17 +31,30 @@ Driver& Application::driver() const {
   return *driver_;
 }
 
+void catchProgramErrors(const std::function<void()>& work, const std::function<void(const FrameworkException&)>& report) {
+  try {
+    work();
+  } catch (const DriverFailure&) {
+    throw;
+  } catch (const FrameworkException& e) {
+    report(e);
+  } catch (const std::bad_alloc& e) {
+    report(OutOfMemoryException(e.what()));
+  } catch (const std::exception& e) {
+    report(StandardException(e.what()));
+  }
+}
+
 void Application::boundary(const std::function<void()>& handler) {
   ++depth_;
   try {
-    handler();
-  } catch (const FrameworkException& e) {
-    // Only errors of the framework are the program's errors; anything else (a failed test script)
-    // must go on up untouched.
-    --depth_;
-    reportUnhandled(e);
-    ++depth_;
+    catchProgramErrors(handler, [this](const FrameworkException& e) {
+      --depth_;
+      reportUnhandled(e);
+      ++depth_;
+    });
   } catch (...) {
+    // Not the program's error (a failed test script): it goes on up untouched.
     --depth_;
     if (depth_ == 0) collectClosedWindows();
     throw;
@@ -51,11 +65,8 @@ void Application::boundary(const std::function<void()>& handler) {
 
 void Application::reportUnhandled(const FrameworkException& e) {
   bool handled = false;
-  try {
-    handled = Event_UnhandledException(e);
-  } catch (const FrameworkException&) {
-    handled = false;
-  }
+  // An error in the report itself counts as not handled.
+  catchProgramErrors([&] { handled = Event_UnhandledException(e); }, [&](const FrameworkException&) { handled = false; });
   if (!handled) {
     driver().fatal(std::to_string(e.Number) + ":" + e.Message);
     quit_ = true;
@@ -215,6 +226,12 @@ void Application::runDueTimers() {
 
 void Application::userOpenDocument(Ref<FolderItem> item) {
   post([this, item] { Event_OpenDocument(item); });
+}
+
+std::string Application::userEndSession() {
+  std::string error;
+  catchProgramErrors([this] { Event_SessionEnding(); }, [&](const FrameworkException& e) { error = e.what(); });
+  return error;
 }
 
 void Application::windowShown(Window& w) {

@@ -35,6 +35,9 @@ public:
   virtual void Event_OpenDocument(Ref<FolderItem> item) {}
   // True reports the error as handled; false lets the framework end the program.
   virtual bool Event_UnhandledException(const FrameworkException& error) { return false; }
+  // The desktop session is ending (logout, shutdown): keep what must be kept. No question can be
+  // asked now and the program ends right after.
+  virtual void Event_SessionEnding() {}
 
   // The one menu bar, shared by the application and every window.
   MenuBar* menuBar() const { return menuBar_; }
@@ -104,6 +107,9 @@ public:
 
   // The system's request to open a document; delivered through the queue.
   void userOpenDocument(Ref<FolderItem> item);
+  // The session ends: runs Event_SessionEnding as one event, from the loop. An error that escapes it
+  // cannot be shown to anyone now; it is returned as "number:message", "" when there was none.
+  std::string userEndSession();
 
   Driver& driver() const;
   void setDriver(Driver* d) { driver_ = d; }

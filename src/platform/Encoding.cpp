@@ -80,6 +80,7 @@ public:
     if (cd_ == reinterpret_cast<iconv_t>(-1))
       throw UnsupportedOperationException(std::string("this system cannot convert from ") + from + " to " + to);
   }
+  ~Converter() { iconv_close(cd_); }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The framework's numbered errors. They are thrown where an object is missing or an index is out of
 // range, and caught only where the framework hands an event to a handler (see Application::boundary).
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -37,5 +38,29 @@ class UnsupportedOperationException : public FrameworkException {
 public:
   explicit UnsupportedOperationException(std::string message) : FrameworkException(4, std::move(message)) {}
 };
+
+// Any other standard exception that escaped a handler: the standard library's or Qt's.
+class StandardException : public FrameworkException {
+public:
+  explicit StandardException(std::string message) : FrameworkException(5, std::move(message)) {}
+};
+
+// Memory could not be had (std::bad_alloc).
+class OutOfMemoryException : public FrameworkException {
+public:
+  explicit OutOfMemoryException(std::string message) : FrameworkException(6, std::move(message)) {}
+};
+
+// A driver's own failure (a test script gone wrong) derives from this too: it is never the program's
+// error, so it passes every boundary untouched and ends the run at once.
+class DriverFailure {
+public:
+  virtual ~DriverFailure() = default;
+};
+
+// Runs `work`. An error of the program that escapes it (the framework's own, a standard exception, an
+// allocation failure) goes to `report` as a framework error; anything else, a DriverFailure above all,
+// passes through.
+void catchProgramErrors(const std::function<void()>& work, const std::function<void(const FrameworkException&)>& report);
 
 }  // namespace fw

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "app/AboutBox.h"
 #include "app/AskDialog.h"
@@ -35,9 +38,9 @@ public:
 class Troublemaker : public fw::Window {
 public:
   fw::PushButton Fail{this, "Fail"};
-  fw::FrameworkException error{0, ""};
+  std::function<void()> trouble;
   Troublemaker() {
-    Fail.onAction = [this] { throw error; };
+    Fail.onAction = [this] { trouble(); };
   }
 };
 
@@ -203,20 +206,29 @@ TEST(Application, DefaultFontFollowsTheSystemVersion) {
   }
 }
 
+// Errors that are not the framework's own used to end the program, and a report that said "not
+// handled" went unnoticed because the scripted user cannot end a loop.
 TEST(Application, EscapedErrorIsReportedAndTheProgramGoesOn) {
   struct Case {
-    int number;
-    const char* message;
+    std::function<void()> trouble;
     const char* shown;
   };
-  for (const Case& c : {Case{5, "x", "Tessary was unable to complete a task.\r5:x\rPlease press OK to continue."},
-                        Case{5, "", "Tessary was unable to complete a task.\r5:\rPlease press OK to continue."}}) {
+  const Case cases[] = {
+      {[] { throw fw::FrameworkException(5, "x"); }, "Tessary was unable to complete a task.\r5:x\rPlease press OK to continue."},
+      {[] { throw fw::FrameworkException(5, ""); }, "Tessary was unable to complete a task.\r5:\rPlease press OK to continue."},
+      {[] { throw std::out_of_range("no row 3"); }, "Tessary was unable to complete a task.\r5:no row 3\rPlease press OK to continue."},
+      {[] { throw std::bad_alloc(); }, "Tessary was unable to complete a task.\r6:std::bad_alloc\rPlease press OK to continue."},
+  };
+  for (const Case& c : cases) {
     TestApp app;
     Troublemaker& window = fw::accessor<Troublemaker>();
-    window.error = fw::FrameworkException(c.number, c.message);
+    window.trouble = c.trouble;
     app.user.willAcknowledgeMessage();
     window.Fail.userPush();
     EXPECT_EQ(app.user.messages, std::vector<std::string>{c.shown});
+    EXPECT_FALSE(app.user.quitRequested);
+    EXPECT_FALSE(app.application().quitting());
+    EXPECT_TRUE(app.user.fatalErrors.empty());
 
     EXPECT_TRUE(app.user.chooseMenuItem("AppleAbout"));
     EXPECT_EQ(liveAboutBoxes(app), 1);

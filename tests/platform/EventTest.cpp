@@ -3,6 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Controls.h"
 #include "platform/ListBox.h"
 #include "platform/Window.h"
@@ -42,10 +44,10 @@ public:
     menuBar()->find("Save")->Enabled = true;
   }
   bool Event_CancelClose(bool quitting) override {
-    ++closeQuestions;
+    if (onCloseAsked) onCloseAsked();
     return refuseClose;
   }
-  int closeQuestions = 0;
+  std::function<void()> onCloseAsked;
   void Event_Close() override { log.push_back("close"); }
 };
 
@@ -174,10 +176,12 @@ TEST_F(EventTest, CloseAsksFirstAndQuitAsksEveryWindow) {
   EXPECT_FALSE(b.user.quitRequested);
 
   p.refuseClose = false;
-  p.closeQuestions = 0;
+  int questions = 0;
+  p.onCloseAsked = [&] { ++questions; };
   EXPECT_TRUE(b.user.pressShortcut("Cmd+Q"));
-  EXPECT_TRUE(p.isClosed());
-  EXPECT_EQ(p.closeQuestions, 1);
+  // The closed window is freed once the command is over: only what outlives it may be read now.
+  EXPECT_EQ(fw::liveWindow<Panel>(), nullptr);
+  EXPECT_EQ(questions, 1);
   EXPECT_TRUE(b.user.quitRequested);
 }
 

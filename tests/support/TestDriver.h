@@ -23,8 +23,8 @@ class Shell;
 
 namespace testsupport {
 
-// Thrown through the program's handlers (which only catch framework errors) up to the test.
-class ScriptFailure : public std::runtime_error {
+// Thrown through the program's handlers up to the test: a driver failure is no error of the program.
+class ScriptFailure : public std::runtime_error, public fw::DriverFailure {
 public:
   using std::runtime_error::runtime_error;
 };

@@ -1,0 +1,99 @@
+// The real program started as a process of its own: one copy per data folder, and the library kept
+// when the session ends.
+#include <QEventLoop>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "desktop/OneCopy.h"
+#include "platform/FolderItem.h"
+#include "support/TempFolder.h"
+#include "QtFixture.h"
+
+using namespace desktoptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A sanitized program starting on a busy machine: generous, and only ever waited out by a failure.
+constexpr int kDeadlineMs = 120000;
+
+// Runs the Qt loop until `done` holds or the deadline passes; whether it held.
+bool runUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(20);
+  QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// The real program on a data folder, started from `folder` with these arguments.
+void start(QProcess& program, const fs::path& dataFolder, const fs::path& folder, const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(fw::kDataFolderVariable), QString::fromStdString(dataFolder.string()));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(folder.string()));
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QStringLiteral(TESSARY_EXECUTABLE), arguments);
+  ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+}
+
+bool finished(const QProcess& program) { return program.state() == QProcess::NotRunning; }
+
+// A copy listens on its data folder's name once it has started.
+bool listening(const QString& serverName) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  return socket.waitForConnected(0);
+}
+
+class OneCopyTest : public QtFixture {
+protected:
+  testsupport::TempFolder temp;
+  const fs::path ours = temp.path() / "ours";
+  const fs::path others = temp.path() / "others";
+  // This test program is the copy that runs on `ours`, handing what it is given to its driver as
+  // the program does.
+  std::unique_ptr<desktop::OneCopy> copy = desktop::OneCopy::claim(
+      ours, {}, [this](const std::vector<std::string>& paths) { driver.handOver(paths); });
+};
+
+}  // namespace
+
+TEST_F(OneCopyTest, ASecondStartOnTheSameDataFolderHandsItsFilesOverAndEnds) {
+  ASSERT_TRUE(copy);
+  const fs::path page = temp.write("site/index.html", "<p>hi</p>");
+  QProcess second;
+  start(second, ours, temp.path() / "site", {QStringLiteral("index.html")});
+  ASSERT_TRUE(runUntil([&] { return finished(second) && !app.opened.empty(); }));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+  EXPECT_FALSE(fs::exists(ours / "Tessary Library"));  // the second start never opened the library
+}
+
+// Today the program ends on SIGTERM without a word, and every project change of the run is lost.
+TEST_F(OneCopyTest, AnotherDataFolderRunsAloneAndKeepsItsLibraryWhenTheSessionEnds) {
+  ASSERT_TRUE(copy);
+  QProcess alone;
+  start(alone, others, temp.path(), {});
+  const QString name = desktop::OneCopy::serverName(others);
+  ASSERT_TRUE(runUntil([&] { return finished(alone) || listening(name); }));
+  ASSERT_EQ(alone.state(), QProcess::Running);
+  EXPECT_FALSE(fs::exists(others / "Tessary Library"));
+
+  alone.terminate();  // SIGTERM
+  ASSERT_TRUE(runUntil([&] { return finished(alone); }));
+  EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(alone.exitCode(), 0);
+  EXPECT_TRUE(fs::exists(others / "Tessary Library"));
+  EXPECT_TRUE(app.opened.empty());
+}
