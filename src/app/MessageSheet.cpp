@@ -1,6 +1,7 @@
 #include "app/MessageSheet.h"
 
 #include "app/Pictures.h"
+#include "app/TessaryApplication.h"
 
 namespace tessary {
 
@@ -9,7 +10,7 @@ MessageSheet::MessageSheet(const std::string& okCaption, std::string okWord) : o
   VisibleAtBuild = false;
   Resizable = false;
   setDesignSize(450, 134);
-  setDesignTitle("Untitled");
+  setDesignTitle(kProgramName);
 
   Canvas1.setBounds(20, 14, 64, 64);
   Canvas1.SetBackdrop(Tessary64());

@@ -10,6 +10,9 @@
 
 namespace tessary {
 
+// The title of the windows whose design leaves them untitled.
+inline constexpr char kProgramName[] = "Tessary";
+
 class TessaryApplication : public fw::Application {
 public:
   // Everything starts empty; the open step fills in the defaults.

@@ -33,14 +33,7 @@ bool isStandardEditShortcut(const std::string& shortcut) {
 
 bool chooseMenuCommand(const std::string& itemName) {
   fw::Application* app = fw::Application::current();
-  if (!app) return false;
-  if (app->userChooseMenuItem(itemName)) return true;
-  const fw::MenuItem* item = app->findMenuItem(itemName);
-  if (!item || !item->Enabled || !isStandardEditShortcut(item->KeyboardShortcut)) return false;
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus) return false;
-  const char* action = item->KeyboardShortcut == "Cmd+X" ? "cut" : item->KeyboardShortcut == "Cmd+C" ? "copy" : "paste";
-  return QMetaObject::invokeMethod(focus, action);
+  return app && app->userChooseMenuItem(itemName);
 }
 
 MenuBarPeer::MenuBarPeer(QtDriver& driver, const fw::MenuItem& model, QMenuBar* bar) : QObject(bar), driver_(driver) {

@@ -42,8 +42,7 @@ QString qtShortcut(const std::string& shortcut);
 std::string modelShortcut(const QKeyEvent& e);
 
 // The person chose a menu command by the bar or by its shortcut. Runs the model's command (enabling
-// pass first); the framework's own Cut, Copy and Paste act on the focused text field when the
-// program has no command of its own for them. Returns whether something ran.
+// pass first), which may be the focused text field's own edit. Returns whether something ran.
 bool chooseMenuCommand(const std::string& itemName);
 // Whether the command of this shortcut is the framework's standard edit (Cut, Copy, Paste), which a
 // text field does by its own keys when the program does not take it.

@@ -1,5 +1,6 @@
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtDriver.h"
+#include "desktop/QtWindowPeer.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -83,6 +84,19 @@ void QtControlPeer::modelChanged(fw::Prop what) {
   apply(what);
 }
 
+bool QtControlPeer::edit(fw::EditCommand command) {
+  if (!model_) return false;
+  const char* slot = "undo";
+  switch (command) {
+    case fw::EditCommand::Undo: slot = "undo"; break;
+    case fw::EditCommand::Cut: slot = "cut"; break;
+    case fw::EditCommand::Copy: slot = "copy"; break;
+    case fw::EditCommand::Paste: slot = "paste"; break;
+    case fw::EditCommand::SelectAll: slot = "selectAll"; break;
+  }
+  return QMetaObject::invokeMethod(widget_, slot);
+}
+
 void QtControlPeer::refreshAll() {
   if (!model_) return;
   Updating guard(*this);
@@ -120,6 +134,11 @@ bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
     // opens gives it to its first control, which the model must learn.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && !model_->HasFocus()) model_->userFocus();
+    // A field that gets the focus as its window opens has its text selected, as on every desktop,
+    // so that what the person types replaces a preset answer.
+    auto* window = model_ ? dynamic_cast<QtWindowPeer*>(model_->window().peer()) : nullptr;
+    if (window && window->takeFirstFocus())
+      if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->selectAll();
   }
   return QObject::eventFilter(watched, event);
 }

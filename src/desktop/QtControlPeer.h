@@ -21,6 +21,8 @@ public:
   static QtControlPeer* create(fw::Control& model, QWidget* content);
 
   void modelChanged(fw::Prop what) final;
+  // Text widgets do the standard edits by their own slots of the same names.
+  bool edit(fw::EditCommand command) override;
   // Copies every value of the model to the widget.
   void refreshAll();
 

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -173,10 +174,10 @@ void QtDriver::runModal(fw::Window& w) {
   if (!peer || w.isClosed() || !w.Visible()) return;
   QEventLoop loop;
   QPointer<QtWindowPeer> guard(peer);
-  peer->setModalLoop(&loop);
+  peer->addModalLoop(&loop);
   // The window may be gone when the loop ends (closed by a button); `w` is not touched again.
   loop.exec(QEventLoop::DialogExec);
-  if (guard) guard->setModalLoop(nullptr);
+  if (guard) guard->removeModalLoop(&loop);
 }
 
 void QtDriver::eventPosted() {
@@ -320,9 +321,13 @@ void QtDriver::attachPeers(fw::Window& w) {
 }
 
 QtWindowPeer* QtDriver::mainPeer() const {
+  QtWindowPeer* firstDocument = nullptr;
   for (const auto& p : peers_)
-    if (p && p->model() && p->kind() == fw::WindowKind::Document) return p;
-  return nullptr;
+    if (p && p->model() && p->kind() == fw::WindowKind::Document) {
+      if (p->model()->IsMainWindow) return p;
+      if (!firstDocument) firstDocument = p;
+    }
+  return firstDocument;
 }
 
 QtWindowPeer* QtDriver::frontDocumentPeer() const {
@@ -469,16 +474,32 @@ void QtDriver::showURL(const std::string& url) {
   if (u.isValid()) QDesktopServices::openUrl(u);
 }
 
+int QtDriver::textHeight(const std::string& text, const std::string& font, int size, int width) {
+  // As a word-wrapped label lays its plain text out.
+  const QFontMetrics metrics(fontFor(font, size));
+  const QRect bounds(0, 0, std::max(width, 1), 1 << 20);
+  return metrics.boundingRect(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, displayText(text)).height();
+}
+
 int QtDriver::screenWidth() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().width() : 1024;
 }
 
-std::vector<std::string> QtDriver::installedFonts() {
+std::vector<std::string> plainFontFamilies(const QStringList& families) {
   std::vector<std::string> fonts;
-  for (const QString& family : QFontDatabase::families()) fonts.push_back(family.toStdString());
+  for (QString family : families) {
+    // Qt names a family that several foundries make "Helvetica [Adobe]": the person knows it by
+    // its name alone, and a font set by that name is found whoever made it.
+    if (const qsizetype bracket = family.indexOf(QLatin1String(" [")); bracket > 0 && family.endsWith(QLatin1Char(']')))
+      family.truncate(bracket);
+    std::string name = family.toStdString();
+    if (std::find(fonts.begin(), fonts.end(), name) == fonts.end()) fonts.push_back(std::move(name));
+  }
   return fonts;
 }
+
+std::vector<std::string> QtDriver::installedFonts() { return plainFontFamilies(QFontDatabase::families()); }
 
 bool QtDriver::systemVersion(long& value) {
   value = 0x1000;  // "version 10 or later": every check the program makes passes

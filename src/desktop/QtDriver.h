@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
@@ -16,6 +17,9 @@ class QWidget;
 namespace desktop {
 
 class QtWindowPeer;
+
+// Qt's font families as the person knows them: each family once, by its plain name.
+std::vector<std::string> plainFontFamilies(const QStringList& families);
 
 class QtDriver : public QObject, public fw::Driver {
 public:
@@ -38,6 +42,7 @@ public:
   int popUpMenu(const std::vector<std::string>& rows) override;
   bool launch(const std::string& absolutePath) override;
   void showURL(const std::string& url) override;
+  int textHeight(const std::string& text, const std::string& font, int size, int width) override;
   int screenWidth() override;
   std::vector<std::string> installedFonts() override;
   bool systemVersion(long& value) override;
@@ -72,8 +77,8 @@ public:
   // not: the widget draws without them and is painted again once the yield is over.
   static bool programMayPaint(QWidget* widget);
   const std::vector<QPointer<QtWindowPeer>>& peers() const { return peers_; }
-  // The first live document window, which drawers sit against; and the front visible one, which
-  // sheets and dialogs come over.
+  // The main window (else the first live document window), which sheets come over and drawers sit
+  // against; and the front visible document window, which dialogs come over.
   QtWindowPeer* mainPeer() const;
   QtWindowPeer* frontDocumentPeer() const;
   QWidget* dialogParent() const;

@@ -282,6 +282,9 @@ void QtWindowPeer::show() {
   QWidget* parent = nullptr;
   switch (kind_) {
     case fw::WindowKind::Sheet:
+      // On the main window, whichever window is in front, also while the program starts.
+      parent = driver_.mainPeer() && driver_.mainPeer() != this ? driver_.mainPeer()->frame() : nullptr;
+      break;
     case fw::WindowKind::MovableModal:
       parent = driver_.frontDocumentPeer() ? driver_.frontDocumentPeer()->frame() : nullptr;
       if (!parent && driver_.mainPeer() != this && driver_.mainPeer()) parent = driver_.mainPeer()->frame();
@@ -295,10 +298,11 @@ void QtWindowPeer::show() {
     case fw::WindowKind::Document:
       break;
   }
-  const bool modal = model_->isModal();
-  const Qt::WindowModality modality = !modal                                 ? Qt::NonModal
-                                      : kind_ == fw::WindowKind::Sheet       ? Qt::WindowModal
-                                                                             : Qt::ApplicationModal;
+  // A sheet holds its window whether or not the program waits for it.
+  const Qt::WindowModality modality = kind_ == fw::WindowKind::Sheet ? Qt::WindowModal
+                                      : model_->isModal()            ? Qt::ApplicationModal
+                                                                     : Qt::NonModal;
+  if (!frame_->isVisible()) awaitingFirstFocus_ = true;
   applying_ = true;
   if (kind_ != fw::WindowKind::Document) adoptParent(parent);
   if (frame_->windowModality() != modality) {
@@ -306,7 +310,8 @@ void QtWindowPeer::show() {
     if (frame_->isVisible()) frame_->hide();
     frame_->setWindowModality(modality);
   }
-  if (!placed_) {
+  // A sheet comes down from its window wherever that window now stands.
+  if (!placed_ || kind_ == fw::WindowKind::Sheet) {
     placeFirstTime();
     placed_ = true;
   }
@@ -327,11 +332,20 @@ void QtWindowPeer::hide() {
   applying_ = true;
   frame_->hide();
   applying_ = false;
-  if (modalLoop_) modalLoop_->quit();
+  endModalLoops();
+}
+
+void QtWindowPeer::removeModalLoop(QEventLoop* loop) {
+  std::erase_if(modalLoops_, [loop](const QPointer<QEventLoop>& l) { return !l || l == loop; });
+}
+
+void QtWindowPeer::endModalLoops() {
+  for (const auto& loop : modalLoops_)
+    if (loop) loop->quit();
 }
 
 void QtWindowPeer::closed() {
-  if (modalLoop_) modalLoop_->quit();
+  endModalLoops();
   // Other windows that stood on this one (a drawer, a sheet kept hidden) live on without it.
   for (const auto& other : driver_.peers())
     if (other && other != this && other->frame()->parentWidget() == frame_) {
@@ -354,7 +368,7 @@ void QtWindowPeer::abandon() {
   model_ = nullptr;
   for (QtControlPeer* c : controls_) c->detach(false);
   if (menus_) menus_->detach();
-  if (modalLoop_) modalLoop_->quit();
+  endModalLoops();
 }
 
 void QtWindowPeer::frameCloseRequested() {

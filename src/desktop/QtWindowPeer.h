@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <utility>
 #include <vector>
 
 #include "platform/Peer.h"
@@ -36,8 +37,12 @@ public:
   const std::vector<QtControlPeer*>& controls() const { return controls_; }
   QtControlPeer* controlPeer(const fw::Control& c) const;
 
-  // A modal loop runs for this window until it hides or closes.
-  void setModalLoop(QEventLoop* loop) { modalLoop_ = loop; }
+  // Modal loops run for this window until it hides or closes: one per show, since a handler run
+  // inside the loop may show the same window modally again. Hiding it ends them all.
+  void addModalLoop(QEventLoop* loop) { modalLoops_.emplace_back(loop); }
+  void removeModalLoop(QEventLoop* loop);
+  // Whether this is the first focus a control gets since the window opened; asking ends it.
+  bool takeFirstFocus() { return std::exchange(awaitingFirstFocus_, false); }
   // Forgets the model without touching it: the model is being torn down under us.
   void abandon();
 
@@ -73,10 +78,13 @@ private:
   QWidget* content_;
   MenuBarPeer* menus_ = nullptr;
   std::vector<QtControlPeer*> controls_;
-  QPointer<QEventLoop> modalLoop_;
+  void endModalLoops();
+
+  std::vector<QPointer<QEventLoop>> modalLoops_;
   bool applying_ = false;
   bool placed_ = false;
   bool drawerOnLeft_ = false;
+  bool awaitingFirstFocus_ = false;
 };
 
 }  // namespace desktop

@@ -38,8 +38,9 @@ void designPopup(fw::PopupMenu& popup, int left, int top, int width, std::initia
 // The row showing the setting, added at the end when no row holds it, so that OK without a change
 // stores exactly what was there.
 void showFont(fw::PopupMenu& popup, const std::string& font) {
+  // Font names are names like any other: "helvetica" is the installed Helvetica.
   for (int i = 0; i < popup.ListCount(); ++i)
-    if (popup.List(i) == font) return popup.SetListIndex(i);
+    if (fw::textEquals(popup.List(i), font)) return popup.SetListIndex(i);
   popup.AddRow(font);
   popup.SetListIndex(popup.ListCount() - 1);
 }

@@ -74,6 +74,7 @@ MainWindow::MainWindow() {
   MaxWidth = 1024;
   MaxHeight = 650;
   setDesignTitle("Tessary");
+  IsMainWindow = true;
   VisibleAtBuild = true;
   Resizable = true;
   CloseBox = true;

@@ -10,7 +10,7 @@ FindDialog::FindDialog() {
   Kind = fw::WindowKind::Floating;
   Place = fw::Placement::Default;
   setDesignSize(450, 125);
-  setDesignTitle("Untitled");
+  setDesignTitle(kProgramName);
   Resizable = false;
   CloseBox = true;
   MinimizeBox = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
 #include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
@@ -35,7 +36,7 @@ ImageView::ImageView() {
   MinHeight = 64;
   MaxWidth = 32000;
   MaxHeight = 32000;
-  setDesignTitle("Untitled");
+  setDesignTitle(kProgramName);
   VisibleAtBuild = true;
   Resizable = true;
   CloseBox = true;

@@ -74,32 +74,92 @@ void Application::reportUnhandled(const FrameworkException& e) {
   }
 }
 
+namespace {
+
+// The menu items of the standard edits, which text controls do by themselves.
+struct StandardEdit {
+  const char* item;
+  EditCommand command;
+};
+constexpr StandardEdit kStandardEdits[] = {{"EditUndo", EditCommand::Undo},
+                                           {"EditCut", EditCommand::Cut},
+                                           {"EditCopy", EditCommand::Copy},
+                                           {"EditPaste", EditCommand::Paste},
+                                           {"EditSelectAll", EditCommand::SelectAll}};
+
+// Whether the control does this edit itself. A single-line field does all of them, so that Undo or
+// Select All typed in the find field never reach the page; the styled editors leave Undo and Select
+// All to the program, which keeps its own undo.
+bool editsItself(const Control* c, EditCommand command) {
+  if (dynamic_cast<const TextField*>(c)) return true;
+  if (dynamic_cast<const TextArea*>(c))
+    return command == EditCommand::Cut || command == EditCommand::Copy || command == EditCommand::Paste;
+  return false;
+}
+
+const StandardEdit* standardEditOf(const std::string& itemName) {
+  for (const StandardEdit& e : kStandardEdits)
+    if (itemName == e.item) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+Window* Application::modalWindow() const {
+  for (Window* w : order_)
+    if (w->Visible() && !w->isClosed() && (w->isModal() || w->Kind == WindowKind::Sheet)) return w;
+  return nullptr;
+}
+
+Control* Application::focusedControl() const {
+  if (Window* modal = modalWindow()) return modal->focusedControl();
+  for (Window* w : order_)
+    if (w->Visible() && !w->isClosed()) return w->focusedControl();
+  return nullptr;
+}
+
 void Application::EnableMenuItems() {
-  if (menuBar_) menuBar_->forEach([](MenuItem& item) { item.Enabled = item.AutoEnable; });
-  // Cut, Copy and Paste belong to the framework: they act on the focused text field, so they are
-  // on whenever one has the focus.
-  if (Window* front = frontWindow())
-    if (Control* focused = front->focusedControl();
-        focused && (dynamic_cast<TextField*>(focused) || dynamic_cast<TextArea*>(focused)))
-      for (const char* name : {"EditCut", "EditCopy", "EditPaste"})
-        if (MenuItem* item = findMenuItem(name)) item->Enabled = true;
-  Event_EnableMenuItems();
-  if (Window* front = frontWindow()) front->Event_EnableMenuItems();
+  // Under a sheet or a modal window nothing else may start: not even Quit or Preferences.
+  Window* modal = modalWindow();
+  if (menuBar_) menuBar_->forEach([modal](MenuItem& item) { item.Enabled = !modal && item.AutoEnable; });
+  if (modal) {
+    modal->Event_EnableMenuItems();
+  } else {
+    Event_EnableMenuItems();
+    if (Window* front = frontWindow()) front->Event_EnableMenuItems();
+  }
+  // The edits of the focused text control belong to the framework and are on whenever it is.
+  Control* focused = focusedControl();
+  for (const StandardEdit& e : kStandardEdits)
+    if (editsItself(focused, e.command))
+      if (MenuItem* item = findMenuItem(e.item)) item->Enabled = true;
 }
 
 bool Application::dispatchMenuItem(const std::string& name) {
   MenuItem* item = findMenuItem(name);
   if (!item || !item->Enabled || item->isSeparator()) return false;
-  if (Window* front = frontWindow())
+  Control* focused = focusedControl();
+  const StandardEdit* edit = standardEditOf(name);
+  // A single-line field's own edits come before the program's commands of the same name.
+  if (edit && dynamic_cast<TextField*>(focused)) {
+    focused->standardEdit(edit->command);
+    return true;
+  }
+  Window* modal = modalWindow();
+  if (Window* front = modal ? modal : frontWindow())
     if (const auto* h = front->menuHandlers().find(name)) {
       (*h)();
       return true;
     }
-  if (const auto* h = handlers_.find(name)) {
+  if (const auto* h = modal ? nullptr : handlers_.find(name)) {
     (*h)();
     return true;
   }
-  if (dynamic_cast<QuitMenuItem*>(item)) {
+  if (edit && editsItself(focused, edit->command)) {
+    focused->standardEdit(edit->command);
+    return true;
+  }
+  if (!modal && dynamic_cast<QuitMenuItem*>(item)) {
     Quit();
     return true;
   }

@@ -16,6 +16,7 @@
 
 namespace fw {
 
+class Control;
 class Timer;
 class Window;
 
@@ -64,6 +65,12 @@ public:
 
   // Windows.
   Window* frontWindow() const;  // the front visible document, drawer, sheet or modal window
+  // The sheet or modal window that is up, the one shown last when several are; null when none is.
+  // While one is up, the menus offer only what it offers itself and the edits of its text fields.
+  Window* modalWindow() const;
+  // The control with the keyboard focus where the person works: in the modal window when one is
+  // up, else in the front window, a floating one included.
+  Control* focusedControl() const;
   const std::vector<Window*>& windows() const { return order_; }  // front to back, live ones
   template <class W>
   W* liveWindow() const {

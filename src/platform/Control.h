@@ -61,6 +61,9 @@ public:
 
   // User entry: the person moves the focus here.
   void userFocus();
+  // A standard edit (Cut, Undo...) done by the control's view on its own text; false when the
+  // control has no view that does it.
+  bool standardEdit(EditCommand command) { return peer_ && peer_->edit(command); }
 
   // Internal to the framework.
   void setPeer(ControlPeer* p) { peer_ = p; }

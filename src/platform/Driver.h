@@ -50,6 +50,9 @@ public:
   virtual void showURL(const std::string& url) = 0;
 
   // System queries.
+  // The height in pixels that `text` takes when wrapped at `width` in this font and size (as a
+  // several-line static text shows it); -1 when the driver cannot tell.
+  virtual int textHeight(const std::string& text, const std::string& font, int size, int width) { return -1; }
   virtual int screenWidth() = 0;
   virtual std::vector<std::string> installedFonts() = 0;
   // The system version as binary-coded decimal (0x1000 and up for version 10 and later).

@@ -12,10 +12,15 @@ enum class Prop {
   Scroll, Picture, Focus, Redraw, Style
 };
 
+// The standard edits a text control does by itself, on its own text and selection.
+enum class EditCommand { Undo, Cut, Copy, Paste, SelectAll };
+
 class ControlPeer {
 public:
   virtual ~ControlPeer() = default;
   virtual void modelChanged(Prop what) = 0;
+  // Does the edit in the view, which reports any change of the text back as the person's typing.
+  virtual bool edit(EditCommand command) { return false; }
 };
 
 enum class WindowProp { Visible, Title, Geometry, Redraw, Cursor, Focus, Closed };

@@ -62,11 +62,36 @@ void Window::showAs(bool modal) {
     peersAttached_ = true;
     app->driver().attachPeers(*this);
   }
+  if (Kind == WindowKind::Sheet) growToFitTexts();
   const bool wasVisible = visible_;
   visible_ = true;
   if (app) app->windowShown(*this);
   notify(WindowProp::Visible);
   if (!wasVisible || modal) Event_Activate();
+}
+
+void Window::growToFitTexts() {
+  Application* app = Application::current();
+  if (!app) return;
+  std::vector<StaticText*> texts;
+  for (Control* c : controls_)
+    if (auto* t = dynamic_cast<StaticText*>(c); t && t->Multiline && t->Visible()) texts.push_back(t);
+  std::stable_sort(texts.begin(), texts.end(), [](StaticText* a, StaticText* b) { return a->Top() < b->Top(); });
+  // Top down, so that a text moved by the one above is measured where it then stands.
+  int grown = 0;
+  for (StaticText* t : texts) {
+    const int needed = app->driver().textHeight(t->Text(), t->TextFont(), t->TextSize(), t->Width());
+    const int more = needed - t->Height();
+    if (needed < 0 || more <= 0) continue;
+    const int bottom = t->Top() + t->Height();
+    for (Control* c : controls_)
+      if (c != t && c->Top() >= bottom) c->SetTop(c->Top() + more);
+    t->SetHeight(needed);
+    grown += more;
+  }
+  if (grown == 0) return;
+  height_ += grown;
+  notify(WindowProp::Geometry);
 }
 
 void Window::ShowModal() {

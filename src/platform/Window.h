@@ -37,6 +37,8 @@ public:
   bool ZoomBox = true;
   bool VisibleAtBuild = true;
   int MinWidth = 64, MinHeight = 64, MaxWidth = 32000, MaxHeight = 32000;
+  // The program's main window: sheets come down over it and drawers stand against it.
+  bool IsMainWindow = false;
   bool HasBackColor = false;
   Color BackColor{255, 255, 255};
 
@@ -120,6 +122,7 @@ protected:
 
 private:
   void showAs(bool modal);
+  void growToFitTexts();
   void finishClose();
 
   std::string title_;

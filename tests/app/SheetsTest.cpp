@@ -79,7 +79,7 @@ TEST(Sheets, BuiltFromTheirDesigns) {
 
   for (auto [sheet, caption] : {std::pair<MessageSheet*, const char*>{&HelpMessage::get(), "OK"},
                                 {&CopyMessage::get(), "Move"}}) {
-    expectDesign(*sheet, "Untitled",
+    expectDesign(*sheet, "Tessary",
                  {{"Canvas1", 20, 14, 64, 64}, {"StaticText1", 96, 14, 314, 20}, {"OKButton", 361, 92, 69, 20},
                   {"StaticText2", 96, 46, 334, 34}, {"CancelButton", 280, 92, 69, 20}});
     EXPECT_EQ(sheet->OKButton.Caption(), caption);

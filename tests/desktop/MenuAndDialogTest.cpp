@@ -265,6 +265,12 @@ TEST_F(Dialogs, ContextualMenuGivesTheChosenRowOrNone) {
   }
 }
 
+TEST(Fonts, EachFamilyOnceByItsPlainName) {
+  EXPECT_EQ(desktop::plainFontFamilies({"Helvetica [Adobe]", "Courier", "Helvetica [Linotype]", "Noto Sans [GOOG]",
+                                        "Noto Sans", "Odd [Name"}),
+            (std::vector<std::string>{"Helvetica", "Courier", "Noto Sans", "Odd [Name"}));
+}
+
 TEST_F(Dialogs, LaunchRefusesRelativePaths) { EXPECT_FALSE(driver.launch("notes/index.html")); }
 
 }  // namespace

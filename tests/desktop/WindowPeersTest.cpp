@@ -179,7 +179,7 @@ TEST_F(WindowPeers, EachKindGetsItsFrame) {
   EXPECT_TRUE(qobject_cast<QMainWindow*>(mainFrame));
   ASSERT_TRUE(qobject_cast<QDialog*>(frameOf(sheet)));
   EXPECT_EQ(frameOf(sheet)->parentWidget(), mainFrame);
-  EXPECT_EQ(frameOf(sheet)->windowModality(), Qt::NonModal);  // shown without modality
+  EXPECT_EQ(frameOf(sheet)->windowModality(), Qt::WindowModal);  // holds its window, though shown without modality
   EXPECT_EQ(frameOf(drawer)->windowType(), Qt::Tool);
   EXPECT_EQ(frameOf(floating)->windowType(), Qt::Tool);
   // The drawer stands against the main window's right edge, and follows it.

@@ -79,6 +79,24 @@ TEST(Preferences, OKAppliesFontsAndEncodings) {
   EXPECT_EQ(readLibrary(app), "LibraryItems\tTimes\t16\tCourier\t12\t800\t441\tmacintosh\twindows-1252\r");
 }
 
+TEST(Preferences, ShowsAndKeepsTheStoredEncodingsAndFontsWhateverTheirCase) {
+  TestApp app(false);
+  writeLibrary(app, "LibraryItems\thelvetica\t13\tTIMES\t13\t800\t441\twindows-1252\tmacintosh\r");
+  app.start();
+  FontSizeDialog& sheet = openPreferences(app);
+  EXPECT_EQ(sheet.PopupMenu1.Text(), "Western (Windows Latin 1)");
+  EXPECT_EQ(sheet.PopupMenu2.Text(), "Western (Mac OS Roman)");
+  // The installed fonts, each once, with the stored names' fonts chosen among them.
+  EXPECT_EQ(sheet.browserFont.rows(), (std::vector<std::string>{"System", "Courier", "Helvetica", "Monaco", "Times"}));
+  EXPECT_EQ(sheet.browserFont.Text(), "Helvetica");
+  EXPECT_EQ(sheet.editorFont.Text(), "Times");
+  sheet.okBtn.userPush();
+  MainWindow& main = MainWindow::get();
+  EXPECT_EQ(main.openTextEncoding, &fw::Encodings::WindowsLatin1());
+  EXPECT_EQ(main.saveTextEncoding, &fw::Encodings::MacRoman());
+  EXPECT_EQ(App().browserFont, "Helvetica");
+}
+
 TEST(Preferences, CancelChangesNothing) {
   TestApp app(false);
   writeLibrary(app, kFreshSettings);

@@ -140,6 +140,20 @@ TEST(ResizeStep, LaysOutTheListsAndPanesInBothModes) {
   EXPECT_EQ(main.Library.Width(), 113);
 }
 
+TEST(ResizeStep, GivesTheFocusToTheProjectListWhenAProjectIsSelected) {
+  TestApp app(false);
+  writeLibrary(app, kShop);
+  app.start();
+  MainWindow& main = MainWindow::get();
+  main.Library.userSelectRow(1);
+  ASSERT_TRUE(main.ProjectList.Visible());
+  main.Library.userFocus();
+  ASSERT_EQ(main.theFocus, "Library");
+  main.userResize(900, 600);
+  EXPECT_EQ(main.theFocus, "ProjectList");
+  EXPECT_TRUE(main.ProjectList.HasFocus());
+}
+
 TEST(ResizeStep, WithAnEditorShownLeavesPanesAndFocusAlone) {
   TestApp app;
   MainWindow& main = MainWindow::get();

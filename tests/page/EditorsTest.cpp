@@ -175,7 +175,7 @@ TEST(Editors, SelectAllSelectsTheWholeTextOfTheEditorShown) {
   TestApp app(false);
   MainWindow& main = openAbout(app);
   main.Body.userSelect(1, 1);
-  main.Filename.userFocus();
+  app.application().boundary([&] { main.SetFocus(); });
   app.user.pressShortcut("Cmd+A");
   EXPECT_EQ(main.Head.SelStart(), 0);
   EXPECT_EQ(main.Head.SelLength(), 27);  // characters, "</head>" included
