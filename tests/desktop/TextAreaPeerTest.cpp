@@ -47,6 +47,42 @@ protected:
                                                                       : body()->palette().text().color();
   }
 
+  // The view against the model: the model's text is the view's paragraphs put together, each
+  // paragraph end standing for a CR of the model or for nothing (a display break, which never
+  // leaves a paragraph empty); no paragraph is long; every character is painted in the model's
+  // colour. `breaks` counts the display breaks.
+  ::testing::AssertionResult shownAsModel(int* breaks = nullptr) {
+    const std::u32string chars = page.Body.chars();
+    QTextDocument* doc = body()->document();
+    size_t i = 0;
+    int found = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      if (block != doc->begin()) {
+        if (i < chars.size() && chars[i] == U'\r') {
+          ++i;
+        } else {
+          ++found;
+          if (block.text().isEmpty() || block.previous().text().isEmpty())
+            return ::testing::AssertionFailure() << "an empty paragraph at a display break, model " << i;
+        }
+      }
+      const QList<uint> text = block.text().toUcs4();
+      if (text.size() > 1000) return ::testing::AssertionFailure() << "a paragraph of " << text.size();
+      int at = block.position();
+      for (char32_t c : text) {
+        if (i >= chars.size() || chars[i] != c) return ::testing::AssertionFailure() << "the text differs at model " << i;
+        const fw::Color want = page.Body.colorAt(static_cast<int>(i));
+        if (colourAt(at) != QColor(want.r, want.g, want.b))
+          return ::testing::AssertionFailure() << "the colour differs at model " << i;
+        at += c > 0xFFFF ? 2 : 1;
+        ++i;
+      }
+    }
+    if (i != chars.size()) return ::testing::AssertionFailure() << "the view ends at model " << i << " of " << chars.size();
+    if (breaks) *breaks = found;
+    return ::testing::AssertionSuccess();
+  }
+
   // Counts the view's updates (one per completed edit of its document) and the ranges they report.
   struct Updates {
     int count = 0;
@@ -115,19 +151,7 @@ TEST_F(TextAreaPeers, LargeTextAndThousandsOfRunsAreOneUpdateEach) {
 TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
   const std::string face = utf8(u8"\U0001F600");
   const auto length = [](const std::string& s) { return static_cast<int>(fw::toUtf32(s).size()); };
-  // The view's text, and the colour it paints each character in, against the model's.
-  const auto expectShown = [&] {
-    std::u32string shown;
-    for (char32_t c : body()->document()->toRawText().toUcs4()) shown.push_back(c == 0x2029 ? U'\r' : c);
-    ASSERT_EQ(shown, page.Body.chars());
-    // Positions in the document run one ahead after each face.
-    const std::u32string& chars = page.Body.chars();
-    for (int i = 0, doc = 0; i < page.Body.Length(); doc += chars[i] > 0xFFFF ? 2 : 1, ++i) {
-      if (chars[i] == U'\r') continue;  // a paragraph end is not painted
-      const fw::Color c = page.Body.colorAt(i);
-      ASSERT_EQ(colourAt(doc), QColor(c.r, c.g, c.b)) << "at " << i;
-    }
-  };
+  const auto expectShown = [&] { ASSERT_TRUE(shownAsModel()); };
   for (const char* const lineEnd : {"\r", " "}) {  // many lines, and the same page as one line
     SCOPED_TRACE(std::string("line end ") + (lineEnd[0] == ' ' ? "none" : "CR"));
     std::string text;
@@ -141,7 +165,9 @@ TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
       page.Body.colorRange(start + 10, 3, fw::RGB(0, 130, 0));
     }
     page.Body.endColorUpdate();
-    expectShown();
+    int breaks = 0;
+    ASSERT_TRUE(shownAsModel(&breaks));
+    EXPECT_EQ(breaks > 0, lineEnd[0] == ' ');  // the long line is shown in paragraphs
 
     // Edits from code: each reaches the document as its own replacement, and the colours after it
     // move with their characters.
