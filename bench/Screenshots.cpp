@@ -1,6 +1,6 @@
 // Pictures of the real program, for a person to compare with the designs: the main window at 640 and
-// 800 pixels wide in the list view and in both editor views, the preferences sheet and the prompt
-// sheet. Run by scripts/screenshots.sh under Xvfb; the program starts in an application folder of
+// 800 pixels wide in the list view and in both editor views, both views of a 1 MB page of one line,
+// the preferences sheet and the prompt sheet. Run by scripts/screenshots.sh under Xvfb; the program starts in an application folder of
 // its own, so no library file of anyone's is read or written.
 #include <QApplication>
 #include <QDir>
@@ -20,6 +20,8 @@
 #include "library/LibraryFile.h"
 #include "mainwindow/FontSizeDialog.h"
 #include "mainwindow/MainWindow.h"
+
+#include "SamplePages.h"
 
 namespace {
 
@@ -132,6 +134,26 @@ int main(int argc, char** argv) {
       main.displayLibraryList();
     });
   }
+
+  // A minified page: 1 MB of markup on one line, in both editor views at 640 pixels wide.
+  app->boundary([&] { main.SetWidth(640); });
+  for (const bool head : {true, false})
+    app->boundary([&] {
+      fw::TextArea& editor = head ? main.Head : main.Body;
+      editor.SetText(bench::pageText(1, true));
+      main.colorCode(head ? "Head" : "Body");
+      if (head)
+        main.displayHead();
+      else
+        main.displayBody();
+    });
+  shoot(main, "main-640-one-line-body");
+  app->boundary([&] { main.displayHead(); });
+  shoot(main, "main-640-one-line-head");
+  app->boundary([&] {
+    main.DataHasChanged = false;
+    main.displayLibraryList();
+  });
 
   app->boundary([] { tessary::FontSizeDialog::get().Show(); });
   shoot(tessary::FontSizeDialog::get(), "preferences");

@@ -161,10 +161,13 @@ bool carriesPageText(const QMimeData& mime) {
 }
 
 // The editor, whose copies, cuts and drags carry the model's text: a display break is no line end.
+// What is pasted goes in through the model, which shows it with the breaks it needs: the editor
+// would first lay a long pasted line out as one paragraph.
 class PageEdit : public QPlainTextEdit {
 public:
   explicit PageEdit(QWidget* parent) : QPlainTextEdit(parent) {}
   std::function<std::optional<QString>(int docFrom, int docTo)> modelText;
+  std::function<bool(const QString&)> pasteText;
 
 protected:
   QMimeData* createMimeDataFromSelection() const override {
@@ -176,6 +179,10 @@ protected:
         return mime;
       }
     return QPlainTextEdit::createMimeDataFromSelection();
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source->hasText() && pasteText && pasteText(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
   }
 };
 
@@ -193,6 +200,11 @@ public:
       const int from = pos_.toModel(docFrom);
       const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(pos_.toModel(docTo) - from));
       return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    };
+    edit_->pasteText = [this](const QString& text) {
+      if (!model_ || !fromUser()) return false;
+      area().userType(text.toStdString());
+      return true;
     };
     QObject::connect(doc_, &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
       if (fromUser())
@@ -692,13 +704,12 @@ private:
     edit_->setTextCursor(cursor);
   }
 
-  // A drop from elsewhere (the drawer's lists) goes in through the model, as a dropped text; a drag
-  // within the editor moves the text through the model too, so the text between its ends is the
-  // model's and not what the document shows of it.
+  // A drop goes in through the model, as a dropped text. A drag within the editor that moves its
+  // text moves it through the model too, so the text between its ends is the model's and not what
+  // the document shows of it.
   bool dropped(QDropEvent* e) {
     auto* source = qobject_cast<QWidget*>(e->source());
-    const bool ours = source && (source == edit_ || edit_->isAncestorOf(source));
-    if (ours && e->dropAction() != Qt::MoveAction) return false;  // a copy inserts the copied text
+    const bool ours = source && (source == edit_ || edit_->isAncestorOf(source)) && e->dropAction() == Qt::MoveAction;
     // The editor drew a caret where the text would go: it leaves with the drag.
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(edit_->viewport(), &leave);
@@ -745,9 +756,17 @@ private:
         case QEvent::MouseButtonDblClick: {  // the second press of a double-click is a press too
           auto* e = static_cast<QMouseEvent*>(event);
           const QPoint at = e->position().toPoint();
-          const int pos = pos_.toModel(edit_->cursorForPosition(at).position());
+          const int docPos = edit_->cursorForPosition(at).position();
+          const int pos = pos_.toModel(docPos);
+          // A plain press in the selection may start dragging it, which the editor decides.
+          const QTextCursor selection = edit_->textCursor();
+          const bool contextual = isContextualClick(*e);
+          const bool inSelection = event->type() == QEvent::MouseButtonPress && !contextual &&
+                                   e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier &&
+                                   selection.hasSelection() && docPos >= selection.selectionStart() &&
+                                   docPos < selection.selectionEnd();
           // The program may take the press for itself: then the caret and the selection stay.
-          if (area().userMouseDown(at.x(), at.y(), pos, isContextualClick(*e))) return true;
+          if (area().userMouseDown(at.x(), at.y(), pos, contextual, inSelection)) return true;
           break;
         }
         case QEvent::DragEnter:

@@ -333,7 +333,7 @@ void TextArea::userSelect(int start, int length) {
   userEvent([this, start, length] { select(start, length); });
 }
 
-bool TextArea::userMouseDown(int x, int y, int pos, bool contextual) {
+bool TextArea::userMouseDown(int x, int y, int pos, bool contextual, bool inSelection) {
   if (!Visible() || !Enabled()) return true;
   bool taken = false;
   userEvent([&] {
@@ -343,7 +343,7 @@ bool TextArea::userMouseDown(int x, int y, int pos, bool contextual) {
     if (app) app->setContextualClick(false);
     if (!taken) {
       if (!HasFocus()) SetFocus();
-      select(pos, 0);
+      if (!inSelection) select(pos, 0);
     }
   });
   return taken;

@@ -79,7 +79,8 @@ public:
   void userType(const std::string& text);  // replaces the selection, as typing or pasting does
   void userSelect(int start, int length);
   // A press at (x, y); `pos` is where it would put the caret. Returns whether the control took it.
-  bool userMouseDown(int x, int y, int pos, bool contextual = false);
+  // `inSelection`: the press is in the selection, which it may start to drag; the selection stays.
+  bool userMouseDown(int x, int y, int pos, bool contextual = false, bool inSelection = false);
   void userDropText(const std::string& text, int pos);
   void userMouseEnter() ;
 

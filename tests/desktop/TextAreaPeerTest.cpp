@@ -435,6 +435,14 @@ TEST_F(DisplayBreaks, CopyCutPasteAndDropsAcrossABreakCarryTheModelsText) {
   EXPECT_EQ(page.Body.SelStart(), kFace + 3);
   ASSERT_TRUE(shownAsModel());
 
+  // A long line pasted shows in paragraphs too.
+  QApplication::clipboard()->setText(QString(2500, QLatin1Char('p')));
+  page.Body.select(kBreak, 0);
+  body()->paste();
+  EXPECT_TRUE(holds(kBreak, 0, std::string(2500, 'p')));
+  ASSERT_TRUE(shownAsModel());
+  page.Body.SetText(text);
+
   // A selection made with the mouse across two breaks copies as one line.
   const QPoint from = pointAt(docStartOf(0) + 10), to = pointAt(docStartOf(2) + 5);
   QTest::mousePress(body()->viewport(), Qt::LeftButton, {}, from);
@@ -496,6 +504,20 @@ TEST_F(DisplayBreaks, LineNumbersAndTheScrollPositionAreTheModels) {
   page.Body.SetScrollPosition(page.Body.LineNumAtCharPos(static_cast<int>(lines.find("line 50\r"))));
   EXPECT_EQ(page.Body.ScrollPosition(), 50);
   EXPECT_EQ(body()->cursorForPosition(QPoint(4, 4)).block().text(), "line 50");
+}
+
+TEST_F(DisplayBreaks, APressInTheSelectionKeepsItForADrag) {
+  // The selection a drag would carry stays through the press; a release that did not drag puts
+  // the caret where the press was.
+  page.Body.select(10, 20);
+  settle();
+  const QPoint in = pointAt(docStartOf(0) + 15);
+  QTest::mousePress(body()->viewport(), Qt::LeftButton, {}, in);
+  EXPECT_EQ(page.Body.SelStart(), 10);
+  EXPECT_EQ(page.Body.SelLength(), 20);
+  QTest::mouseRelease(body()->viewport(), Qt::LeftButton, {}, in);
+  EXPECT_EQ(page.Body.SelStart(), 15);
+  EXPECT_EQ(page.Body.SelLength(), 0);
 }
 
 }  // namespace
