@@ -84,10 +84,7 @@ double peakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-bench::QtDesktop& desktop() {
-  static bench::QtDesktop d;
-  return d;
-}
+bench::QtDesktop& desktop() { return bench::sharedDesktop(); }
 
 QPlainTextEdit* bodyEditor(bench::QtDesktop& d) {
   return dynamic_cast<desktop::QtWindowPeer*>(d.window->peer())->content()->findChild<QPlainTextEdit*>("Body");
@@ -201,8 +198,12 @@ struct Program {
 };
 
 Program& program() {
-  static Program p;
-  return p;
+  static Program* p = [] {
+    auto* made = new Program;
+    bench::closers().push_back([made] { delete made; });
+    return made;
+  }();
+  return *p;
 }
 
 // `megabytes` million characters of the sample markup, as short lines or one line, with "Zebra"
@@ -278,4 +279,4 @@ BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }
