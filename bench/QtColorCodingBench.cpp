@@ -29,10 +29,7 @@ using bench::EditorWindow;
 using bench::pageText;
 using Desktop = bench::QtDesktop;
 
-Desktop& desktopShown() {
-  static Desktop d;
-  return d;
-}
+Desktop& desktopShown() { return bench::sharedDesktop(); }
 
 void label(benchmark::State& state) {
   state.SetLabel(std::to_string(state.range(0)) + " MB, " + (state.range(1) ? "one line" : "short lines"));
@@ -79,4 +76,4 @@ BENCHMARK(BM_QtColorCodeBody)->Apply(pages)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -1,8 +1,8 @@
 // Pictures of the real program, for a person to compare with the designs: the main window at 640 and
-// 800 pixels wide in the list view and in both editor views, the parts drawer beside it with each of
-// its kinds, the preferences sheet and the prompt sheet. Run by scripts/screenshots.sh under Xvfb;
-// the program starts in an application folder of its own, so no library file of anyone's is read or
-// written.
+// 800 pixels wide in the list view and in both editor views, both views of a 1 MB page of one line,
+// the parts drawer beside it with each of its kinds, the preferences sheet and the prompt sheet. Run
+// by scripts/screenshots.sh under Xvfb; the program starts in an application folder of its own, so
+// no library file of anyone's is read or written.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +27,8 @@
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
 #include "publish/UploadDialog.h"
+
+#include "SamplePages.h"
 
 namespace {
 
@@ -258,6 +260,25 @@ int main(int argc, char** argv) {
     shootScreen("drawer-on-the-left");
     app->boundary([&] { drawer.Hide(); });
   }
+  // A minified page: 1 MB of markup on one line, in both editor views at 640 pixels wide.
+  app->boundary([&] { main.SetWidth(640); });
+  for (const bool head : {true, false})
+    app->boundary([&] {
+      fw::TextArea& editor = head ? main.Head : main.Body;
+      editor.SetText(bench::pageText(1, true));
+      main.colorCode(head ? "Head" : "Body");
+      if (head)
+        main.displayHead();
+      else
+        main.displayBody();
+    });
+  shoot(main, "main-640-one-line-body");
+  app->boundary([&] { main.displayHead(); });
+  shoot(main, "main-640-one-line-head");
+  app->boundary([&] {
+    main.DataHasChanged = false;
+    main.displayLibraryList();
+  });
 
   app->boundary([] { tessary::FontSizeDialog::get().Show(); });
   shoot(tessary::FontSizeDialog::get(), "preferences");

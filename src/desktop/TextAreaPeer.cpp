@@ -1,19 +1,21 @@
 // The styled multi-line field on a plain-text editor whose characters carry their colours.
 //
 // The model counts characters (code points) and ends lines with CR; the Qt document counts UTF-16
-// units and ends paragraphs with U+2029. Both end marks are one unit, so the counts differ only by
-// the characters outside the BMP, which take two units. The peer keeps the model positions of those
-// (on most pages there are none): a position maps with a binary search, never a walk over the text.
+// units and ends paragraphs with U+2029. Characters outside the BMP take two units. A long line
+// (minified pages are one line) is shown as several paragraphs of bounded length, because Qt lays a
+// whole paragraph out again at every key in it: each display break is a paragraph end the model does
+// not have. The peer keeps the model positions of both, rising, so that a position maps with binary
+// searches and never a walk over the text; it keeps no copy of the text or of its colours.
 //
-// The person's edits reach the model as the document reports them, already in the model's terms and
-// with no comparison of whole texts. A change from code reaches the widget as the model's own record
-// of its last edit, and only when that is missing (a text set whole) as the smallest replacement
-// between what the widget shows and what the model now holds.
+// Every change reaches the other side as (position, removed, inserted): the person's edits as the
+// document reports them, turned into the model's terms; a change from code as the model's record of
+// its last edit. The display paragraphs around a change are laid out afresh only when one grows too
+// long or a break ends up next to a line end.
 //
 // Colours never become character formats of the document: every format change there is an edit that
-// lays its paragraph out again, and a page of one long line coloured run by run was laid out once per
-// run. Each paragraph's layout carries the model's colours instead, as one format range per run, and
-// the document is told once that the paragraphs changed, so colouring costs one pass over the text.
+// lays its paragraph out again. Each paragraph's layout carries the model's colours instead, as one
+// format range per run, given while the document reports an edit and before it lays the paragraph
+// out, so that an edit costs one layout of its paragraph.
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -22,7 +24,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,6 +31,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -42,58 +44,107 @@ namespace desktop {
 
 namespace {
 
-// Model positions of the characters that take two UTF-16 units, in rising order.
-class WidePositions {
+// A display paragraph holds at most this many characters: a key in one costs about what it costs
+// in a page of short lines. Breaks go before a tag or after a space in the paragraph's second half.
+constexpr int kLongestParagraph = 1000;
+
+constexpr QChar kParagraphEnd = QChar::ParagraphSeparator;
+
+// Where the model's positions stand in the document. A break at b is a paragraph end between the
+// model's characters b - 1 and b; the model position b shows after it.
+class Positions {
 public:
-  void reset(const std::u32string& text) {
+  void clear() {
     wide_.clear();
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] > 0xFFFF) wide_.push_back(static_cast<int>(i));
+    breaks_.clear();
+  }
+  const std::vector<int>& breaks() const { return breaks_; }
+  size_t breakCount() const { return breaks_.size(); }
+
+  int toDoc(int p) const {
+    if (wide_.empty() && breaks_.empty()) return p;
+    return p + wideBefore(p) + static_cast<int>(std::upper_bound(breaks_.begin(), breaks_.end(), p) - breaks_.begin());
+  }
+  // The same, before any break at p.
+  int toDocBeforeBreak(int p) const {
+    return p + wideBefore(p) + static_cast<int>(std::lower_bound(breaks_.begin(), breaks_.end(), p) - breaks_.begin());
+  }
+  // A document position inside a surrogate pair counts as the character's start; both sides of a
+  // break are the model position after it.
+  int toModel(int doc) const {
+    if (wide_.empty() && breaks_.empty()) return doc;
+    int lo = 0, hi = std::max(doc, 0);  // toDoc(p) >= p
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (toDoc(mid) < doc)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    const int at = toDoc(lo);
+    if (at <= doc) return lo;
+    return isBreak(lo) && doc == at - 1 ? lo : lo - 1;
+  }
+  bool isBreak(int p) const { return std::binary_search(breaks_.begin(), breaks_.end(), p); }
+  // The document position of break k's paragraph end.
+  int breakDoc(size_t k) const { return breaks_[k] + wideBefore(breaks_[k]) + static_cast<int>(k); }
+  int docLength(int modelLength) const {
+    return modelLength + static_cast<int>(wide_.size()) + static_cast<int>(breaks_.size());
   }
 
-  // The text's characters [start, start + removed) became `inserted`.
-  void replace(int start, int removed, const std::u32string& inserted) {
-    const auto first = std::lower_bound(wide_.begin(), wide_.end(), start);
-    const auto last = std::lower_bound(first, wide_.end(), start + removed);
-    const size_t at = static_cast<size_t>(first - wide_.begin());
-    wide_.erase(first, last);
+  // The document's [docFrom, docTo) showed the model's [start, start + removed), which became
+  // `inserted`: the breaks whose paragraph ends were there are gone, later ones move.
+  void replace(int docFrom, int docTo, int start, int removed, std::u32string_view inserted) {
+    const size_t first = firstBreakFrom(docFrom), last = firstBreakFrom(docTo);
     const int shift = static_cast<int>(inserted.size()) - removed;
+    breaks_.erase(breaks_.begin() + static_cast<std::ptrdiff_t>(first), breaks_.begin() + static_cast<std::ptrdiff_t>(last));
+    for (size_t k = first; k < breaks_.size(); ++k) breaks_[k] += shift;
+
+    const auto from = std::lower_bound(wide_.begin(), wide_.end(), start);
+    const auto to = std::lower_bound(from, wide_.end(), start + removed);
+    const size_t at = static_cast<size_t>(from - wide_.begin());
+    wide_.erase(from, to);
     for (size_t i = at; i < wide_.size(); ++i) wide_[i] += shift;
     std::vector<int> added;
     for (size_t i = 0; i < inserted.size(); ++i)
       if (inserted[i] > 0xFFFF) added.push_back(start + static_cast<int>(i));
     wide_.insert(wide_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
   }
-
-  int toDoc(int pos) const {
-    return pos + static_cast<int>(std::lower_bound(wide_.begin(), wide_.end(), pos) - wide_.begin());
+  void addBreaks(const std::vector<int>& more) {
+    if (more.empty()) return;
+    std::vector<int> all;
+    all.reserve(breaks_.size() + more.size());
+    std::merge(breaks_.begin(), breaks_.end(), more.begin(), more.end(), std::back_inserter(all));
+    breaks_ = std::move(all);
+  }
+  // Drops the breaks whose paragraph ends lie in the document's [docFrom, docTo).
+  void dropBreaks(int docFrom, int docTo) {
+    breaks_.erase(breaks_.begin() + static_cast<std::ptrdiff_t>(firstBreakFrom(docFrom)),
+                  breaks_.begin() + static_cast<std::ptrdiff_t>(firstBreakFrom(docTo)));
   }
 
-  // A document position inside a surrogate pair counts as the character's start.
-  int toModel(int doc) const {
-    // The wide character i starts at document position wide_[i] + i, which rises with i.
-    size_t lo = 0, hi = wide_.size();
+private:
+  int wideBefore(int p) const { return static_cast<int>(std::lower_bound(wide_.begin(), wide_.end(), p) - wide_.begin()); }
+  // The first break whose paragraph end is at or after the document position.
+  size_t firstBreakFrom(int doc) const {
+    size_t lo = 0, hi = breaks_.size();
     while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      if (wide_[mid] + static_cast<int>(mid) < doc)
+      const size_t mid = lo + (hi - lo) / 2;
+      if (breakDoc(mid) < doc)
         lo = mid + 1;
       else
         hi = mid;
     }
-    return doc - static_cast<int>(lo);
+    return lo;
   }
 
-  int docLength(int modelLength) const { return modelLength + static_cast<int>(wide_.size()); }
-
-private:
-  std::vector<int> wide_;
+  std::vector<int> wide_;    // characters that take two units
+  std::vector<int> breaks_;  // display breaks
 };
 
-// Shown colours as 0xRRGGBB; what the widget shows that the peer does not know is kUnknown, which
-// no model colour equals.
-constexpr uint32_t kUnknown = 0xFF000000u;
 uint32_t packed(fw::Color c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
 
+// Document text as model characters: every paragraph end a CR.
 std::u32string toChars(const QString& s) {
   std::u32string out;
   out.reserve(static_cast<size_t>(s.size()));
@@ -109,29 +160,35 @@ bool carriesPageText(const QMimeData& mime) {
   return true;
 }
 
-// The smallest replacement that turns `before` into `after`: [start, start + removed) of before
-// becomes [start, start + inserted) of after.
-struct Difference {
-  size_t start = 0, removed = 0, inserted = 0;
-  bool none() const { return removed == 0 && inserted == 0; }
+// The editor, whose copies, cuts and drags carry the model's text: a display break is no line end.
+// What is pasted goes in through the model, which shows it with the breaks it needs: the editor
+// would first lay a long pasted line out as one paragraph.
+class PageEdit : public QPlainTextEdit {
+public:
+  explicit PageEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+  std::function<std::optional<QString>(int docFrom, int docTo)> modelText;
+  std::function<bool(const QString&)> pasteText;
+
+protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor c = textCursor();
+    if (c.hasSelection() && modelText)
+      if (std::optional<QString> text = modelText(c.selectionStart(), c.selectionEnd())) {
+        auto* mime = new QMimeData;
+        mime->setText(*text);
+        return mime;
+      }
+    return QPlainTextEdit::createMimeDataFromSelection();
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source->hasText() && pasteText && pasteText(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+  }
 };
-
-Difference difference(const std::u32string& before, const std::u32string& after) {
-  const size_t limit = std::min(before.size(), after.size());
-  const size_t prefix = static_cast<size_t>(std::mismatch(before.begin(), before.begin() + limit, after.begin()).first - before.begin());
-  size_t suffix = 0;
-  while (suffix < limit - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
-  return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
-}
-
-// Model text for the document; insertText makes a paragraph of every CR.
-QString toQString(std::u32string_view chars) {
-  return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
-}
 
 class TextAreaPeer : public QtControlPeer {
 public:
-  TextAreaPeer(fw::TextArea& m, QPlainTextEdit* edit) : QtControlPeer(m, edit), edit_(edit), doc_(edit->document()) {
+  TextAreaPeer(fw::TextArea& m, PageEdit* edit) : QtControlPeer(m, edit), edit_(edit), doc_(edit->document()) {
     edit_->setTabChangesFocus(true);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -139,16 +196,27 @@ public:
     edit_->setUndoRedoEnabled(false);  // the program keeps its own undo
     viewport_ = edit_->viewport();
     viewport_->installEventFilter(this);
+    edit_->modelText = [this](int docFrom, int docTo) -> std::optional<QString> {
+      if (!model_) return std::nullopt;
+      const int from = pos_.toModel(docFrom);
+      const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(pos_.toModel(docTo) - from));
+      return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    };
+    edit_->pasteText = [this](const QString& text) {
+      if (!model_ || !fromUser()) return false;
+      area().userType(text.toStdString());
+      return true;
+    };
     QObject::connect(doc_, &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
       if (fromUser())
-        noteEdit(pos, removed, added);
+        personEdited(pos, removed, added);
       else if (recolour_)
-        recolourEdited();  // before the document lays the edit out
+        recolourShown();  // before the document lays the edit out
     });
     // Sent once the edit is complete, cursors moved and layout told: the model may answer with
     // changes of its own from here, which it could not while the document was still reporting.
     QObject::connect(doc_, &QTextDocument::contentsChanged, this, [this] {
-      if (pending_ || resyncNeeded_) flushEdit();
+      if (!pending_.empty()) reportEdits();
     });
     QObject::connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, [this] { selectionMoved(); });
     QObject::connect(edit_, &QPlainTextEdit::selectionChanged, this, [this] { selectionMoved(); });
@@ -156,17 +224,13 @@ public:
   }
 
 private:
-  struct Edit {
-    int pos, removed, added;
-  };
-  // The model's characters [from, to) that an edit from code brought, to colour while the document
-  // reports it; `everywhere`: and any other colour that differs.
-  struct Recolour {
-    int from, to;
-    bool everywhere;
-  };
   struct Span {
     int from, to;
+  };
+  // The person's edit in the model's terms, reported once the document is done.
+  struct ModelEdit {
+    int start, removed;
+    std::u32string inserted;
   };
 
   fw::TextArea& area() const { return static_cast<fw::TextArea&>(*model_); }
@@ -197,6 +261,144 @@ private:
     applyText();
   }
 
+  // ---- The model's text as the document shows it
+
+  // The model's characters [from, from + count) in the document's terms, with the display breaks
+  // among them.
+  QString modelQString(int from, int count) const {
+    const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(std::max(count, 0)));
+    const std::vector<int>& breaks = pos_.breaks();
+    auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
+    QString out;
+    out.reserve(static_cast<qsizetype>(chars.size() + chars.size() / 8));
+    for (size_t i = 0; i < chars.size(); ++i) {
+      const int at = from + static_cast<int>(i);
+      if (next != breaks.end() && *next == at) {
+        out += kParagraphEnd;
+        ++next;
+      }
+      const char32_t c = chars[i];
+      if (c == U'\r')
+        out += kParagraphEnd;
+      else if (c > 0xFFFF) {
+        out += QChar::highSurrogate(c);
+        out += QChar::lowSurrogate(c);
+      } else
+        out += QChar(static_cast<char16_t>(c));
+    }
+    return out;
+  }
+
+  // Whether a break at b stands where a line goes on at both sides of it.
+  bool soundBreak(int b) const {
+    const fw::TextArea& m = area();
+    const auto& breaks = pos_.breaks();
+    const auto at = std::lower_bound(breaks.begin(), breaks.end(), b);
+    const bool alone = at != breaks.end() && *at == b && (at + 1 == breaks.end() || at[1] != b);
+    return alone && b > 0 && b < m.Length() && m.charAt(b - 1) != U'\r' && m.charAt(b) != U'\r';
+  }
+
+  // The display paragraphs around the model's [from, to], in the model's present terms: from the
+  // last sound break before `from` or the start of its line, to the first sound break after `to` or
+  // the end of its line.
+  Span paragraphsAround(int from, int to) const {
+    const fw::TextArea& m = area();
+    const auto& breaks = pos_.breaks();
+    int floor = 0;
+    for (auto it = std::lower_bound(breaks.begin(), breaks.end(), from); it != breaks.begin();)
+      if (--it; soundBreak(*it)) {
+        floor = *it;
+        break;
+      }
+    int first = from;
+    while (first > floor && m.charAt(first - 1) != U'\r') --first;
+    int ceiling = m.Length();
+    for (auto it = std::upper_bound(breaks.begin(), breaks.end(), to); it != breaks.end(); ++it)
+      if (soundBreak(*it)) {
+        ceiling = *it;
+        break;
+      }
+    int last = std::min(to, ceiling);
+    while (last < ceiling && m.charAt(last) != U'\r') ++last;
+    return {first, last};
+  }
+
+  // Where a display paragraph that starts at `from`, in a line that goes on past the longest a
+  // paragraph may be, ends: before a tag or after a space in its second half, else at the longest.
+  int breakAfter(int from) const {
+    const fw::TextArea& m = area();
+    const int longest = from + kLongestParagraph;
+    int space = -1;
+    for (int i = longest; i > from + kLongestParagraph / 2; --i) {
+      if (m.charAt(i) == U'<') return i;
+      if (space < 0 && m.charAt(i - 1) == U' ') space = i;
+    }
+    return space > 0 ? space : longest;
+  }
+
+  // The breaks the model's [from, to) needs, where `from` starts a paragraph and `to` ends one; or
+  // nothing when the breaks it has are sound and leave no paragraph too long.
+  std::optional<std::vector<int>> breaksNeeded(Span s) const {
+    const fw::TextArea& m = area();
+    const auto& breaks = pos_.breaks();
+    const auto inner = std::upper_bound(breaks.begin(), breaks.end(), s.from);
+    const auto innerEnd = std::lower_bound(inner, breaks.end(), s.to);
+    bool fine = true;
+    for (auto it = inner; it != innerEnd && fine; ++it) fine = soundBreak(*it);
+    if (fine) {
+      // Paragraph lengths, with the breaks as they are.
+      auto next = inner;
+      int start = s.from;
+      for (int i = s.from; i <= s.to && fine; ++i) {
+        const bool atBreak = next != innerEnd && *next == i;
+        if (i == s.to || atBreak || m.charAt(i) == U'\r') {
+          fine = i - start <= kLongestParagraph;
+          start = atBreak ? i : i + 1;
+          if (atBreak) ++next;
+        }
+      }
+      if (fine) return std::nullopt;
+    }
+    std::vector<int> out;
+    int start = s.from;
+    for (int i = s.from; i <= s.to; ++i) {
+      if (i < s.to && m.charAt(i) != U'\r') continue;
+      while (i - start > kLongestParagraph) {
+        start = breakAfter(start);
+        out.push_back(start);
+      }
+      start = i + 1;
+    }
+    return out;
+  }
+
+  // Shows the model's [s.from, s.to) afresh, with the breaks it needs, in place of the document's
+  // [docFrom, docTo); the model's text is `shift` characters longer than the document's there.
+  void reshow(Span s, int docFrom, int docTo, std::vector<int> breaks) {
+    pos_.dropBreaks(docFrom, docTo);
+    pos_.addBreaks(breaks);
+    replaceInDocument(docFrom, docTo, modelQString(s.from, s.to - s.from), s);
+  }
+
+  // The document's [docFrom, docTo) becomes `text`, the model's `shown`, coloured while the document
+  // reports it.
+  void replaceInDocument(int docFrom, int docTo, const QString& text, Span shown) {
+    recolour_ = shown;
+    QTextCursor cursor(doc_);
+    cursor.setPosition(docFrom);
+    cursor.setPosition(docTo, QTextCursor::KeepAnchor);
+    cursor.insertText(text, QTextCharFormat());
+    // Had the document not reported the edit, the colours would still be owed.
+    if (recolour_) recolourShown();
+  }
+
+  void recolourShown() {
+    const Span s = *recolour_;
+    recolour_.reset();
+    const fw::TextArea& m = area();
+    paintBlocks(s.from, s.to, false, [&m](int i) { return m.colorAt(i); });
+  }
+
   // ---- From the model
 
   void applyText() {
@@ -205,115 +407,117 @@ private:
     if (m.revision() == shownRevision_ && shownOnce_) return;
     const fw::TextArea::Change& c = m.lastChange();
     const bool replayable = shownOnce_ && c.revision == m.revision() && shownRevision_ + 1 == m.revision() &&
-                            c.start + c.removed <= static_cast<int>(shown_.size()) &&
-                            static_cast<int>(shown_.size()) - c.removed + c.inserted == m.Length();
+                            pos_.docLength(m.Length() - c.inserted + c.removed) == doc_->characterCount() - 1;
     shownOnce_ = true;
     shownRevision_ = m.revision();
     // Where the view scrolls meanwhile is no one's choice, so it is not reported.
     const bool was = applyingScroll_;
     applyingScroll_ = true;
-    if (replayable) {
-      // Only the edit's own characters are new; every other colour stands as shown.
-      replaceShown(c.start, c.removed, m.charsFrom(c.start).substr(0, static_cast<size_t>(c.inserted)), false);
-    } else {
-      const std::u32string& now = m.chars();
-      const Difference d = difference(shown_, now);
-      if (d.none())
-        applyColors();
-      else
-        replaceShown(static_cast<int>(d.start), static_cast<int>(d.removed),
-                     std::u32string_view(now).substr(d.start, d.inserted), true);
-    }
+    if (replayable)
+      showEdit(c.start, c.removed, c.inserted);
+    else
+      showWhole();
     applyingScroll_ = was;
+    applyColors();  // a text set whole takes the text colour everywhere
     applySelection();
     applyScroll();
   }
 
-  // Shows `inserted`, the model's characters from `start` on, in place of the shown [start, start +
-  // removed), then colours it, and with `everywhere` whatever else differs, while the document is
-  // still reporting the edit: the paragraphs are then laid out once, with their colours.
-  void replaceShown(int start, int removed, std::u32string_view inserted, bool everywhere) {
-    const int docStart = map_.toDoc(start), docEnd = map_.toDoc(start + removed);
-    const std::u32string text(inserted);
-    shown_.replace(static_cast<size_t>(start), static_cast<size_t>(removed), text);
-    map_.replace(start, removed, text);
-    shownColors_.erase(shownColors_.begin() + start, shownColors_.begin() + start + removed);
-    shownColors_.insert(shownColors_.begin() + start, text.size(), kUnknown);
+  void showWhole() {
+    const fw::TextArea& m = area();
+    pos_.clear();
+    pos_.replace(0, 0, 0, 0, m.charsFrom(0));
+    const Span all{0, m.Length()};
+    pos_.addBreaks(breaksNeeded(all).value_or(std::vector<int>{}));
+    replaceInDocument(0, doc_->characterCount() - 1, modelQString(0, m.Length()), all);
+    int from, to;
+    area().takeColorChanges(from, to);  // all shown
+  }
+
+  // The model's [start, start + removed) became `inserted` characters: the document's part that
+  // showed them changes, and with it the display paragraphs around when they need new breaks.
+  void showEdit(int start, int removed, int inserted) {
+    const fw::TextArea& m = area();
+    const int docFrom = pos_.toDoc(start), docTo = pos_.toDoc(start + removed);
+    pos_.replace(docFrom, docTo, start, removed, m.charsFrom(start).substr(0, static_cast<size_t>(inserted)));
     if (edited_) {
-      const auto moved = [&](int p) {
-        return p >= start + removed ? p - removed + static_cast<int>(text.size()) : std::min(p, start);
-      };
+      const auto moved = [&](int p) { return p >= start + removed ? p - removed + inserted : std::min(p, start); };
       edited_ = Span{moved(edited_->from), moved(edited_->to)};
     }
-    recolour_ = Recolour{start, start + static_cast<int>(text.size()), everywhere};
-    QTextCursor cursor(doc_);
-    cursor.setPosition(docStart);
-    cursor.setPosition(docEnd, QTextCursor::KeepAnchor);
-    cursor.insertText(toQString(text), QTextCharFormat());
-    // Had the document not reported the edit, the colours would still be owed.
-    if (recolour_) recolourEdited();
+    const Span around = paragraphsAround(start, start + inserted);
+    std::optional<std::vector<int>> breaks = breaksNeeded(around);
+    if (!breaks) {
+      replaceInDocument(docFrom, docTo, modelQString(start, inserted), {start, start + inserted});
+      return;
+    }
+    // The document still shows the text before the edit: its positions from the end of the edit
+    // on are the model's shifted back by the edit.
+    const int docShift = pos_.toDoc(start + inserted) - docTo;
+    const int aroundFrom = pos_.isBreak(around.from) && soundBreak(around.from) ? pos_.toDoc(around.from)
+                                                                                 : pos_.toDocBeforeBreak(around.from);
+    const int aroundTo = (soundBreak(around.to) ? pos_.toDocBeforeBreak(around.to) : pos_.toDoc(around.to));
+    // The breaks to drop are found in the model's terms, as they are now.
+    pos_.dropBreaks(aroundFrom, aroundTo);
+    pos_.addBreaks(*breaks);
+    replaceInDocument(aroundFrom, aroundTo - docShift, modelQString(around.from, around.to - around.from), around);
   }
 
-  void recolourEdited() {
-    const Recolour r = *recolour_;
-    recolour_.reset();
-    paintBlocks(r.from, r.to, true);
-    if (r.everywhere) applyColors();
+  // Lays the display paragraphs around the model's [from, to] out afresh when they need it.
+  void tidyParagraphs(int from, int to) {
+    const Span around = paragraphsAround(from, to);
+    std::optional<std::vector<int>> breaks = breaksNeeded(around);
+    if (!breaks) return;
+    const int aroundFrom = pos_.isBreak(around.from) && soundBreak(around.from) ? pos_.toDoc(around.from)
+                                                                                 : pos_.toDocBeforeBreak(around.from);
+    const int aroundTo = soundBreak(around.to) ? pos_.toDocBeforeBreak(around.to) : pos_.toDoc(around.to);
+    reshow(around, aroundFrom, aroundTo, std::move(*breaks));
+    applySelection();  // the caret stood in the text shown afresh
   }
 
-  // Colours what differs between the shown colours and the model's. Colours are read one by one,
-  // as the model keeps them, rather than as a whole, which the model would first have to gather.
+  // Colours what changed in the model since the view last asked.
   void applyColors() {
+    if (!shownOnce_ || area().revision() != shownRevision_) return;  // the text comes first; it colours
+    int from, to;
+    if (!area().takeColorChanges(from, to)) return;
     const fw::TextArea& m = area();
-    const int n = m.Length();
-    if (n != static_cast<int>(shownColors_.size())) return;  // the text is not over yet; applyText colours it
-    int first = 0;
-    while (first < n && shownColors_[first] == packed(m.colorAt(first))) ++first;
-    if (first == n) return;
-    int last = n;
-    while (last > first && shownColors_[last - 1] == packed(m.colorAt(last - 1))) --last;
-    paintBlocks(first, last - 1, false);
+    paintBlocks(from, to, true, [&m](int i) { return m.colorAt(i); });
   }
 
-  // Gives the paragraphs that hold any of the characters [from, to] the model's colours, each as one
-  // format range per run, and tells the document once. `all` repaints each of them whatever the
-  // shown colours say: an edit in a paragraph moves the colours after it.
-  void paintBlocks(int from, int to, bool all) {
-    const fw::TextArea& m = area();
-    const int n = m.Length();
+  // Gives the paragraphs that hold any of the model's characters [from, to) their colours, as
+  // `colour` says them, each as one format range per run. `settled`: the document is not reporting
+  // an edit, so it must be told which paragraphs to lay out again, and only those whose colours
+  // differ are.
+  template <class ColourOf>
+  void paintBlocks(int from, int to, bool settled, ColourOf colour) {
     int dirtyFrom = -1, dirtyTo = -1;
     QList<QTextLayout::FormatRange> ranges;
-    for (QTextBlock block = doc_->findBlock(map_.toDoc(from)); block.isValid(); block = block.next()) {
+    const QTextBlock first = doc_->findBlock(pos_.toDoc(from));
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
       const int docStart = block.position();
-      const int begin = map_.toModel(docStart);
-      if (begin > to) break;
-      // The characters of the paragraph, then its line end (a character of the model's too).
-      const int end = std::min(n, map_.toModel(docStart + block.length() - 1));
-      const int withEnd = std::min(n, end + 1);
-      bool differs = all;
-      for (int i = begin; i < withEnd && !differs; ++i) differs = shownColors_[i] != packed(m.colorAt(i));
-      if (!differs) continue;
+      const int begin = pos_.toModel(docStart);
+      if (begin >= to && block != first) break;
+      // The paragraph's characters, without its end.
+      const int end = pos_.toModel(docStart + block.length() - 1);
       ranges.clear();
-      for (int i = begin; i < withEnd;) {
-        const fw::Color run = m.colorAt(i);
-        const uint32_t colour = packed(run);
+      for (int i = begin; i < end;) {
+        const fw::Color run = colour(i);
+        const uint32_t packedRun = packed(run);
         int j = i + 1;
-        while (j < withEnd && packed(m.colorAt(j)) == colour) ++j;
-        std::fill(shownColors_.begin() + i, shownColors_.begin() + j, colour);
-        if (const int stop = std::min(j, end); stop > i) {
-          QTextLayout::FormatRange r;
-          r.start = map_.toDoc(i) - docStart;
-          r.length = map_.toDoc(stop) - map_.toDoc(i);
-          r.format = formatFor(colour, run);
-          ranges.append(r);
-        }
+        while (j < end && packed(colour(j)) == packedRun) ++j;
+        QTextLayout::FormatRange r;
+        r.start = pos_.toDoc(i) - docStart;
+        r.length = pos_.toDoc(j) - pos_.toDoc(i);
+        r.format = formatFor(packedRun, run);
+        ranges.append(r);
         i = j;
       }
-      block.layout()->setFormats(ranges);
+      QTextLayout* layout = block.layout();
+      if (settled && layout->formats() == ranges) continue;
+      layout->setFormats(ranges);
       if (dirtyFrom < 0) dirtyFrom = docStart;
       dirtyTo = docStart + block.length();
     }
-    if (dirtyFrom >= 0) doc_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    if (settled && dirtyFrom >= 0) doc_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
   }
 
   // One format per colour, shared by every run of it.
@@ -324,8 +528,8 @@ private:
   }
 
   void applySelection() {
-    const int anchor = map_.toDoc(area().SelStart());
-    const int position = map_.toDoc(area().SelStart() + area().SelLength());
+    const int anchor = pos_.toDoc(area().SelStart());
+    const int position = pos_.toDoc(area().SelStart() + area().SelLength());
     QTextCursor cursor = edit_->textCursor();
     if (cursor.selectionStart() == anchor && cursor.selectionEnd() == position) return;
     cursor.setPosition(anchor);
@@ -335,8 +539,20 @@ private:
 
   // The model's first visible line at the top of the view.
   void applyScroll() {
-    if (firstVisibleLine() == area().ScrollPosition()) return;
-    const QTextBlock block = doc_->findBlockByNumber(area().ScrollPosition());
+    const int line = area().ScrollPosition();
+    if (firstVisibleLine() == line) return;
+    // The first paragraph of the line: the first whose line is not before it. A paragraph's line is
+    // its number less the breaks before it, which rises with the number.
+    int lo = line, hi = std::min(line + static_cast<int>(pos_.breakCount()), doc_->blockCount() - 1);
+    if (lo > hi) return;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (lineOf(doc_->findBlockByNumber(mid)) < line)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    const QTextBlock block = doc_->findBlockByNumber(lo);
     if (!block.isValid()) return;
     const bool was = applyingScroll_;
     applyingScroll_ = true;
@@ -344,86 +560,107 @@ private:
     applyingScroll_ = was;
   }
 
-  int firstVisibleLine() const { return doc_->findBlockByLineNumber(edit_->verticalScrollBar()->value()).blockNumber(); }
+  // The model's line a paragraph of the document belongs to: its number less the breaks before it.
+  int lineOf(const QTextBlock& block) const {
+    const auto& breaks = pos_.breaks();
+    const int start = pos_.toModel(block.position());
+    return block.blockNumber() - static_cast<int>(std::upper_bound(breaks.begin(), breaks.end(), start) - breaks.begin());
+  }
+
+  int firstVisibleLine() const {
+    const QTextBlock top = doc_->findBlockByLineNumber(edit_->verticalScrollBar()->value());
+    return top.isValid() ? lineOf(top) : 0;
+  }
 
   // ---- From the widget
 
-  void noteEdit(int pos, int removed, int added) {
-    // One report per completed edit is the rule; anything else is taken from the widget whole.
-    if (pending_) resyncNeeded_ = true;
-    pending_ = Edit{pos, removed, added};
-  }
-
-  void flushEdit() {
-    if (!pending_) resyncNeeded_ = true;
-    const Edit e = pending_.value_or(Edit{0, 0, 0});
-    pending_.reset();
-    const int before = map_.docLength(static_cast<int>(shown_.size()));
+  // The document reports the person's edit before it lays it out: the edit is taken into the
+  // model's terms, and the edited paragraphs take the model's colours, moved by the edit, now.
+  void personEdited(int pos, int removed, int added) {
+    const fw::TextArea& m = area();
+    const int before = pos_.docLength(m.Length() + pendingShift());
     const int after = doc_->characterCount() - 1;
-    int removed = e.removed, added = e.added;
     // The document counts its closing paragraph mark in some reports; the model has none.
-    if (const int excess = e.pos + removed - before; excess > 0) {
+    if (const int excess = pos + removed - before; excess > 0) {
       removed -= excess;
       added -= excess;
     }
-    if (resyncNeeded_ || e.pos < 0 || removed < 0 || added < 0 || before - removed + added != after) {
-      resyncNeeded_ = false;
-      resyncFromWidget();
+    if (pos < 0 || removed < 0 || added < 0 || before - removed + added != after) {
+      lost_ = true;  // a report that does not add up; the model's text is shown again
       return;
     }
-    const int start = map_.toModel(e.pos);
-    const int count = map_.toModel(e.pos + removed) - start;
+    const int start = pos_.toModel(pos);
+    const int count = pos_.toModel(pos + removed) - start;
     QTextCursor range(doc_);
-    range.setPosition(e.pos);
-    range.setPosition(e.pos + added, QTextCursor::KeepAnchor);
-    std::u32string inserted = toChars(range.selectedText());
-    if (shown_.compare(static_cast<size_t>(start), static_cast<size_t>(count), inserted) == 0) {
-      selectionMoved();  // formats only: the text is as it was
+    range.setPosition(pos);
+    range.setPosition(pos + added, QTextCursor::KeepAnchor);
+    const QString now = range.selectedText();
+    // Formats only: the text is as it was.
+    if (removed == added && pending_.empty() && now == modelQString(start, count)) return;
+    std::u32string inserted = toChars(now);
+    pos_.replace(pos, pos + removed, start, count, inserted);
+    const int shift = static_cast<int>(inserted.size()) - count, end = start + static_cast<int>(inserted.size());
+    const fw::Color typed = m.textColor();
+    const int earlier = pendingShift();
+    paintBlocks(start, end, false, [&](int i) {
+      if (i < start) return m.colorAt(i - earlier);
+      if (i >= end) return m.colorAt(i - shift - earlier);
+      return typed;
+    });
+    pending_.push_back({start, count, std::move(inserted)});
+  }
+
+  // How much longer the text the document shows is than the model's, by edits not yet reported.
+  int pendingShift() const {
+    int shift = 0;
+    for (const ModelEdit& e : pending_) shift += static_cast<int>(e.inserted.size()) - e.removed;
+    return shift;
+  }
+
+  void reportEdits() {
+    std::vector<ModelEdit> edits = std::move(pending_);
+    pending_.clear();
+    if (lost_) {
+      lost_ = false;
+      Updating guard(*this);
+      shownOnce_ = false;
+      applyText();
       return;
     }
-    reportEdit(start, count, std::move(inserted));
-  }
-
-  // The widget's text, taken whole when its report could not be read: the smallest difference with
-  // what it showed before is the edit.
-  void resyncFromWidget() {
-    const std::u32string now = toChars(doc_->toRawText());
-    const Difference d = difference(shown_, now);
-    if (d.none()) return selectionMoved();
-    reportEdit(static_cast<int>(d.start), static_cast<int>(d.removed), now.substr(d.start, d.inserted));
-  }
-
-  void reportEdit(int start, int removed, std::u32string inserted) {
-    shown_.replace(static_cast<size_t>(start), static_cast<size_t>(removed), inserted);
-    map_.replace(start, removed, inserted);
-    shownColors_.erase(shownColors_.begin() + start, shownColors_.begin() + start + removed);
-    shownColors_.insert(shownColors_.begin() + start, inserted.size(), kUnknown);
     const QTextCursor cursor = edit_->textCursor();
-    const int selStart = map_.toModel(cursor.selectionStart());
-    const int selEnd = map_.toModel(cursor.selectionEnd());
+    const int selStart = pos_.toModel(cursor.selectionStart());
+    const int selEnd = pos_.toModel(cursor.selectionEnd());
     fw::TextArea* m = &area();
-    const uint64_t expected = m->revision() + 1;
-    shownRevision_ = expected;
-    edited_ = Span{start, start + static_cast<int>(inserted.size())};
-    ++editing_;
-    fw::Application::current()->boundary(
-        [&] { m->peerEdited(start, removed, inserted, selStart, selEnd - selStart); });
-    --editing_;
-    const Span span = *edited_;
-    edited_.reset();
-    if (!model_) return;
+    std::optional<Span> touched;
+    for (size_t k = 0; k < edits.size() && model_; ++k) {
+      const ModelEdit& e = edits[k];
+      const uint64_t expected = m->revision() + 1;
+      shownRevision_ = expected;
+      const int end = e.start + static_cast<int>(e.inserted.size());
+      edited_ = touched ? Span{std::min(touched->from, e.start), std::max(touched->to, end)} : Span{e.start, end};
+      ++editing_;
+      fw::Application::current()->boundary([&] {
+        if (k + 1 < edits.size())
+          m->peerEdited(e.start, e.removed, e.inserted, m->SelStart(), m->SelLength());
+        else
+          m->peerEdited(e.start, e.removed, e.inserted, selStart, selEnd - selStart);
+      });
+      --editing_;
+      touched = edited_;
+      edited_.reset();
+    }
+    if (!model_ || !touched) return;
     Updating guard(*this);
-    // The paragraphs of the edit take the model's colours; when a handler rewrote the text
-    // meanwhile, so does whatever else differs.
-    paintBlocks(span.from, span.to, true);
-    if (area().revision() != expected) applyColors();
+    // Several reports at once were coloured as well as they could be before the model had them.
+    if (edits.size() > 1) paintBlocks(touched->from, touched->to, true, [m](int i) { return m->colorAt(i); });
+    tidyParagraphs(touched->from, touched->to);
   }
 
   void selectionMoved() {
-    if (!fromUser() || pending_ || editing_ > 0) return;
+    if (!fromUser() || !pending_.empty() || editing_ > 0) return;
     const QTextCursor cursor = edit_->textCursor();
-    const int start = map_.toModel(cursor.selectionStart());
-    const int end = map_.toModel(cursor.selectionEnd());
+    const int start = pos_.toModel(cursor.selectionStart());
+    const int end = pos_.toModel(cursor.selectionEnd());
     if (start == area().SelStart() && end - start == area().SelLength()) return;
     area().userSelect(start, end - start);
   }
@@ -439,11 +676,41 @@ private:
     reportingScroll_ = false;
   }
 
-  // A drop from elsewhere (the drawer's lists) goes in through the model, as a dropped text; a drag
-  // within the editor stays the editor's own move.
-  bool dropFromElsewhere(QDropEvent* e) {
+  // Keys that step over or delete the character beside the caret act on the character beyond a
+  // display break, as though the break were not there.
+  void stepOverBreak(QKeyEvent& e) {
+    QTextCursor cursor = edit_->textCursor();
+    const int at = cursor.position();
+    const int model = pos_.toModel(at);
+    if (!pos_.isBreak(model)) return;
+    const bool afterBreak = at == pos_.toDoc(model), beforeBreak = at == pos_.toDoc(model) - 1;
+    const bool deleting = e.key() == Qt::Key_Backspace || e.matches(QKeySequence::DeleteStartOfWord) ||
+                          e.matches(QKeySequence::Delete) || e.matches(QKeySequence::DeleteEndOfWord);
+    if (deleting && cursor.hasSelection()) return;
+    const bool back = e.key() == Qt::Key_Backspace || e.matches(QKeySequence::DeleteStartOfWord) ||
+                      e.matches(QKeySequence::MoveToPreviousChar) || e.matches(QKeySequence::MoveToPreviousWord) ||
+                      e.matches(QKeySequence::SelectPreviousChar) || e.matches(QKeySequence::SelectPreviousWord);
+    const bool forward = e.matches(QKeySequence::Delete) || e.matches(QKeySequence::DeleteEndOfWord) ||
+                         e.matches(QKeySequence::MoveToNextChar) || e.matches(QKeySequence::MoveToNextWord) ||
+                         e.matches(QKeySequence::SelectNextChar) || e.matches(QKeySequence::SelectNextWord);
+    int to = -1;
+    if (back && afterBreak) to = at - 1;
+    if (forward && beforeBreak) to = at + 1;
+    if (to < 0) return;
+    Updating guard(*this);  // the same model position
+    if (cursor.hasSelection())
+      cursor.setPosition(to, QTextCursor::KeepAnchor);
+    else
+      cursor.setPosition(to);
+    edit_->setTextCursor(cursor);
+  }
+
+  // A drop goes in through the model, as a dropped text. A drag within the editor that moves its
+  // text moves it through the model too, so the text between its ends is the model's and not what
+  // the document shows of it.
+  bool dropped(QDropEvent* e) {
     auto* source = qobject_cast<QWidget*>(e->source());
-    if (source && (source == edit_ || edit_->isAncestorOf(source))) return false;
+    const bool ours = source && (source == edit_ || edit_->isAncestorOf(source)) && e->dropAction() == Qt::MoveAction;
     // The editor drew a caret where the text would go: it leaves with the drag.
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(edit_->viewport(), &leave);
@@ -451,10 +718,35 @@ private:
       e->ignore();
       return true;
     }
-    const int pos = map_.toModel(edit_->cursorForPosition(e->position().toPoint()).position());
-    e->setDropAction(Qt::CopyAction);
+    const int pos = pos_.toModel(edit_->cursorForPosition(e->position().toPoint()).position());
+    if (!ours) {
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+      area().userDropText(e->mimeData()->text().toStdString(), pos);
+      return true;
+    }
+    e->setDropAction(Qt::MoveAction);
     e->accept();
-    area().userDropText(e->mimeData()->text().toStdString(), pos);
+    fw::TextArea& m = area();
+    const int from = m.SelStart(), to = from + m.SelLength();
+    if (pos >= from && pos <= to) return true;  // onto itself
+    const std::u32string_view moved = m.charsFrom(from).substr(0, static_cast<size_t>(to - from));
+    std::u32string text(moved);
+    std::u32string inserted;
+    int start, removed, selected;
+    if (pos < from) {
+      start = pos;
+      removed = to - pos;
+      inserted = text + std::u32string(m.charsFrom(pos).substr(0, static_cast<size_t>(from - pos)));
+      selected = pos;
+    } else {
+      start = from;
+      removed = pos - from;
+      inserted = std::u32string(m.charsFrom(to).substr(0, static_cast<size_t>(pos - to))) + text;
+      selected = pos - static_cast<int>(text.size());
+    }
+    const int length = static_cast<int>(text.size());
+    fw::Application::current()->boundary([&] { m.peerEdited(start, removed, inserted, selected, length); });
     return true;
   }
 
@@ -467,9 +759,17 @@ private:
         case QEvent::MouseButtonDblClick: {  // the second press of a double-click is a press too
           auto* e = static_cast<QMouseEvent*>(event);
           const QPoint at = e->position().toPoint();
-          const int pos = map_.toModel(edit_->cursorForPosition(at).position());
+          const int docPos = edit_->cursorForPosition(at).position();
+          const int pos = pos_.toModel(docPos);
+          // A plain press in the selection may start dragging it, which the editor decides.
+          const QTextCursor selection = edit_->textCursor();
+          const bool contextual = isContextualClick(*e);
+          const bool inSelection = event->type() == QEvent::MouseButtonPress && !contextual &&
+                                   e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier &&
+                                   selection.hasSelection() && docPos >= selection.selectionStart() &&
+                                   docPos < selection.selectionEnd();
           // The program may take the press for itself: then the caret and the selection stay.
-          if (area().userMouseDown(at.x(), at.y(), pos, isContextualClick(*e))) return true;
+          if (area().userMouseDown(at.x(), at.y(), pos, contextual, inSelection)) return true;
           break;
         }
         case QEvent::DragEnter:
@@ -480,7 +780,7 @@ private:
           }
           break;
         case QEvent::Drop:
-          if (dropFromElsewhere(static_cast<QDropEvent*>(event))) return true;
+          if (dropped(static_cast<QDropEvent*>(event))) return true;
           break;
         case QEvent::Show:
           if (model_) {
@@ -494,34 +794,33 @@ private:
     }
     if (watched == edit_ && fromUser()) {
       if (event->type() == QEvent::Enter) area().userMouseEnter();
-      // Lines end with CR in the model: Shift+Return makes a new line too, not a break within one.
       if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
+        // Lines end with CR in the model: Shift+Return makes a new line too, not a break within one.
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ShiftModifier) &&
             !edit_->isReadOnly()) {
           edit_->insertPlainText(QStringLiteral("\n"));
           return true;
         }
+        if (pos_.breakCount() > 0) stepOverBreak(*e);
       }
     }
     return QtControlPeer::eventFilter(watched, event);
   }
 
-  QPlainTextEdit* edit_;
+  PageEdit* edit_;
   QObject* viewport_ = nullptr;
   QTextDocument* doc_;
-  std::u32string shown_;               // the model's text as the widget shows it
-  std::vector<uint32_t> shownColors_;  // one per shown character
-  WidePositions map_;                  // of shown_
+  Positions pos_;
   uint64_t shownRevision_ = 0;
   bool shownOnce_ = false;
-  std::optional<Edit> pending_;  // reported by the document, not yet complete
-  std::optional<Recolour> recolour_;
+  std::vector<ModelEdit> pending_;  // reported by the document, not yet told to the model
+  bool lost_ = false;
+  std::optional<Span> recolour_;  // the model's characters an edit from code brought
   // The person's edit, in model positions, while the model answers it: edits from code meanwhile
-  // move it, and its paragraphs are coloured once the model is done.
+  // move it, and its paragraphs are tidied once the model is done.
   std::optional<Span> edited_;
   std::unordered_map<uint32_t, QTextCharFormat> formats_;
-  bool resyncNeeded_ = false;
   int editing_ = 0;
   bool applyingScroll_ = false;
   bool reportingScroll_ = false;
@@ -530,7 +829,7 @@ private:
 }  // namespace
 
 QtControlPeer* createTextAreaPeer(fw::Control& model, QWidget* content) {
-  return new TextAreaPeer(static_cast<fw::TextArea&>(model), new QPlainTextEdit(content));
+  return new TextAreaPeer(static_cast<fw::TextArea&>(model), new PageEdit(content));
 }
 
 }  // namespace desktop

@@ -120,11 +120,43 @@ void TextArea::replace(int start, int removed, const std::u32string& inserted, C
   utf8Valid_ = false;
   ++revision_;
   lastChange_ = {revision_, start, removed, static_cast<int>(n)};
+  // Colours not yet taken move with their characters; the new characters' own colour the view
+  // knows (it is the text colour).
+  if (colorsChangedFrom_ < colorsChangedTo_) {
+    const auto moved = [&](int p) { return p >= start + removed ? p - removed + static_cast<int>(n) : std::min(p, start); };
+    colorsChangedFrom_ = moved(colorsChangedFrom_);
+    colorsChangedTo_ = std::max(moved(colorsChangedTo_), colorsChangedFrom_);
+  }
+}
+
+void TextArea::colorsChanged(int from, int to) {
+  if (colorsChangedFrom_ >= colorsChangedTo_) {
+    colorsChangedFrom_ = from;
+    colorsChangedTo_ = to;
+  } else {
+    colorsChangedFrom_ = std::min(colorsChangedFrom_, from);
+    colorsChangedTo_ = std::max(colorsChangedTo_, to);
+  }
+}
+
+bool TextArea::takeColorChanges(int& from, int& to) {
+  from = std::clamp(colorsChangedFrom_, 0, Length());
+  to = std::clamp(colorsChangedTo_, from, Length());
+  colorsChangedFrom_ = colorsChangedTo_ = 0;
+  return from < to;
 }
 
 void TextArea::SetText(const std::string& text) {
   std::u32string u = withCRLineEnds(toUtf32(text));
-  if (u == chars()) return;
+  const std::u32string& before = chars();
+  if (u == before) return;
+  // The part that differs is the change a view needs to show: setting a page back as it was
+  // before one edit (undo) changes one place, not the page.
+  const size_t limit = std::min(before.size(), u.size());
+  const size_t prefix = static_cast<size_t>(std::mismatch(before.begin(), before.begin() + limit, u.begin()).first - before.begin());
+  size_t suffix = 0;
+  while (suffix < limit - prefix && before[before.size() - 1 - suffix] == u[u.size() - 1 - suffix]) ++suffix;
+  const int removed = static_cast<int>(before.size() - prefix - suffix);
   text_ = std::move(u);
   gapAt_ = text_.size();
   gapLen_ = 0;
@@ -132,6 +164,8 @@ void TextArea::SetText(const std::string& text) {
   utf8Valid_ = false;
   invalidateLines();
   ++revision_;
+  lastChange_ = {revision_, static_cast<int>(prefix), removed, static_cast<int>(text_.size() - prefix - suffix)};
+  colorsChanged(0, Length());  // every character takes the text colour
   scroll_ = 0;
   const bool selMoved = selStart_ != 0 || selLength_ != 0;
   selStart_ = 0;
@@ -192,6 +226,7 @@ void TextArea::colorRange(int start, int length, Color c) {
     const size_t after = std::max(from, gapAt_);
     fillColors(colors_.data() + after + gapLen_, to - after, c);
   }
+  colorsChanged(start, start + length);
   if (colorBatch_ > 0)
     colorsDirty_ = true;
   else
@@ -298,7 +333,7 @@ void TextArea::userSelect(int start, int length) {
   userEvent([this, start, length] { select(start, length); });
 }
 
-bool TextArea::userMouseDown(int x, int y, int pos, bool contextual) {
+bool TextArea::userMouseDown(int x, int y, int pos, bool contextual, bool inSelection) {
   if (!Visible() || !Enabled()) return true;
   bool taken = false;
   userEvent([&] {
@@ -308,7 +343,7 @@ bool TextArea::userMouseDown(int x, int y, int pos, bool contextual) {
     if (app) app->setContextualClick(false);
     if (!taken) {
       if (!HasFocus()) SetFocus();
-      select(pos, 0);
+      if (!inSelection) select(pos, 0);
     }
   });
   return taken;

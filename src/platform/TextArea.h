@@ -32,6 +32,8 @@ public:
   // text or call of chars or charsFrom.
   std::u32string_view charsFrom(int pos) const;
   int Length() const { return static_cast<int>(text_.size() - gapLen_); }
+  // The character at `pos` (0 <= pos < Length()), wherever the last edit left its gap.
+  char32_t charAt(int pos) const { return charAt(static_cast<size_t>(pos)); }
 
   int SelStart() const { return selStart_; }
   int SelLength() const { return selLength_; }
@@ -51,6 +53,11 @@ public:
   void colorRange(int start, int length, Color c);
   Color colorAt(int pos) const;
   const std::vector<Color>& colors() const;
+  // The colour typed and inserted text takes: the last SetTextColor's.
+  Color textColor() const { return defaultColor_; }
+  // The characters [from, to) whose colours changed since the view last asked, moved with the edits
+  // made since; false when none did. A view that shows colours asks at every Colors change.
+  bool takeColorChanges(int& from, int& to);
   // Several colour changes as one update of the view.
   void beginColorUpdate() { ++colorBatch_; }
   void endColorUpdate();
@@ -72,7 +79,8 @@ public:
   void userType(const std::string& text);  // replaces the selection, as typing or pasting does
   void userSelect(int start, int length);
   // A press at (x, y); `pos` is where it would put the caret. Returns whether the control took it.
-  bool userMouseDown(int x, int y, int pos, bool contextual = false);
+  // `inSelection`: the press is in the selection, which it may start to drag; the selection stays.
+  bool userMouseDown(int x, int y, int pos, bool contextual = false, bool inSelection = false);
   void userDropText(const std::string& text, int pos);
   void userMouseEnter() ;
 
@@ -82,7 +90,7 @@ public:
   uint64_t revision() const { return revision_; }
   // The last edit of the text: [start, start + removed) became `inserted` characters, which made
   // `revision`. A view that showed the revision before it needs only this edit, not a comparison of
-  // whole texts; a text set whole leaves no such record (its revision is not the current one).
+  // whole texts; a text set whole records the stretch where it differs from the text before.
   struct Change {
     uint64_t revision = 0;
     int start = 0, removed = 0, inserted = 0;
@@ -91,6 +99,7 @@ public:
 
 private:
   void replace(int start, int removed, const std::u32string& inserted, Color colour);
+  void colorsChanged(int from, int to);
   void setSelection(int start, int length, bool raiseEvent);
   void invalidateLines() { linesValid_ = false; }
   void buildLines() const;
@@ -117,6 +126,7 @@ private:
   bool colorsDirty_ = false;
   uint64_t revision_ = 0;
   Change lastChange_;
+  int colorsChangedFrom_ = 0, colorsChangedTo_ = 0;  // empty when equal
   mutable std::string utf8_;
   mutable bool utf8Valid_ = true;
   // Where each line starts. An edit that adds or removes no line end only moves the starts after

@@ -1,5 +1,7 @@
 // The styled text control: colours, large texts, positions outside the BMP, the scroll position both
-// ways, presses the program takes, drops and the keys that make lines.
+// ways, presses the program takes, drops and the keys that make lines; long lines shown in several
+// paragraphs, whose breaks never reach the model.
+#include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -45,6 +47,42 @@ protected:
     c.setPosition(docPos + 1);  // the format of the character before the cursor
     return c.charFormat().hasProperty(QTextFormat::ForegroundBrush) ? c.charFormat().foreground().color()
                                                                       : body()->palette().text().color();
+  }
+
+  // The view against the model: the model's text is the view's paragraphs put together, each
+  // paragraph end standing for a CR of the model or for nothing (a display break, which never
+  // leaves a paragraph empty); no paragraph is long; every character is painted in the model's
+  // colour. `breaks` counts the display breaks.
+  ::testing::AssertionResult shownAsModel(int* breaks = nullptr) {
+    const std::u32string chars = page.Body.chars();
+    QTextDocument* doc = body()->document();
+    size_t i = 0;
+    int found = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      if (block != doc->begin()) {
+        if (i < chars.size() && chars[i] == U'\r') {
+          ++i;
+        } else {
+          ++found;
+          if (block.text().isEmpty() || block.previous().text().isEmpty())
+            return ::testing::AssertionFailure() << "an empty paragraph at a display break, model " << i;
+        }
+      }
+      const QList<uint> text = block.text().toUcs4();
+      if (text.size() > 1000) return ::testing::AssertionFailure() << "a paragraph of " << text.size();
+      int at = block.position();
+      for (char32_t c : text) {
+        if (i >= chars.size() || chars[i] != c) return ::testing::AssertionFailure() << "the text differs at model " << i;
+        const fw::Color want = page.Body.colorAt(static_cast<int>(i));
+        if (colourAt(at) != QColor(want.r, want.g, want.b))
+          return ::testing::AssertionFailure() << "the colour differs at model " << i;
+        at += c > 0xFFFF ? 2 : 1;
+        ++i;
+      }
+    }
+    if (i != chars.size()) return ::testing::AssertionFailure() << "the view ends at model " << i << " of " << chars.size();
+    if (breaks) *breaks = found;
+    return ::testing::AssertionSuccess();
   }
 
   // Counts the view's updates (one per completed edit of its document) and the ranges they report.
@@ -115,19 +153,7 @@ TEST_F(TextAreaPeers, LargeTextAndThousandsOfRunsAreOneUpdateEach) {
 TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
   const std::string face = utf8(u8"\U0001F600");
   const auto length = [](const std::string& s) { return static_cast<int>(fw::toUtf32(s).size()); };
-  // The view's text, and the colour it paints each character in, against the model's.
-  const auto expectShown = [&] {
-    std::u32string shown;
-    for (char32_t c : body()->document()->toRawText().toUcs4()) shown.push_back(c == 0x2029 ? U'\r' : c);
-    ASSERT_EQ(shown, page.Body.chars());
-    // Positions in the document run one ahead after each face.
-    const std::u32string& chars = page.Body.chars();
-    for (int i = 0, doc = 0; i < page.Body.Length(); doc += chars[i] > 0xFFFF ? 2 : 1, ++i) {
-      if (chars[i] == U'\r') continue;  // a paragraph end is not painted
-      const fw::Color c = page.Body.colorAt(i);
-      ASSERT_EQ(colourAt(doc), QColor(c.r, c.g, c.b)) << "at " << i;
-    }
-  };
+  const auto expectShown = [&] { ASSERT_TRUE(shownAsModel()); };
   for (const char* const lineEnd : {"\r", " "}) {  // many lines, and the same page as one line
     SCOPED_TRACE(std::string("line end ") + (lineEnd[0] == ' ' ? "none" : "CR"));
     std::string text;
@@ -141,7 +167,9 @@ TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
       page.Body.colorRange(start + 10, 3, fw::RGB(0, 130, 0));
     }
     page.Body.endColorUpdate();
-    expectShown();
+    int breaks = 0;
+    ASSERT_TRUE(shownAsModel(&breaks));
+    EXPECT_EQ(breaks > 0, lineEnd[0] == ' ');  // the long line is shown in paragraphs
 
     // Edits from code: each reaches the document as its own replacement, and the colours after it
     // move with their characters.
@@ -304,6 +332,192 @@ TEST_F(TextAreaPeers, PasteAndCutReachTheModelAsOneEditEach) {
   EXPECT_EQ(page.Body.Text(), "ababc");
   EXPECT_EQ(page.Body.SelStart(), 4);
   EXPECT_EQ(page.textChanges, changes + 3);
+}
+
+
+// A page of one long line, which the view shows in paragraphs: the first ends with a face (two
+// units in the view) just before a tag, where the view breaks it.
+class DisplayBreaks : public TextAreaPeers {
+protected:
+  const std::string face = utf8(u8"\U0001F600");
+  std::string text;
+
+  static constexpr int kFace = 595, kBreak = 596;  // model positions
+
+  void SetUp() override {
+    text = std::string(kFace, 'a') + face + "<b>" + std::string(500, 'c');
+    for (int i = 0; text.size() < 4000; ++i) text += " <b>word " + std::to_string(i) + "</b>";
+    page.Body.SetText(text);
+    settle();
+  }
+  QTextDocument* doc() { return body()->document(); }
+  int docStartOf(int block) { return doc()->findBlockByNumber(block).position(); }
+  int docEndOf(int block) {
+    const QTextBlock b = doc()->findBlockByNumber(block);
+    return b.position() + b.length() - 1;
+  }
+  QPoint pointAt(int docPos) {
+    QTextCursor c(doc());
+    c.setPosition(docPos);
+    return body()->cursorRect(c).center();
+  }
+  void clickAt(int docPos) { QTest::mouseClick(body()->viewport(), Qt::LeftButton, {}, pointAt(docPos)); }
+  // Whether the model holds the page with its characters [from, from + count) replaced by `put`;
+  // tells where it differs, not the whole page.
+  ::testing::AssertionResult holds(int from, int count, const std::string& put) {
+    std::u32string want = fw::toUtf32(text);
+    want.replace(static_cast<size_t>(from), static_cast<size_t>(count), fw::toUtf32(put));
+    const std::u32string& has = page.Body.chars();
+    const size_t at = static_cast<size_t>(std::mismatch(want.begin(), want.end(), has.begin(), has.end()).first - want.begin());
+    if (at == want.size() && want.size() == has.size()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the model differs at " << at << " (" << has.size() << " characters, "
+                                         << want.size() << " wanted)";
+  }
+};
+
+TEST_F(DisplayBreaks, KeysAtABreakActOnTheModelsCharacters) {
+  int breaks = 0;
+  ASSERT_TRUE(shownAsModel(&breaks));
+  ASSERT_GT(breaks, 2);
+  ASSERT_EQ(page.Body.lineCount(), 1);
+  ASSERT_EQ(doc()->findBlockByNumber(1).text().left(3), "<b>");  // the break stands after the face
+
+  // Both sides of the break are the one model position; arrows step over it in one press.
+  clickAt(docStartOf(1));
+  EXPECT_EQ(page.Body.SelStart(), kBreak);
+  QTest::keyClick(body(), Qt::Key_Left);
+  EXPECT_EQ(page.Body.SelStart(), kFace);
+  QTest::keyClick(body(), Qt::Key_Right);
+  EXPECT_EQ(page.Body.SelStart(), kBreak);
+  QTest::keyClick(body(), Qt::Key_Right);
+  EXPECT_EQ(page.Body.SelStart(), kBreak + 1);
+  clickAt(docEndOf(0));
+  EXPECT_EQ(page.Body.SelStart(), kBreak);
+
+  // Backspace after the break takes the face before it; Delete before a break the tag's "<".
+  clickAt(docStartOf(1));
+  QTest::keyClick(body(), Qt::Key_Backspace);
+  EXPECT_TRUE(holds(kFace, 1, ""));
+  EXPECT_EQ(page.Body.SelStart(), kFace);
+  ASSERT_TRUE(shownAsModel());
+  clickAt(docEndOf(0));
+  QTest::keyClick(body(), Qt::Key_Delete);
+  EXPECT_TRUE(holds(kFace, 2, ""));
+  ASSERT_TRUE(shownAsModel());
+
+  // Typing at a break, then on until the paragraph outgrows the longest the view shows: the view
+  // breaks it again and the keys go on where the caret is.
+  page.Body.SetText("");
+  page.Body.SetText(text);
+  clickAt(docEndOf(0));
+  QTest::keyClicks(body(), "Z");
+  EXPECT_TRUE(holds(kBreak, 0, "Z"));
+  QTest::keyClicks(body(), QString(30, QLatin1Char('y')));
+  QTest::keyClicks(body(), "XY");
+  EXPECT_TRUE(holds(kBreak, 0, "Z" + std::string(30, 'y') + "XY"));
+  EXPECT_EQ(page.Body.SelStart(), kBreak + 33);
+  ASSERT_TRUE(shownAsModel());
+}
+
+TEST_F(DisplayBreaks, CopyCutPasteAndDropsAcrossABreakCarryTheModelsText) {
+  // Shift+Right from before the face to past the break and two characters of the tag.
+  clickAt(docEndOf(0) - 2);
+  ASSERT_EQ(page.Body.SelStart(), kFace);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(body(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(page.Body.SelText(), face + "<b");
+  body()->copy();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), face + "<b");
+  body()->cut();
+  EXPECT_TRUE(holds(kFace, 3, ""));
+  ASSERT_TRUE(shownAsModel());
+  body()->paste();
+  EXPECT_TRUE(holds(0, 0, ""));
+  EXPECT_EQ(page.Body.SelStart(), kFace + 3);
+  ASSERT_TRUE(shownAsModel());
+
+  // A long line pasted shows in paragraphs too.
+  QApplication::clipboard()->setText(QString(2500, QLatin1Char('p')));
+  page.Body.select(kBreak, 0);
+  body()->paste();
+  EXPECT_TRUE(holds(kBreak, 0, std::string(2500, 'p')));
+  ASSERT_TRUE(shownAsModel());
+  page.Body.SetText(text);
+
+  // A selection made with the mouse across two breaks copies as one line.
+  const QPoint from = pointAt(docStartOf(0) + 10), to = pointAt(docStartOf(2) + 5);
+  QTest::mousePress(body()->viewport(), Qt::LeftButton, {}, from);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(to), body()->viewport()->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(body()->viewport(), &drag);
+  QTest::mouseRelease(body()->viewport(), Qt::LeftButton, {}, to);
+  const int start = page.Body.SelStart(), length = page.Body.SelLength();
+  ASSERT_GT(length, doc()->findBlockByNumber(1).length());  // over the whole second paragraph
+  body()->copy();
+  EXPECT_EQ(fw::toUtf32(QApplication::clipboard()->text().toStdString()),
+            fw::toUtf32(text).substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+
+  // Text dropped from elsewhere just after a break goes in at the model's position there.
+  QMimeData mime;
+  mime.setText("<i>");
+  const QPoint where = pointAt(docStartOf(1));
+  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(body()->viewport(), &enter);
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(body()->viewport(), &drop);
+  EXPECT_TRUE(holds(kBreak, 0, "<i>"));
+  ASSERT_TRUE(shownAsModel());
+}
+
+TEST_F(DisplayBreaks, ReplacingAcrossABreakAndUndoingShowTheModel) {
+  // A replacement over the break, as find and replace makes it, then the page set back whole, as
+  // undo does.
+  page.Body.select(kFace - 5, 10);
+  page.Body.SetSelText("--");
+  EXPECT_TRUE(holds(kFace - 5, 10, "--"));
+  EXPECT_EQ(body()->textCursor().position(), docStartOf(0) + kFace - 3);
+  ASSERT_TRUE(shownAsModel());
+  page.Body.select(10, 0);
+  page.Body.SetSelText(std::string(3000, 'q'));  // a long insertion is broken as it comes in
+  ASSERT_TRUE(shownAsModel());
+  page.Body.SetText(text);
+  ASSERT_TRUE(shownAsModel());
+}
+
+TEST_F(DisplayBreaks, LineNumbersAndTheScrollPositionAreTheModels) {
+  std::string lines = "first\rsecond\r";
+  for (int i = 0; lines.size() < 6000; ++i) lines += "<b>long " + std::to_string(i) + "</b> ";
+  lines += "\r";
+  for (int i = 3; i < 200; ++i) lines += "line " + std::to_string(i) + "\r";
+  page.Body.SetText(lines);
+  settle();
+  ASSERT_GT(doc()->blockCount(), page.Body.lineCount() + 4);
+  QScrollBar* bar = body()->verticalScrollBar();
+  // The person scrolls until a later paragraph of the long line is at the top.
+  const int third = doc()->findBlockByNumber(4).firstLineNumber();
+  bar->setValue(third);
+  EXPECT_EQ(page.Body.ScrollPosition(), 2);
+  // A click in that paragraph is on the model's third line.
+  clickAt(docEndOf(4) - 1);
+  EXPECT_EQ(page.Body.LineNumAtCharPos(page.Body.SelStart()), 2);
+  EXPECT_GT(page.Body.SelStart(), 2000);
+  // The program scrolls to a line after the long one.
+  page.Body.SetScrollPosition(page.Body.LineNumAtCharPos(static_cast<int>(lines.find("line 50\r"))));
+  EXPECT_EQ(page.Body.ScrollPosition(), 50);
+  EXPECT_EQ(body()->cursorForPosition(QPoint(4, 4)).block().text(), "line 50");
+}
+
+TEST_F(DisplayBreaks, APressInTheSelectionKeepsItForADrag) {
+  // The selection a drag would carry stays through the press; a release that did not drag puts
+  // the caret where the press was.
+  page.Body.select(10, 20);
+  settle();
+  const QPoint in = pointAt(docStartOf(0) + 15);
+  QTest::mousePress(body()->viewport(), Qt::LeftButton, {}, in);
+  EXPECT_EQ(page.Body.SelStart(), 10);
+  EXPECT_EQ(page.Body.SelLength(), 20);
+  QTest::mouseRelease(body()->viewport(), Qt::LeftButton, {}, in);
+  EXPECT_EQ(page.Body.SelStart(), 15);
+  EXPECT_EQ(page.Body.SelLength(), 0);
 }
 
 }  // namespace

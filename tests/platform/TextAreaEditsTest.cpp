@@ -113,9 +113,38 @@ TEST(TextAreaEdits, ScatteredEditsReadBackAsAPlainStringEditedTheSameWay) {
   EXPECT_EQ(e.colors(), p.colors);
   EXPECT_EQ(e.lineCount(), p.lineOf(p.text.size()) + 1);
 
-  // A text set whole is no edit to replay.
-  e.SetText("new");
-  EXPECT_NE(e.lastChange().revision, e.revision());
+  // A text set whole records only where it differs from the text before, for the view to replay.
+  ASSERT_GT(p.text.size(), 20u);
+  const std::u32string snow = U"\u2603\u2603\u2603";
+  e.SetText(fw::toUtf8(p.text.substr(0, 10) + snow + p.text.substr(20)));
+  EXPECT_EQ(e.lastChange().revision, e.revision());
+  EXPECT_EQ(std::vector<int>({e.lastChange().start, e.lastChange().removed, e.lastChange().inserted}),
+            std::vector<int>({10, 10, 3}));
+}
+
+TEST(TextAreaEdits, ColourChangesAreTakenOnceAndMoveWithEdits) {
+  BareApp b;
+  b.app.runOpenSteps();
+  fw::TextArea& e = Form::get().Editor;
+  e.SetText("0123456789abcdefghij");
+  int from = -1, to = -1;
+  ASSERT_TRUE(e.takeColorChanges(from, to));  // a text set whole takes the text colour everywhere
+  EXPECT_EQ(std::vector<int>({from, to}), std::vector<int>({0, 20}));
+  EXPECT_FALSE(e.takeColorChanges(from, to));
+
+  e.beginColorUpdate();
+  e.colorRange(12, 3, fw::RGB(0, 0, 200));
+  e.colorRange(15, 2, fw::RGB(0, 0, 200));
+  e.select(2, 4);
+  e.SetSelText("X");  // three characters fewer before the colours
+  e.endColorUpdate();
+  ASSERT_TRUE(e.takeColorChanges(from, to));
+  EXPECT_EQ(std::vector<int>({from, to}), std::vector<int>({9, 14}));
+  // Colours whose characters are removed are no change to show.
+  e.colorRange(10, 4, fw::RGB(0, 0, 200));
+  e.select(8, 9);
+  e.SetSelText("");
+  EXPECT_FALSE(e.takeColorChanges(from, to));
 }
 
 TEST(TextAreaEdits, WholeTextColoursFillEveryCharacter) {

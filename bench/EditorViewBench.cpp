@@ -1,0 +1,282 @@
+// What the person waits for in the editors' view, beside a bare QPlainTextEdit holding the same text
+// ("Qt alone"), in one run, at 1 MB and 10 MB, on pages of short lines and of one line:
+//  - a typed key, with its layout and paint;
+//  - opening a page until it is painted, colour coding included, then the caret moved to the middle
+//    of the page and shown; Qt alone sets its plain text and paints it;
+//  - a replace session of 20,000 presses in the running program, painted after each press;
+// and, to choose how long the editor's display paragraphs may be, Qt alone typing into the one-line
+// page cut into paragraphs of a bounded length.
+//
+//   QT_QPA_PLATFORM=offscreen ./editor_view_bench --benchmark_counters_tabular=true
+// Peak memory (peak_MB) is the process's: run one case alone to read it, e.g.
+//   --benchmark_filter='BM_EditorOpen/MB:10/oneLine:1'
+#include <benchmark/benchmark.h>
+
+#include "QtDesktop.h"
+#include "SamplePages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/Startup.h"
+#include "app/TessaryApplication.h"
+#include "desktop/QtDriver.h"
+#include "desktop/QtWindowPeer.h"
+#include "mainwindow/MainWindow.h"
+#include "page/ColorCoding.h"
+#include "page/FindDialog.h"
+#include "platform/FolderItem.h"
+
+namespace {
+
+// A bare editor of the body's size, shown, with the text set and first painted.
+struct QtAlone {
+  QPlainTextEdit edit;
+  explicit QtAlone(const QString& text) {
+    edit.resize(475, 331);
+    edit.setPlainText(text);
+    edit.show();
+    edit.setFocus();
+    QCoreApplication::processEvents();
+  }
+};
+
+// The sample page with CR line ends as Qt's line feeds; with `paragraph` > 0 the one-line page cut
+// into paragraphs of that many characters.
+QString qtText(int megabytes, bool oneLine, int paragraph) {
+  QString text = QString::fromStdString(bench::pageText(megabytes, oneLine));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (paragraph > 0) {
+    QString cut;
+    cut.reserve(text.size() + text.size() / paragraph + 1);
+    for (qsizetype at = 0; at < text.size(); at += paragraph) {
+      if (at > 0) cut += QLatin1Char('\n');
+      cut += QStringView(text).mid(at, paragraph);
+    }
+    text = cut;
+  }
+  return text;
+}
+
+void typeKeys(benchmark::State& state, QWidget* editor) {
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(editor, &press);
+    QCoreApplication::processEvents();
+  }
+}
+
+std::string shape(benchmark::State& state) {
+  return std::to_string(state.range(0)) + " MB, " + (state.range(1) ? "one line" : "short lines");
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+bench::QtDesktop& desktop() { return bench::sharedDesktop(); }
+
+QPlainTextEdit* bodyEditor(bench::QtDesktop& d) {
+  return dynamic_cast<desktop::QtWindowPeer*>(d.window->peer())->content()->findChild<QPlainTextEdit*>("Body");
+}
+
+// Args: megabytes, one line, paragraph length (0: as the page's own lines).
+void BM_QtAloneKey(benchmark::State& state) {
+  desktop();  // the application, as the editor's benchmarks have it
+  const int paragraph = static_cast<int>(state.range(2));
+  QtAlone qt(qtText(static_cast<int>(state.range(0)), state.range(1) != 0, paragraph));
+  QTextCursor middle(qt.edit.document());
+  middle.setPosition(qt.edit.document()->characterCount() / 2);
+  qt.edit.setTextCursor(middle);
+  qt.edit.ensureCursorVisible();
+  QCoreApplication::processEvents();
+  typeKeys(state, &qt.edit);
+  state.SetLabel(shape(state) + (paragraph ? " in paragraphs of " + std::to_string(paragraph) : ""));
+}
+
+// A key typed in the middle of the colour-coded body.
+void BM_EditorKey(benchmark::State& state) {
+  bench::QtDesktop& d = desktop();
+  fw::TextArea& body = d.window->Body;
+  body.SetText(bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0));
+  tessary::applyColorCoding(body, tessary::CodedEditor::Body);
+  body.select(body.Length() / 2, 0);
+  QPlainTextEdit* editor = bodyEditor(d);
+  editor->setFocus();
+  editor->ensureCursorVisible();
+  QCoreApplication::processEvents();
+  // The first key after the page is set makes the model's room for edits there, once.
+  QKeyEvent first(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QCoreApplication::sendEvent(editor, &first);
+  QCoreApplication::processEvents();
+  const int before = body.Length();
+  typeKeys(state, editor);
+  if (body.Length() != before + static_cast<int>(state.iterations())) state.SkipWithError("the model missed keys");
+  state.SetLabel(shape(state));
+  body.SetText("");
+  QCoreApplication::processEvents();
+}
+
+// Qt alone: the plain text set and painted.
+void BM_QtAloneOpen(benchmark::State& state) {
+  desktop();
+  const QString text = qtText(static_cast<int>(state.range(0)), state.range(1) != 0, 0);
+  QtAlone qt(QString{});
+  for (auto _ : state) {
+    state.PauseTiming();
+    qt.edit.setPlainText(QString{});
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    qt.edit.setPlainText(text);
+    QCoreApplication::processEvents();
+  }
+  state.SetLabel(shape(state));
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+// The body as opening a page sets it, colour coded and painted, then the caret in the middle of the
+// page, shown.
+void BM_EditorOpen(benchmark::State& state) {
+  bench::QtDesktop& d = desktop();
+  fw::TextArea& body = d.window->Body;
+  const std::string& text = bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
+  QPlainTextEdit* editor = bodyEditor(d);
+  for (auto _ : state) {
+    state.PauseTiming();
+    body.SetText("");
+    body.SetTextColor(fw::RGB(0, 0, 0));
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    body.SetText(text);
+    tessary::applyColorCoding(body, tessary::CodedEditor::Body);
+    QCoreApplication::processEvents();
+    body.select(body.Length() / 2, 0);
+    editor->ensureCursorVisible();
+    QCoreApplication::processEvents();
+  }
+  state.SetLabel(shape(state));
+  state.counters["peak_MB"] = peakMegabytes();
+  body.SetText("");
+  QCoreApplication::processEvents();
+}
+
+// ---- Replace presses in the running program, its main window painted after each
+
+constexpr int kPresses = 20000;
+
+class CountingQtDriver : public desktop::QtDriver {
+public:
+  int messages = 0;
+  void msgBox(const std::string&) override { ++messages; }
+};
+
+struct Program {
+  std::filesystem::path root;
+  std::unique_ptr<CountingQtDriver> driver;
+  std::unique_ptr<tessary::TessaryApplication> app;
+  Program() {
+    desktop();
+    root = std::filesystem::temp_directory_path() / ("tessary-view-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "app");
+    fw::setApplicationFolder(root / "app");
+    driver = std::make_unique<CountingQtDriver>();
+    app = tessary::startUp(*driver);
+    app->runOpenSteps();
+    QCoreApplication::processEvents();
+  }
+  ~Program() { std::filesystem::remove_all(root); }
+};
+
+Program& program() {
+  static Program* p = [] {
+    auto* made = new Program;
+    bench::closers().push_back([made] { delete made; });
+    return made;
+  }();
+  return *p;
+}
+
+// `megabytes` million characters of the sample markup, as short lines or one line, with "Zebra"
+// kPresses times, evenly through it.
+const std::string& zebraPage(int megabytes, bool oneLine) {
+  static std::map<std::pair<int, bool>, std::string> pages;
+  std::string& text = pages[{megabytes, oneLine}];
+  if (text.empty()) {
+    const std::string& filler = bench::pageText(megabytes, oneLine);
+    const size_t chunk = filler.size() / kPresses;
+    for (int m = 0; m < kPresses; ++m) text += "Zebra" + filler.substr(m * chunk, chunk - 5);
+  }
+  return text;
+}
+
+// One Find, one Replace, then Find Again until kPresses presses, each replacing a "Zebra" by
+// "Horses", with a paint after each press.
+void BM_ReplaceSessionInView(benchmark::State& state) {
+  Program& p = program();
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  tessary::FindDialog& find = tessary::FindDialog::get();
+  const std::string& text = zebraPage(static_cast<int>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.app->boundary([&] {
+      main.Body.SetText(text);
+      main.displayBody();
+      main.Body.select(0, 0);
+      find.EditField1.SetText("zebra");
+      find.EditField2.SetText("Horses");
+      find.CheckBox1.SetValue(true);
+    });
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    find.OKButton.userPush();
+    QCoreApplication::processEvents();
+    find.ReplaceButton.userPush();
+    QCoreApplication::processEvents();
+    for (int press = 2; press < kPresses; ++press) {
+      p.app->boundary([&] { main._EditFindAgain_Action(); });
+      QCoreApplication::processEvents();
+    }
+    state.PauseTiming();
+    if (main.Body.Length() != static_cast<int>(text.size()) + kPresses - 1) state.SkipWithError("not every match was replaced");
+    p.app->boundary([&] { main.Body.SetText(""); });
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.SetLabel(shape(state) + ", " + std::to_string(kPresses) + " presses");
+  state.SetItemsProcessed(state.iterations() * kPresses);  // presses per second
+}
+
+void shapes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"MB", "oneLine"});
+  for (int oneLine : {0, 1})
+    for (int mb : {1, 10}) b->Args({mb, oneLine});
+}
+
+BENCHMARK(BM_QtAloneKey)
+    ->ArgNames({"MB", "oneLine", "paragraph"})
+    ->Args({1, 0, 0})
+    ->Args({10, 0, 0})
+    ->Args({10, 1, 500})
+    ->Args({10, 1, 1000})
+    ->Args({10, 1, 2000})
+    ->Args({10, 1, 4000})
+    ->Args({1, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorKey)->Apply(shapes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtAloneOpen)->Apply(shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen)->Apply(shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }
