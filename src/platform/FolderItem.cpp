@@ -266,7 +266,7 @@ fs::path homeFolder() {
 
 fs::path userDataFolder() {
   if (const char* chosen = std::getenv(kDataFolderVariable); chosen && chosen[0]) return normalised(chosen);
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // XDG ignores a relative XDG_DATA_HOME.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return normalised(fs::path(xdg) / "Tessary");
   return normalised(homeFolder() / ".local" / "share" / "Tessary");
 }
