@@ -12,41 +12,17 @@
 #include "platform/FolderItem.h"
 #include "support/TempFolder.h"
 #include "QtFixture.h"
+#include "RealProgram.h"
 
 using namespace desktoptest;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A sanitized program starting on a busy machine: generous, and only ever waited out by a failure.
-constexpr int kDeadlineMs = 120000;
-
-// Runs the Qt loop until `done` holds or the deadline passes; whether it held.
-bool runUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(20);
-  QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
 // The real program on a data folder, started from `folder` with these arguments.
 void start(QProcess& program, const fs::path& dataFolder, const fs::path& folder, const QStringList& arguments) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QString::fromLatin1(fw::kDataFolderVariable), QString::fromStdString(dataFolder.string()));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  program.setProcessEnvironment(environment);
-  program.setWorkingDirectory(QString::fromStdString(folder.string()));
-  program.setProcessChannelMode(QProcess::ForwardedChannels);
-  program.start(QStringLiteral(TESSARY_EXECUTABLE), arguments);
-  ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+  startProgram(program, TESSARY_EXECUTABLE, dataFolder, folder, arguments);
 }
-
-bool finished(const QProcess& program) { return program.state() == QProcess::NotRunning; }
 
 // A copy listens on its data folder's name once it has started.
 bool listening(const QString& serverName) {
