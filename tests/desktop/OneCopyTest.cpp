@@ -56,6 +56,21 @@ TEST_F(OneCopyTest, ASecondStartOnTheSameDataFolderHandsItsFilesOverAndEnds) {
   EXPECT_FALSE(fs::exists(ours / "Tessary Library"));  // the second start never opened the library
 }
 
+// Linux file names are bytes: a name that is not UTF-8 must reach the copy that runs as the same
+// bytes, so that it can name that file in its refusal (text made of it would name another file).
+TEST_F(OneCopyTest, ANameThatIsNotUtf8IsHandedOverAsItsBytes) {
+  ASSERT_TRUE(copy);
+  const fs::path page = temp.write("site/caf\xE9.html", "<p>hi</p>");
+  QProcess second;
+  // QProcess takes its arguments as text; the shell passes the raw byte on.
+  startProgram(second, "/bin/sh", ours, temp.path() / "site",
+               {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.html')\""),
+                QString::fromStdString(TESSARY_EXECUTABLE)});
+  ASSERT_TRUE(runUntil([&] { return finished(second) && !app.opened.empty(); }));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+}
+
 // Today the program ends on SIGTERM without a word, and every project change of the run is lost.
 TEST_F(OneCopyTest, AnotherDataFolderRunsAloneAndKeepsItsLibraryWhenTheSessionEnds) {
   ASSERT_TRUE(copy);
