@@ -10,7 +10,4 @@ bool MainWindow::_FileUpload_Action() {
   return false;
 }
 
-// Images come with the drawer's image insertion.
-bool MainWindow::_ContentImage_Action() { return false; }
-
 }  // namespace tessary

@@ -133,4 +133,10 @@ bool MainWindow::_ContentMovie_Action() {
   return false;
 }
 
+bool MainWindow::_ContentImage_Action() {
+  fw::Ref<fw::FolderItem> picture = fw::driver().openFileDialog("image/jpeg;image/gif;image/png");
+  if (!picture.isNil()) PartsDrawer::get().makeImage(picture);
+  return false;
+}
+
 }  // namespace tessary

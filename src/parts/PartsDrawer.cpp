@@ -80,6 +80,7 @@ PartsDrawer::PartsDrawer() {
 
   Images.onOpen = [this] { Images_Open(); };
   Images.onChange = [this] { Images_Change(); };
+  Images.onDoubleClick = [this] { Images_DoubleClick(); };
   Clips.onDragRow = [this](fw::DragItem& drag, int row) { return Clips_DragRow(drag, row); };
   Clips.onOpen = [this] { Clips_Open(); };
   Clips.onDropObject = [this](fw::DragItem& obj, int action) { Clips_DropObject(obj, action); };

@@ -54,6 +54,12 @@ public:
   // ---- Images
   void Images_Open();
   void Images_Change();
+  // While the body is shown a movie is embedded and any other file inserted as an image; otherwise
+  // the file opens as App().openFile opens it.
+  void Images_DoubleClick();
+  // Inserts the picture through the image sheet when the body editor had the focus last, moving it
+  // beside the page on request and recording it; otherwise opens it in a viewer.
+  void makeImage(fw::Ref<fw::FolderItem> f);
 
   // ---- Clips (Clips.cpp)
   // Empties Clips and lists the folder's visible items in the folder's order.

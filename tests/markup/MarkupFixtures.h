@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AskDialog.h"
+#include "app/CopyMessage.h"
 #include "library/LibraryFiles.h"
 #include "markup/FormDialogs.h"
 #include "markup/StyleDialog.h"
@@ -49,6 +50,31 @@ inline void willAnswerPrompt(TestApp& app, const std::string& prompt, const std:
     EXPECT_EQ(d.EditField1.Text(), "");
     d.EditField1.userType(answer);
     d.OKButton.userPush();
+  });
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+inline Rows libraryRows() {
+  Rows rows;
+  const fw::ListBox& list = tessary::MainWindow::get().LibraryItems;
+  for (int r = 0; r < list.ListCount(); ++r) rows.push_back(list.rowCells(r));
+  return rows;
+}
+
+inline Names drawerImages() {
+  Names rows;
+  const fw::ListBox& list = tessary::PartsDrawer::get().Images;
+  for (int r = 0; r < list.ListCount(); ++r) rows.push_back(list.Cell(r, 0));
+  return rows;
+}
+
+// The question whether to move the movie or image (`kind`) beside the page, answered.
+inline void willAnswerMoveOf(TestApp& app, const std::string& kind, bool move) {
+  app.user.willAnswer<tessary::CopyMessage>([=](tessary::CopyMessage& d) {
+    EXPECT_EQ(d.StaticText1.Text(), "Move this " + kind + " to the project folder?");
+    EXPECT_EQ(d.StaticText2.Text(),
+              "If you cancel, you must supply a path to the " + kind + " for it to appear in your web page.");
+    (move ? d.OKButton : d.CancelButton).userPush();
   });
 }
 

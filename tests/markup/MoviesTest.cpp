@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/CopyMessage.h"
 #include "app/HelpMessage.h"
 #include "library/Records.h"
 #include "markup/MarkupFixtures.h"
@@ -29,28 +28,7 @@ std::string tag(const std::string& name, int width, int height) {
          "\" controller=\"true\" autostart=\"false\" kioskmode=\"true\">";
 }
 
-using Rows = std::vector<std::vector<std::string>>;
-Rows libraryRows() {
-  Rows rows;
-  const fw::ListBox& list = MainWindow::get().LibraryItems;
-  for (int r = 0; r < list.ListCount(); ++r) rows.push_back(list.rowCells(r));
-  return rows;
-}
-
-Names drawerImages() {
-  Names rows;
-  const fw::ListBox& list = PartsDrawer::get().Images;
-  for (int r = 0; r < list.ListCount(); ++r) rows.push_back(list.Cell(r, 0));
-  return rows;
-}
-
-void willAnswerMove(TestApp& app, bool move) {
-  app.user.willAnswer<CopyMessage>([=](CopyMessage& d) {
-    EXPECT_EQ(d.StaticText1.Text(), "Move this movie to the project folder?");
-    EXPECT_EQ(d.StaticText2.Text(), "If you cancel, you must supply a path to the movie for it to appear in your web page.");
-    (move ? d.OKButton : d.CancelButton).userPush();
-  });
-}
+void willAnswerMove(TestApp& app, bool move) { willAnswerMoveOf(app, "movie", move); }
 
 void willAcknowledge(TestApp& app, std::string* headline, std::string* why = nullptr) {
   app.user.willAnswer<HelpMessage>([=](HelpMessage& d) {

@@ -1,0 +1,222 @@
+// Image insertion: through the image sheet into the body, beside the page and into the library; a
+// viewer instead while the body is not where the person works; and what a double-click on the
+// drawer's image list does in each view.
+#include <gtest/gtest.h>
+
+#include "markup/ImageDialog.h"
+#include "markup/MarkupFixtures.h"
+#include "page/ImageView.h"
+
+using namespace tessary;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTag = "<img src=\"pic.gif\" width=120 height=80 border=0 align=left>";
+// A movie of the project, listed in the drawer with its pictures.
+const std::string kMovieRecord = "clip.mov\tShop\tvideo/quicktime\t/films/clip.mov\t\r";
+
+// The image sheet confirmed as it opens; keeps what it showed.
+void willConfirmImage(TestApp& app, std::string* shown = nullptr) {
+  app.user.willAnswer<ImageDialog>([=](ImageDialog& d) {
+    if (shown) *shown = d.imageID.Text() + " " + d.widthCoord.Text() + "x" + d.heightCoord.Text();
+    d.okButton.userPush();
+  });
+}
+
+// Content > Image... with `file` chosen; `then` scripts what comes after the choice.
+void insert(TestApp& app, const fs::path& file, const std::function<void()>& then = {}) {
+  app.user.willChooseFile(file);
+  if (then) then();
+  ASSERT_TRUE(app.user.chooseMenuItem("ContentImage"));
+  EXPECT_EQ(app.user.fileDialogs.back(), "open:image/jpeg;image/gif;image/png");
+}
+
+}  // namespace
+
+TEST(ImageInsertion, WhereThePictureLiesDecidesTheQuestionAndTheRecordTheLibraryFileKeeps) {
+  enum Answer { NoQuestion, Move, Keep };
+  struct Case {
+    std::string name, lies, records;  // where the picture lies; records before, beside the movie's
+    Answer answer;
+    std::string recorded;  // the record the library ends with for the picture; empty: none added
+  };
+  const std::string pics = "pics/pic.gif";
+  const Case cases[] = {
+      {"beside the page", "site/pic.gif", "", NoQuestion, "pic.gif\tShop\timage/gif\tsite/pic.gif\t"},
+      // Only the page's folder itself counts.
+      {"in a subfolder, kept there", "site/images/pic.gif", "", Keep,
+       "pic.gif\tShop\timage/gif\tsite/images/pic.gif\t"},
+      {"moved, with its record and remarks", pics, "pic.gif\tShop\timage/gif\t" + pics + "\tlogo\r", Move,
+       "pic.gif\tShop\timage/gif\tsite/pic.gif\tlogo"},
+      {"recorded already under another project", pics, "pic.gif\tBlog\timage/gif\t" + pics + "\t\r", Keep, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app(false);
+    const std::string root = app.temp.path().string() + "/";
+    auto rooted = [&](std::string text) {
+      for (size_t at = text.find('\t'); at != std::string::npos; at = text.find('\t', at + 1))
+        if (text.compare(at + 1, 4, "site") == 0 || text.compare(at + 1, 4, "pics") == 0) text.insert(at + 1, root);
+      return text;
+    };
+    MainWindow& main = bodyOfShopPage(app, kMovieRecord + rooted(c.records));
+    const fs::path file = app.temp.write(c.lies, picture(120, 80));
+    const Names drawer = drawerImages();
+    std::string shown;
+    insert(app, file, [&] {
+      willConfirmImage(app, &shown);
+      if (c.answer != NoQuestion) willAnswerMoveOf(app, "image", c.answer == Move);
+    });
+    EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+    EXPECT_EQ(shown, "pic.gif 120x80");
+    EXPECT_FALSE(fw::liveWindow<ImageDialog>());
+    // The tag names the picture alone, wherever it ends up.
+    EXPECT_EQ(main.Body.Text(), "<body>" + kTag + "hello world</body>");
+    EXPECT_EQ(fs::exists(file), c.answer != Move);
+    if (c.recorded.empty()) {
+      EXPECT_EQ(libraryRows().size(), 4u);
+      EXPECT_FALSE(main.libraryHasChanged);
+      EXPECT_EQ(drawerImages(), drawer);
+    } else {
+      const Rows rows = libraryRows();
+      std::string last;
+      for (const std::string& cell : rows.back()) last += (last.empty() ? "" : "\t") + cell;
+      EXPECT_EQ(last, rooted(c.recorded));
+      // The moved picture's old record is gone.
+      EXPECT_EQ(libraryRows().size(), 4u);
+      EXPECT_TRUE(main.libraryHasChanged);
+      // The drawer lists the project's pictures and its movies, in library order.
+      EXPECT_EQ(drawerImages(), (Names{"clip.mov", "pic.gif"}));
+    }
+    // The page stays open in its project.
+    EXPECT_EQ(main.Library.ListIndex(), 1);
+    EXPECT_EQ(main.Filename.Text(), "about.html");
+
+    willAnswerUnsaved(app, "Dont");
+    main.userClose();
+    if (!c.recorded.empty()) {
+      EXPECT_NE(readLibrary(app).find(rooted(c.recorded) + "\r"), std::string::npos) << readLibrary(app);
+    }
+  }
+}
+
+TEST(ImageInsertion, ACancelledSheetAPictureThatCannotBeReadOrAMoveThatFailsChangesNothing) {
+  struct Case {
+    std::string name, content;
+    bool nameTaken;
+    std::function<void(TestApp&, std::string*)> answers;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"cancelled", picture(120, 80), false,
+       [](TestApp& app, std::string*) {
+         app.user.willAnswer<ImageDialog>([](ImageDialog& d) { d.cancelButton.userPush(); });
+       },
+       ""},
+      // No sheet either: it would show a size the picture does not have.
+      {"no picture", "plain words", false,
+       [](TestApp& app, std::string* said) { willAcknowledgeNotice(app, said); },
+       "“pic.gif” cannot be inserted."},
+      {"name taken beside the page", picture(120, 80), true,
+       [](TestApp& app, std::string* said) {
+         willConfirmImage(app);
+         willAnswerMoveOf(app, "image", true);
+         willAcknowledgeNotice(app, said);
+       },
+       "The image “pic.gif” was not moved."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app(false);
+    const fs::path away = app.temp.path() / "pics" / "pic.gif";
+    MainWindow& main = bodyOfShopPage(app, "pic.gif\tShop\timage/gif\t" + away.string() + "\tlogo\r");
+    app.temp.write("pics/pic.gif", c.content);
+    if (c.nameTaken) app.temp.write("site/pic.gif", "another");
+    const std::string body = main.Body.Text();
+    const Rows records = libraryRows();
+    std::string said;
+    insert(app, away, [&] { c.answers(app, &said); });
+    EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+    EXPECT_EQ(said.substr(0, c.notice.size()), c.notice);
+    EXPECT_EQ(main.Body.Text(), body);
+    EXPECT_FALSE(main.DataHasChanged);
+    EXPECT_EQ(libraryRows(), records);
+    EXPECT_FALSE(main.libraryHasChanged);
+    EXPECT_EQ(app.temp.read("pics/pic.gif"), c.content);
+    if (c.nameTaken) EXPECT_EQ(app.temp.read("site/pic.gif"), "another");
+    EXPECT_FALSE(fw::liveWindow<ImageDialog>());
+    // The sheet, closed on every way out, starts from the next picture's values.
+    const fs::path next = app.temp.write("pics/next.gif", picture(30, 20));
+    std::string shown;
+    insert(app, next, [&] {
+      willConfirmImage(app, &shown);
+      willAnswerMoveOf(app, "image", false);
+    });
+    EXPECT_EQ(shown, "next.gif 30x20");
+  }
+}
+
+TEST(ImageInsertion, WithoutTheBodyFocusedThePictureOpensInAViewerAndAnUnsavedPageIsTold) {
+  TestApp app(false);
+  MainWindow& main = bodyOfShopPage(app);
+  const fs::path pic = app.temp.write("pics/pic.gif", picture(120, 80));
+  main.Library.userFocus();
+  const std::string body = main.Body.Text();
+  insert(app, pic);
+  ImageView* viewer = fw::liveWindow<ImageView>();
+  ASSERT_TRUE(viewer);
+  EXPECT_FALSE(fw::liveWindow<ImageDialog>());
+  EXPECT_EQ(main.Body.Text(), body);
+  EXPECT_EQ(libraryRows().size(), 2u);
+  viewer->userClose();
+
+  ASSERT_TRUE(app.user.chooseMenuItem("FileNew"));  // a page never saved
+  main.BodyButton.userClick();
+  main.Body.userMouseDown(1, 1, 0);
+  std::string said;
+  insert(app, pic, [&] { willAcknowledgeNotice(app, &said); });
+  EXPECT_EQ(said,
+            "Please save your web page before adding images to it. "
+            "Tessary does not know what project this web page belongs to if you don't save it.");
+  EXPECT_FALSE(fw::liveWindow<ImageDialog>());
+  EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+}
+
+TEST(ImageInsertion, ADoubleClickInTheDrawerInsertsEmbedsOrOpensByTheView) {
+  TestApp app(false);
+  const fs::path pic = app.temp.write("site/pic.gif", picture(120, 80));
+  const fs::path clip = app.temp.write("site/clip.mov", readFile(fs::path(TESSARY_SOURCE_DIR) / "tests/markup/movies/rotated.mov"));
+  const fs::path notes = app.temp.write("site/notes.txt", "plain words");
+  MainWindow& main = bodyOfShopPage(app, recordLine("Shop", pic, "image/gif") + recordLine("Shop", clip, "video/quicktime") +
+                                             "gone.gif\tShop\timage/gif\t/nowhere/gone.gif\t\r" +
+                                             recordLine("Shop", notes, "text/plain"));
+  PartsDrawer& drawer = PartsDrawer::get();
+  drawer.PartsSelect.userSelect(1);
+  ASSERT_EQ(drawerImages(), (Names{"pic.gif", "clip.mov", "gone.gif", "notes.txt"}));
+
+  willConfirmImage(app);
+  drawer.Images.userDoubleClick(0);
+  EXPECT_FALSE(drawer.PushButton1.Enabled() || drawer.PushButton2.Enabled());
+  // The movie lies beside the page too: nothing is asked.
+  drawer.Images.userDoubleClick(1);
+  EXPECT_EQ(main.Body.Text(), "<body>" + kTag +
+                                  "<embed src=\"clip.mov\" width=\"240\" height=\"336\" controller=\"true\" "
+                                  "autostart=\"false\" kioskmode=\"true\">hello world</body>");
+  // A record whose file is gone: nothing. Any file that is no movie goes to the image sheet.
+  const std::string body = main.Body.Text();
+  drawer.Images.userDoubleClick(2);
+  std::string said;
+  willAcknowledgeNotice(app, &said);
+  drawer.Images.userDoubleClick(3);
+  EXPECT_EQ(said.rfind("“notes.txt” cannot be inserted.", 0), 0u) << said;
+  EXPECT_EQ(main.Body.Text(), body);
+
+  // In the head view the picture opens in a viewer.
+  main.HeadButton.userClick();
+  drawer.Images.userDoubleClick(0);
+  EXPECT_TRUE(fw::liveWindow<ImageView>());
+  EXPECT_EQ(main.Body.Text(), body);
+  EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+}
