@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmediainfo-dev
+  xdg-utils
   xvfb xauth imagemagick
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
 )

@@ -74,7 +74,7 @@ bool TessaryApplication::_AppleAbout_Action() {
 bool TessaryApplication::_HelpTessaryHelp_Action() {
   // A missing guide is no error: the command quietly does nothing.
   fw::Ref<fw::FolderItem> guide = fw::GetFolderItem("Tessary Guide.pdf");
-  if (guide->Exists()) guide->Launch(true);
+  if (guide->Exists() && !guide->Launch(true)) showRefusal("“" + guide->Name() + "” could not be opened.", guide->LastError());
   return false;
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -11,7 +10,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -463,15 +464,64 @@ int QtDriver::popUpMenu(const std::vector<std::string>& rows) {
 // --------------------------------------------------------------------------------------------
 // The desktop.
 
-bool QtDriver::launch(const std::string& absolutePath) {
-  if (absolutePath.empty() || !std::filesystem::path(absolutePath).is_absolute()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(absolutePath)));
+namespace {
+
+// Hands a file or a web address to the desktop's opener, as an argument, never through a shell.
+// The opener ends at once when nothing can open it (no web browser installed, say); one still
+// running after a moment has started something (without a desktop of its own it runs the browser
+// in the foreground) and is left to run on its own.
+bool openWithDesktop(const QString& target, std::string& why) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) {
+    why = "The desktop's opener (xdg-open) is not installed.";
+    return false;
+  }
+  auto* process = new QProcess;
+  process->setProgram(opener);
+  process->setArguments({target});
+  // What it prints is for a terminal; the person is told in a notice.
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start();
+  if (!process->waitForStarted()) {
+    why = "The desktop's opener (xdg-open) could not be started.";
+    delete process;
+    return false;
+  }
+  if (!process->waitForFinished(1500)) {
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
+  }
+  const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+  delete process;
+  switch (code) {
+    case 0: return true;
+    case 2: why = "It is not there."; break;
+    case 3: why = "No program to open it with was found."; break;
+    case 4: why = "The program that opens it failed."; break;
+    default: why = "The desktop could not open it."; break;
+  }
+  return false;
 }
 
-void QtDriver::showURL(const std::string& url) {
+}  // namespace
+
+bool QtDriver::launch(const std::string& absolutePath, std::string& why) {
+  if (absolutePath.empty() || !std::filesystem::path(absolutePath).is_absolute()) {
+    why = "Only a file named by its whole path can be opened.";
+    return false;
+  }
+  return openWithDesktop(QString::fromStdString(absolutePath), why);
+}
+
+bool QtDriver::showURL(const std::string& url, std::string& why) {
   QUrl u(QString::fromStdString(url), QUrl::TolerantMode);
   if (u.scheme().isEmpty()) u = QUrl::fromUserInput(QString::fromStdString(url));
-  if (u.isValid()) QDesktopServices::openUrl(u);
+  if (!u.isValid()) {
+    why = "It is no web address.";
+    return false;
+  }
+  return openWithDesktop(u.toString(QUrl::FullyEncoded), why);
 }
 
 int QtDriver::textHeight(const std::string& text, const std::string& font, int size, int width) {

@@ -40,8 +40,8 @@ public:
   bool pickColor(const std::string& prompt, fw::Color& color) override;
   void msgBox(const std::string& text) override;
   int popUpMenu(const std::vector<std::string>& rows) override;
-  bool launch(const std::string& absolutePath) override;
-  void showURL(const std::string& url) override;
+  bool launch(const std::string& absolutePath, std::string& why) override;
+  bool showURL(const std::string& url, std::string& why) override;
   int textHeight(const std::string& text, const std::string& font, int size, int width) override;
   int screenWidth() override;
   std::vector<std::string> installedFonts() override;

@@ -10,6 +10,7 @@
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
 #include "library/LibraryFile.h"
+#include "library/NameCheck.h"
 #include "mainwindow/FontSizeDialog.h"
 #include "parts/PartsDrawer.h"
 #include "platform/Strings.h"
@@ -397,10 +398,13 @@ void MainWindow::BevelButton1_Open() {
 }
 
 void MainWindow::BevelButton1_Action() {
-  if (BevelButton1.MenuValue() == 0) fw::ShowURL(kProductPage);
-  if (BevelButton1.MenuValue() == 1) fw::ShowURL(kHtmlReference);
-  if (BevelButton1.MenuValue() == 2) fw::ShowURL(kCssReference);
-  if (BevelButton1.MenuValue() == 3) fw::ShowURL(kPhpManual);
+  auto show = [](const char* url) {
+    if (std::string why; !fw::ShowURL(url, why)) showRefusal("The page " + std::string(url) + " could not be opened.", why);
+  };
+  if (BevelButton1.MenuValue() == 0) show(kProductPage);
+  if (BevelButton1.MenuValue() == 1) show(kHtmlReference);
+  if (BevelButton1.MenuValue() == 2) show(kCssReference);
+  if (BevelButton1.MenuValue() == 3) show(kPhpManual);
 }
 
 void MainWindow::Filename_Open() { Filename.SetParent(nullptr); }

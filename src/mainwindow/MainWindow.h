@@ -106,6 +106,8 @@ public:
   std::string encodeSysDefault(const std::string& text) const;
   // Forgets the open page: no file, no page parts, no unsaved edits. The editors keep their texts.
   void makeCurrentFileNil();
+  // Opens the saved page in the web browser, or says why it could not.
+  void showInBrowser(fw::Ref<fw::FolderItem> page);
   // The views.
   void displayHead();
   void displayBody();

@@ -123,7 +123,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
     return;
   }
   if (isOneOf(type, {"video/quicktime"})) {
-    f->Launch(true);
+    if (!f->Launch(true)) showRefusal("“" + shownOnOneLine(f->Name()) + "” could not be opened.", f->LastError());
     endStep();
     return;
   }

@@ -19,12 +19,17 @@ void MainWindow::Canvas1_MouseUp(int, int) {
   colorCode("Body");
   // Only what was just written is opened: after a failed save the file on disk is the old page,
   // and showing it would pass it off as the one in the editors.
-  if (saveFile() && !currentFile.isNil()) currentFile->Launch(true);
+  if (saveFile() && !currentFile.isNil()) showInBrowser(currentFile);
 }
 
 bool MainWindow::_WindowPreviewwithBrowser_Action() {
-  if (!currentFile.isNil() && saveFile()) currentFile->Launch(true);
+  if (!currentFile.isNil() && saveFile()) showInBrowser(currentFile);
   return false;
+}
+
+void MainWindow::showInBrowser(fw::Ref<fw::FolderItem> page) {
+  if (!page->Launch(true))
+    showRefusal("“" + shownOnOneLine(page->Name()) + "” could not be shown in a web browser.", page->LastError());
 }
 
 }  // namespace tessary

@@ -187,7 +187,8 @@ inline void userEvent(const std::function<void()>& f) {
 
 // Shorthands the program uses.
 inline void MsgBox(const std::string& text) { driver().msgBox(text); }
-inline void ShowURL(const std::string& url) { driver().showURL(url); }
+// Opens a web address in the default web browser; false, with the reason in `why`, when it could not.
+inline bool ShowURL(const std::string& url, std::string& why) { return driver().showURL(url, why); }
 inline bool IsContextualClick() { return Application::current() && Application::current()->IsContextualClick(); }
 
 }  // namespace fw

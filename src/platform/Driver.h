@@ -45,9 +45,10 @@ public:
   // Pops a contextual menu up at the mouse; the chosen row, or -1 when dismissed.
   virtual int popUpMenu(const std::vector<std::string>& rows) = 0;
 
-  // The desktop. Both take an absolute path or a full URL and never go through a shell.
-  virtual bool launch(const std::string& absolutePath) = 0;
-  virtual void showURL(const std::string& url) = 0;
+  // The desktop. Both take an absolute path or a full URL and never go through a shell. False, with
+  // the reason in `why`, when nothing could open it (no web browser installed, say).
+  virtual bool launch(const std::string& absolutePath, std::string& why) = 0;
+  virtual bool showURL(const std::string& url, std::string& why) = 0;
 
   // System queries.
   // The height in pixels that `text` takes when wrapped at `width` in this font and size (as a

@@ -240,7 +240,11 @@ Ref<TextInputStream> FolderItem::OpenAsTextFile() const { return TextInputStream
 
 Ref<Picture> FolderItem::OpenAsPicture() const { return Picture::fromFile(path_); }
 
-bool FolderItem::Launch(bool activate) const { return driver().launch(AbsolutePath()); }
+bool FolderItem::Launch(bool activate) {
+  lastError_.clear();
+  std::string why;
+  return driver().launch(AbsolutePath(), why) || failed(why);
+}
 
 Ref<FolderItem> GetFolderItem(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return nullptr;

@@ -52,7 +52,7 @@ public:
   // copy stands under its name the move has succeeded: an original that could not be removed then
   // is told in LastNotice. The reference follows the file to its new place.
   bool MoveFileTo(const FolderItem& folder);
-  // Why the last of CreateAsFolder, Delete or MoveFileTo failed.
+  // Why the last of CreateAsFolder, Delete, MoveFileTo or Launch failed.
   const std::string& LastError() const { return lastError_; }
   // What the last MoveFileTo that succeeded left undone; "" when nothing.
   const std::string& LastNotice() const { return lastNotice_; }
@@ -73,7 +73,7 @@ public:
   Ref<Picture> OpenAsPicture() const;
   // Opens the file with the desktop's default application, through the driver. The classic
   // "activate" flag is taken but not passed on: the desktop opens the file as it always does.
-  bool Launch(bool activate = true) const;
+  bool Launch(bool activate = true);
 
   const std::filesystem::path& path() const { return path_; }
 

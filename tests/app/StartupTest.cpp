@@ -8,6 +8,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AskDialog.h"
+#include "app/HelpMessage.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
@@ -185,6 +186,15 @@ TEST(Application, UserGuideOpensOnlyWhenItIsThere) {
   const auto guide = app.temp.write("app/Tessary Guide.pdf", "%PDF-1.4");
   EXPECT_TRUE(app.user.chooseMenuItem("HelpTessaryHelp"));
   EXPECT_EQ(app.user.launched, std::vector<std::string>{guide.string()});
+
+  app.user.launchSucceeds = false;
+  app.user.willAnswer<HelpMessage>([&](HelpMessage& m) {
+    EXPECT_EQ(m.StaticText1.Text(), "“Tessary Guide.pdf” could not be opened.");
+    EXPECT_EQ(m.StaticText2.Text(), app.user.launchFailure);
+    m.OKButton.userPush();
+  });
+  EXPECT_TRUE(app.user.chooseMenuItem("HelpTessaryHelp"));
+  EXPECT_TRUE(app.user.scriptDone());
 }
 
 TEST(Application, DefaultFontFollowsTheSystemVersion) {

@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/FileTypes.h"
 #include "platform/TextArea.h"
+#include "support/TempFolder.h"
 
 namespace desktoptest {
 namespace {
@@ -271,7 +272,45 @@ TEST(Fonts, EachFamilyOnceByItsPlainName) {
             (std::vector<std::string>{"Helvetica", "Courier", "Noto Sans", "Odd [Name"}));
 }
 
-TEST_F(Dialogs, LaunchRefusesRelativePaths) { EXPECT_FALSE(driver.launch("notes/index.html")); }
+TEST_F(Dialogs, LaunchRefusesRelativePaths) {
+  std::string why;
+  EXPECT_FALSE(driver.launch("notes/index.html", why));
+  EXPECT_FALSE(why.empty());
+}
+
+// The desktop's opener is a stand-in on PATH that records what it was given and ends with the
+// status the case asks for, as the real one does when nothing can open the file.
+TEST_F(Dialogs, LaunchAndShowURLSayWhyTheDesktopCouldNotOpenIt) {
+  testsupport::TempFolder temp;
+  const auto opener = temp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\nread status < \"$0.status\"\nexit $status\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(opener.parent_path().string()));
+  const std::string page = (temp.path() / "my $(page).html").string();
+  struct Case {
+    const char* status;
+    bool opened;
+    std::string why;
+  };
+  for (const Case& c : {Case{"0", true, ""}, Case{"3", false, "No program to open it with was found."},
+                        Case{"4", false, "The program that opens it failed."}}) {
+    SCOPED_TRACE(c.status);
+    temp.write("bin/xdg-open.status", c.status);
+    std::string why;
+    EXPECT_EQ(driver.launch(page, why), c.opened);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(temp.read("bin/xdg-open.got"), page);  // as one argument, never through a shell
+    why.clear();
+    EXPECT_EQ(driver.showURL("https://example.org/a b", why), c.opened);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(temp.read("bin/xdg-open.got"), "https://example.org/a%20b");
+  }
+  std::filesystem::remove(opener);
+  std::string why;
+  EXPECT_FALSE(driver.showURL("https://example.org/", why));
+  EXPECT_EQ(why, "The desktop's opener (xdg-open) is not installed.");
+  qputenv("PATH", path);
+}
 
 }  // namespace
 }  // namespace desktoptest

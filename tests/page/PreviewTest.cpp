@@ -86,6 +86,36 @@ TEST(Preview, ANewPageIsOpenedOnlyOnceTheButtonHasSavedIt) {
   EXPECT_TRUE(app.user.scriptDone());
 }
 
+TEST(Preview, WhatTheDesktopCannotOpenIsNamedInANotice) {
+  struct Case {
+    const char* what;
+    std::function<void(TestApp&, const Site&)> run;
+    std::string headline;
+  };
+  const Case cases[] = {
+      {"preview", [](TestApp& app, const Site& site) { openIndex(app, site).Canvas1.userClick(); },
+       "“index.html” could not be shown in a web browser."},
+      {"movie",
+       [](TestApp& app, const Site&) { app.user.openDocument(app.temp.write("site/clip.mov", "")); },
+       "“clip.mov” could not be opened."},
+      {"reference page", [](TestApp&, const Site&) { MainWindow::get().BevelButton1.userChooseRow(2); },
+       "The page https://www.htmlhelp.com/reference/css/ could not be opened."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestApp app(false);
+    const Site site = startWithSite(app);
+    app.user.launchSucceeds = false;
+    app.user.willAnswer<HelpMessage>([&](HelpMessage& m) {
+      EXPECT_EQ(m.StaticText1.Text(), c.headline);
+      EXPECT_EQ(m.StaticText2.Text(), app.user.launchFailure);
+      m.OKButton.userPush();
+    });
+    c.run(app, site);
+    EXPECT_TRUE(app.user.scriptDone());
+  }
+}
+
 TEST(Preview, WithTheListsShownTheButtonSaysNoPageIsOpen) {
   TestApp app;
   MainWindow& main = MainWindow::get();

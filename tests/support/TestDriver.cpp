@@ -116,8 +116,15 @@ int TestDriver::popUpMenu(const std::vector<std::string>& rows) {
   throw ScriptFailure(message);
 }
 
-bool TestDriver::launch(const std::string& absolutePath) {
+bool TestDriver::launch(const std::string& absolutePath, std::string& why) {
   launched.push_back(absolutePath);
+  if (!launchSucceeds) why = launchFailure;
+  return launchSucceeds;
+}
+
+bool TestDriver::showURL(const std::string& url, std::string& why) {
+  urls.push_back(url);
+  if (!launchSucceeds) why = launchFailure;
   return launchSucceeds;
 }
 

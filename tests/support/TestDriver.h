@@ -81,7 +81,8 @@ public:
   std::vector<std::string> fonts{"Courier", "Helvetica", "Monaco", "Times"};
   bool versionKnown = true;
   long version = 0x1049;
-  bool launchSucceeds = true;
+  bool launchSucceeds = true;  // files and web addresses alike
+  std::string launchFailure = "No program to open it with was found.";
 
   // The virtual clock.
   void advance(int64_t ms);
@@ -106,8 +107,8 @@ public:
   bool pickColor(const std::string& prompt, fw::Color& color) override;
   void msgBox(const std::string& text) override;
   int popUpMenu(const std::vector<std::string>& rows) override;
-  bool launch(const std::string& absolutePath) override;
-  void showURL(const std::string& url) override { urls.push_back(url); }
+  bool launch(const std::string& absolutePath, std::string& why) override;
+  bool showURL(const std::string& url, std::string& why) override;
   int screenWidth() override { return screen; }
   std::vector<std::string> installedFonts() override { return fonts; }
   bool systemVersion(long& value) override {
