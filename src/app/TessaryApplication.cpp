@@ -4,8 +4,10 @@
 #include "app/TessaryMenuBar.h"
 #include "library/NameCheck.h"
 #include "library/OldData.h"
+#include "library/Records.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
+#include "platform/Strings.h"
 
 namespace tessary {
 
@@ -64,6 +66,22 @@ void TessaryApplication::AddMenuHandlers() {
   AddMenuHandler("FileNewProject", [this] { return _FileNewProject_Action(); });
   AddMenuHandler("WindowTessary", [this] { return _WindowTessary_Action(); });
   AddMenuHandler("WindowParts", [this] { return _WindowParts_Action(); });
+}
+
+std::filesystem::path TessaryApplication::dialogFolder() const {
+  const MainWindow* main = liveWindow<MainWindow>();
+  if (!main) return {};
+  if (!main->currentFile.isNil()) return main->currentFile->path().parent_path();
+  const std::string project = main->selectedProject();
+  if (project.empty()) return {};
+  for (int r = 0, n = main->LibraryItems.ListCount(); r < n; ++r) {
+    const std::vector<std::string>& cells = main->LibraryItems.rowCells(r);
+    if (!fw::textEquals(cells[records::kProject], project)) continue;
+    // A location that names no file leaves the choice to the dialog.
+    const std::filesystem::path location(cells[records::kLocation]);
+    return location.is_absolute() ? location.parent_path() : std::filesystem::path();
+  }
+  return {};
 }
 
 bool TessaryApplication::_AppleAbout_Action() {

@@ -28,6 +28,8 @@ public:
 
   // Events.
   bool Event_UnhandledException(const fw::FrameworkException& error) override;
+  // The open page's folder, else that of the selected project's first record.
+  std::filesystem::path dialogFolder() const override;
   void Event_EnableMenuItems() override;
   void Event_Open() override;
   void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -340,6 +342,19 @@ QtWindowPeer* QtDriver::frontDocumentPeer() const {
   return nullptr;
 }
 
+QString QtDriver::startFolder() const {
+  std::error_code error;
+  if (fw::Application* app = fw::Application::current())
+    if (const std::filesystem::path folder = app->dialogFolder(); folder.is_absolute() && std::filesystem::is_directory(folder, error))
+      return QString::fromStdString(folder.string());
+  if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
+  return QDir::homePath();
+}
+
+void QtDriver::remember(const QString& chosen, bool isFolder) {
+  lastFolder_ = isFolder ? QFileInfo(chosen).absoluteFilePath() : QFileInfo(chosen).absolutePath();
+}
+
 QWidget* QtDriver::dialogParent() const {
   if (QWidget* active = QApplication::activeWindow()) return active;
   QtWindowPeer* front = frontDocumentPeer();
@@ -409,16 +424,20 @@ bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
 // Dialogs.
 
 fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
-  const QString path = QFileDialog::getOpenFileName(dialogParent(), QObject::tr("Open"), QString(), nameFilter(typeNames));
+  const QString path = QFileDialog::getOpenFileName(dialogParent(), QObject::tr("Open"), startFolder(), nameFilter(typeNames));
   if (path.isEmpty()) return {};
+  remember(path, false);
   // Only the listed types may be chosen, whatever name was typed into the dialog.
   if (!typeNames.empty() && !fw::FileTypes::nameMatchesTypes(path.toStdString(), typeNames)) return {};
   return itemFor(path);
 }
 
 fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
-  return itemFor(QFileDialog::getSaveFileName(dialogParent(), QObject::tr("Save"), QString::fromStdString(defaultName),
-                                              nameFilter(typeName)));
+  const QString proposed = QDir(startFolder()).filePath(QString::fromStdString(defaultName));
+  const QString path = QFileDialog::getSaveFileName(dialogParent(), QObject::tr("Save"), proposed, nameFilter(typeName));
+  if (path.isEmpty()) return {};
+  remember(path, false);
+  return itemFor(path);
 }
 
 fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, const std::string& actionCaption) {
@@ -427,9 +446,11 @@ fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, 
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setDirectory(startFolder());
   dialog.setWindowTitle(prompt.empty() ? QObject::tr("Select Folder") : QString::fromStdString(prompt));
   if (!actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(actionCaption));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  remember(dialog.selectedFiles().front(), true);
   return itemFor(dialog.selectedFiles().front());
 }
 

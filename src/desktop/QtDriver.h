@@ -94,11 +94,16 @@ private:
   void postOpenDocuments(const std::vector<std::string>& paths);
   void endSession();
   void forget(QtWindowPeer* peer);
+  // Where a file dialog opens: the program's folder, else the last one used, else home; never the
+  // folder the program was started from.
+  QString startFolder() const;
+  void remember(const QString& chosen, bool isFolder);
 
   QElapsedTimer clock_;
   std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
   std::vector<std::function<void()>> afterYield_;
   std::vector<std::string> openAtStart_;
+  QString lastFolder_;
   std::map<fw::Shell*, QSocketNotifier*> shellNotifiers_;
   int yielding_ = 0;
   bool postPending_ = false;

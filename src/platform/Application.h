@@ -36,6 +36,9 @@ public:
   virtual void Event_OpenDocument(Ref<FolderItem> item) {}
   // True reports the error as handled; false lets the framework end the program.
   virtual bool Event_UnhandledException(const FrameworkException& error) { return false; }
+  // The folder the program would have a file dialog open in (the open page's, say); empty when it
+  // has none, and the dialog opens where the last one was used.
+  virtual std::filesystem::path dialogFolder() const { return {}; }
   // The desktop session is ending (logout, shutdown): keep what must be kept. No question can be
   // asked now and the program ends right after.
   virtual void Event_SessionEnding() {}

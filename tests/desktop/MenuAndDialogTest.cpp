@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
@@ -212,6 +214,35 @@ TEST_F(Dialogs, SaveDialogProposesTheNameAndGivesTheFileAsTyped) {
   EXPECT_TRUE(proposed.endsWith("/index.html"));
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->Name(), "About Us.HTM");
+}
+
+TEST_F(Dialogs, FileDialogsOpenInTheProgramsFolderElseTheLastOneUsedElseHome) {
+  testsupport::TempFolder temp;
+  const QString used = QString::fromStdString(temp.folder("used").string());
+  const QString page = QString::fromStdString(temp.folder("page").string());
+  // Where the next dialog opens; `choose` is what the person then picks, or nothing.
+  auto opensIn = [&](const std::function<void()>& showDialog, const QString& choose = {}) {
+    QString shown;
+    whenShown<QFileDialog>([&shown, choose](QFileDialog* dialog) {
+      shown = dialog->directory().absolutePath();
+      if (choose.isEmpty()) return dialog->reject();
+      dialog->selectFile(choose);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    showDialog();
+    return shown;
+  };
+  auto open = [&] { driver.openFileDialog(""); };
+  auto folder = [&] { driver.selectFolderDialog("", ""); };
+
+  EXPECT_EQ(opensIn(open), QDir::homePath());  // never the folder the program was started from
+  EXPECT_EQ(opensIn([&] { driver.saveFileDialog("", "new.html"); }, used + "/new.html"), QDir::homePath());
+  EXPECT_EQ(opensIn(folder), used);
+  app.folder = page.toStdString();
+  EXPECT_EQ(opensIn(open), page);
+  EXPECT_EQ(opensIn(folder), page);
+  std::filesystem::remove(app.folder);  // the program's folder is gone: the last one used again
+  EXPECT_EQ(opensIn(open), used);
 }
 
 TEST_F(Dialogs, ColourPickerStartsAtTheColourAndGivesTheChosenOne) {

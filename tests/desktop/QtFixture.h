@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QWidget>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
   int enablingPasses = 0;
   std::vector<std::string> enable;  // items this application turns on in each enabling pass
   std::vector<std::string> opened;  // the documents it was asked to open
+  std::filesystem::path folder;      // where it would have file dialogs open
+
+  std::filesystem::path dialogFolder() const override { return folder; }
 
   bool Event_UnhandledException(const fw::FrameworkException& e) override {
     errors.push_back(e.Message);

@@ -260,3 +260,27 @@ TEST(FileAddToLibrary, RecordsTheFolderUnderItsProjectAfterTheQuestion) {
   EXPECT_FALSE(main.LibraryItems.Visible());
   expectViewsInStep(main);
 }
+
+// The program's part of where a file dialog opens; the dialog itself falls back to the folder last
+// used, then the home folder.
+TEST(FileDialogs, StartInTheOpenPagesFolderElseInThatOfTheSelectedProjectsFirstRecord) {
+  TestApp app(false);
+  const auto logo = app.temp.write("art/logo.gif", "GIF89a");
+  const auto index = app.temp.write("site/index.html", kShopPage);
+  const auto notes = app.temp.write("notes/notes.html", "<p>notes</p>");
+  writeLibrary(app, "Shop\rBlog\r" + kFreshSettings + recordLine("Shop", logo, "image/gif") + recordLine("Shop", index) +
+                        recordLine("Shop", notes) + recordLine("Blog", "drafts/first.html"));
+  app.start();
+  MainWindow& main = MainWindow::get();
+  const TessaryApplication& tessary = app.application();
+  main.Library.userSelectRow(0);
+  EXPECT_EQ(tessary.dialogFolder(), std::filesystem::path());  // the whole library: no project
+  main.Library.userSelectRow(2);
+  EXPECT_EQ(tessary.dialogFolder(), std::filesystem::path());  // Blog's record names no folder
+  main.Library.userSelectRow(1);
+  EXPECT_EQ(tessary.dialogFolder(), logo.parent_path());  // Shop's first record is a picture
+
+  app.user.openDocument(notes);
+  ASSERT_EQ(main.selectedProject(), "Shop");
+  EXPECT_EQ(tessary.dialogFolder(), notes.parent_path());
+}
