@@ -1,6 +1,7 @@
 // Pictures of the real program, for a person to compare with the designs: the main window at 640 and
 // 800 pixels wide in the list view and in both editor views, both views of a 1 MB page of one line,
-// the parts drawer beside it with each of its kinds, the preferences sheet and the prompt sheet. Run
+// the parts drawer beside it with each of its kinds, the preferences sheet, the prompt sheet and the
+// element sheets of the Format, Content and Forms menus at their design sizes. Run
 // by scripts/screenshots.sh under Xvfb; the program starts in an application folder of its own, so
 // no library file of anyone's is read or written.
 #include <QApplication>
@@ -25,6 +26,10 @@
 #include "library/LibraryFile.h"
 #include "mainwindow/FontSizeDialog.h"
 #include "mainwindow/MainWindow.h"
+#include "markup/FormDialogs.h"
+#include "markup/ImageDialog.h"
+#include "markup/StyleDialog.h"
+#include "markup/TableDialog.h"
 #include "parts/PartsDrawer.h"
 #include "publish/UploadDialog.h"
 
@@ -294,6 +299,27 @@ int main(int argc, char** argv) {
   shoot(tessary::AskDialog::get(), "prompt");
   shootScreen("prompt-on-screen");
   app->boundary([] { tessary::AskDialog::get().Close(); });
+
+  // The element sheets over a page, each as it opens; the image sheet for a picture 120 by 60.
+  QTemporaryDir pictures;
+  const std::string logo = (pictures.path() + "/logo.gif").toStdString();
+  std::ofstream(logo, std::ios::binary) << "P6 120 60 255\n" << std::string(120 * 60 * 3, '\x40');
+  app->boundary([&] { main.displayBody(); });
+  const auto shootSheet = [&](auto& sheet, const QString& name) {
+    app->boundary([&] { sheet.Show(); });
+    shoot(sheet, name);
+    app->boundary([&] { sheet.Close(); });
+  };
+  app->boundary([&] { drawer.theclip = logo; });
+  shootSheet(tessary::ImageDialog::get(), "image-sheet");
+  shootSheet(tessary::TableDialog::get(), "table-sheet");
+  shootSheet(tessary::FieldDialog::get(), "field-sheet");
+  shootSheet(tessary::ButtonDialog::get(), "button-sheet");
+  shootSheet(tessary::StyleDialog::get(), "style-sheet");
+  app->boundary([&] {
+    main.DataHasChanged = false;
+    main.displayLibraryList();
+  });
 
   shootUpload(*app, main);
 

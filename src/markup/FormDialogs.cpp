@@ -59,7 +59,9 @@ FieldDialog::FieldDialog() {
 ButtonDialog::ButtonDialog() {
   designShared(Canvas1, StaticText1, buttonName, OKButton, CancelButton, 14, 266, 26, 118,
                "Enter a name for this button:");
-  designLabel(StaticText2, 64, 86, 30, 20, "Kind:", fw::Align::Right, 13);
+  // Right-aligned against the radio buttons; it reaches further left than 30 pixels so that the
+  // word is not cut off in the wider fonts of today's desktops.
+  designLabel(StaticText2, 50, 86, 44, 20, "Kind:", fw::Align::Right, 13);
   for (auto [radio, left, caption, on] : {std::tuple{&SubmitRadio, 187, "Submit", false},
                                           std::tuple{&ButtonRadio, 106, "Button", true}}) {
     radio->setBounds(left, 86, 69, 20);
