@@ -15,7 +15,9 @@
 // Colours never become character formats of the document: every format change there is an edit that
 // lays its paragraph out again. Each paragraph's layout carries the model's colours instead, as one
 // format range per run, given while the document reports an edit and before it lays the paragraph
-// out, so that an edit costs one layout of its paragraph.
+// out, so that an edit costs one layout of its paragraph. Only the paragraphs in view take their
+// colours at once; the others take them when they are next painted, so that opening a page or
+// colouring all of it costs what the view shows and not the page's length in format ranges.
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -32,7 +34,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 
 #include "desktop/QtControlPeer.h"
@@ -49,6 +53,11 @@ namespace {
 constexpr int kLongestParagraph = 1000;
 
 constexpr QChar kParagraphEnd = QChar::ParagraphSeparator;
+
+// A paragraph's user state: whether its layout carries the model's colours. Qt gives a new
+// paragraph -1, which is stale too.
+constexpr int kStale = -1;
+constexpr int kColoured = 1;
 
 // Where the model's positions stand in the document. A break at b is a paragraph end between the
 // model's characters b - 1 and b; the model position b shows after it.
@@ -168,8 +177,22 @@ public:
   explicit PageEdit(QWidget* parent) : QPlainTextEdit(parent) {}
   std::function<std::optional<QString>(int docFrom, int docTo)> modelText;
   std::function<bool(const QString&)> pasteText;
+  // Told of each paragraph a paint is about to show, before the paint lays it out.
+  std::function<void(const QTextBlock&)> aboutToShow;
 
 protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (aboutToShow) {
+      const int height = viewport()->height();
+      qreal top = contentOffset().y();
+      for (QTextBlock block = firstVisibleBlock(); block.isValid() && top <= height; block = block.next()) {
+        if (!block.isVisible()) continue;
+        aboutToShow(block);
+        top += blockBoundingRect(block).height();
+      }
+    }
+    QPlainTextEdit::paintEvent(e);
+  }
   QMimeData* createMimeDataFromSelection() const override {
     const QTextCursor c = textCursor();
     if (c.hasSelection() && modelText)
@@ -201,6 +224,16 @@ public:
       const int from = pos_.toModel(docFrom);
       const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(pos_.toModel(docTo) - from));
       return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    };
+    edit_->aboutToShow = [this](const QTextBlock& block) {
+      // While the document reports an edit the model's colours are not yet where it shows them.
+      if (model_ && pending_.empty() && block.userState() != kColoured) {
+        const fw::TextArea& m = area();
+        // New formats are a change the document would otherwise add to the next edit it reports:
+        // told now, it lays the paragraph out once, for this paint.
+        if (colourBlock(block, true, [&m](int i) { return m.colorAt(i); }))
+          doc_->markContentsDirty(block.position(), block.length());
+      }
     };
     edit_->pasteText = [this](const QString& text) {
       if (!model_ || !fromUser()) return false;
@@ -264,29 +297,43 @@ private:
   // ---- The model's text as the document shows it
 
   // The model's characters [from, from + count) in the document's terms, with the display breaks
-  // among them.
-  QString modelQString(int from, int count) const {
+  // among them, given to `take` in pieces of at most about `piece` units: a page is millions of
+  // characters, which the document copies anyway.
+  template <class Take>
+  void modelPieces(int from, int count, qsizetype piece, Take take) const {
     const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(std::max(count, 0)));
     const std::vector<int>& breaks = pos_.breaks();
     auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
     QString out;
-    out.reserve(static_cast<qsizetype>(chars.size() + chars.size() / 8));
-    for (size_t i = 0; i < chars.size(); ++i) {
-      const int at = from + static_cast<int>(i);
-      if (next != breaks.end() && *next == at) {
-        out += kParagraphEnd;
-        ++next;
+    for (size_t i = 0; i < chars.size();) {
+      // Written in place: at most two units a character and one for a break before it.
+      const size_t n = std::min(chars.size() - i, static_cast<size_t>(std::max<qsizetype>(piece, 1)));
+      out.resize(static_cast<qsizetype>(3 * n));
+      QChar* d = out.data();
+      for (const size_t end = i + n; i < end; ++i) {
+        const int at = from + static_cast<int>(i);
+        if (next != breaks.end() && *next == at) {
+          *d++ = kParagraphEnd;
+          ++next;
+        }
+        const char32_t c = chars[i];
+        if (c == U'\r') {
+          *d++ = kParagraphEnd;
+        } else if (c > 0xFFFF) {
+          *d++ = QChar::highSurrogate(c);
+          *d++ = QChar::lowSurrogate(c);
+        } else {
+          *d++ = QChar(static_cast<char16_t>(c));
+        }
       }
-      const char32_t c = chars[i];
-      if (c == U'\r')
-        out += kParagraphEnd;
-      else if (c > 0xFFFF) {
-        out += QChar::highSurrogate(c);
-        out += QChar::lowSurrogate(c);
-      } else
-        out += QChar(static_cast<char16_t>(c));
+      out.truncate(d - out.constData());
+      take(out);
     }
-    return out;
+  }
+  QString modelQString(int from, int count) const {
+    QString whole;
+    modelPieces(from, count, std::numeric_limits<int>::max() / 3, [&whole](const QString& s) { whole = s; });
+    return whole;
   }
 
   // Whether a break at b stands where a line goes on at both sides of it.
@@ -377,26 +424,34 @@ private:
   void reshow(Span s, int docFrom, int docTo, std::vector<int> breaks) {
     pos_.dropBreaks(docFrom, docTo);
     pos_.addBreaks(breaks);
-    replaceInDocument(docFrom, docTo, modelQString(s.from, s.to - s.from), s);
+    replaceInDocument(docFrom, docTo, s);
   }
 
-  // The document's [docFrom, docTo) becomes `text`, the model's `shown`, coloured while the document
-  // reports it.
-  void replaceInDocument(int docFrom, int docTo, const QString& text, Span shown) {
+  // The document's [docFrom, docTo) becomes the model's `shown`, coloured while the document reports
+  // it, as one edit.
+  void replaceInDocument(int docFrom, int docTo, Span shown) {
+    constexpr qsizetype kPiece = 1 << 20;
     recolour_ = shown;
     QTextCursor cursor(doc_);
     cursor.setPosition(docFrom);
     cursor.setPosition(docTo, QTextCursor::KeepAnchor);
-    cursor.insertText(text, QTextCharFormat());
-    // Had the document not reported the edit, the colours would still be owed.
-    if (recolour_) recolourShown();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    modelPieces(shown.from, shown.to - shown.from, kPiece, [&cursor](const QString& piece) { cursor.insertText(piece, QTextCharFormat()); });
+    cursor.endEditBlock();
+    // Had the document not reported the edit, the colours would still be owed; given now, outside
+    // a report, they would be a change the document adds to the next edit it reports.
+    if (recolour_) {
+      colourLater(recolour_->from, recolour_->to);
+      recolour_.reset();
+    }
   }
 
   void recolourShown() {
     const Span s = *recolour_;
     recolour_.reset();
     const fw::TextArea& m = area();
-    paintBlocks(s.from, s.to, false, [&m](int i) { return m.colorAt(i); });
+    paintBlocks(s.from, s.to, [&m](int i) { return m.colorAt(i); });
   }
 
   // ---- From the model
@@ -429,7 +484,7 @@ private:
     pos_.replace(0, 0, 0, 0, m.charsFrom(0));
     const Span all{0, m.Length()};
     pos_.addBreaks(breaksNeeded(all).value_or(std::vector<int>{}));
-    replaceInDocument(0, doc_->characterCount() - 1, modelQString(0, m.Length()), all);
+    replaceInDocument(0, doc_->characterCount() - 1, all);
     int from, to;
     area().takeColorChanges(from, to);  // all shown
   }
@@ -447,7 +502,7 @@ private:
     const Span around = paragraphsAround(start, start + inserted);
     std::optional<std::vector<int>> breaks = breaksNeeded(around);
     if (!breaks) {
-      replaceInDocument(docFrom, docTo, modelQString(start, inserted), {start, start + inserted});
+      replaceInDocument(docFrom, docTo, {start, start + inserted});
       return;
     }
     // The document still shows the text before the edit: its positions from the end of the edit
@@ -459,7 +514,7 @@ private:
     // The breaks to drop are found in the model's terms, as they are now.
     pos_.dropBreaks(aroundFrom, aroundTo);
     pos_.addBreaks(*breaks);
-    replaceInDocument(aroundFrom, aroundTo - docShift, modelQString(around.from, around.to - around.from), around);
+    replaceInDocument(aroundFrom, aroundTo - docShift, around);
   }
 
   // Lays the display paragraphs around the model's [from, to] out afresh when they need it.
@@ -478,46 +533,75 @@ private:
   void applyColors() {
     if (!shownOnce_ || area().revision() != shownRevision_) return;  // the text comes first; it colours
     int from, to;
-    if (!area().takeColorChanges(from, to)) return;
-    const fw::TextArea& m = area();
-    paintBlocks(from, to, true, [&m](int i) { return m.colorAt(i); });
+    if (area().takeColorChanges(from, to)) colourLater(from, to);
   }
 
-  // Gives the paragraphs that hold any of the model's characters [from, to) their colours, as
-  // `colour` says them, each as one format range per run. `settled`: the document is not reporting
-  // an edit, so it must be told which paragraphs to lay out again, and only those whose colours
-  // differ are.
-  template <class ColourOf>
-  void paintBlocks(int from, int to, bool settled, ColourOf colour) {
-    int dirtyFrom = -1, dirtyTo = -1;
-    QList<QTextLayout::FormatRange> ranges;
+  // The paragraphs that hold any of the model's characters [from, to) take the model's colours when
+  // they are next painted; the view paints those it shows.
+  void colourLater(int from, int to) {
     const QTextBlock first = doc_->findBlock(pos_.toDoc(from));
+    const QTextBlock last = doc_->findBlock(pos_.toDoc(std::max(from, to - 1)));
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-      const int docStart = block.position();
-      const int begin = pos_.toModel(docStart);
-      if (begin >= to && block != first) break;
-      // The paragraph's characters, without its end.
-      const int end = pos_.toModel(docStart + block.length() - 1);
-      ranges.clear();
-      for (int i = begin; i < end;) {
-        const fw::Color run = colour(i);
-        const uint32_t packedRun = packed(run);
-        int j = i + 1;
-        while (j < end && packed(colour(j)) == packedRun) ++j;
-        QTextLayout::FormatRange r;
-        r.start = pos_.toDoc(i) - docStart;
-        r.length = pos_.toDoc(j) - pos_.toDoc(i);
-        r.format = formatFor(packedRun, run);
-        ranges.append(r);
-        i = j;
-      }
-      QTextLayout* layout = block.layout();
-      if (settled && layout->formats() == ranges) continue;
-      layout->setFormats(ranges);
-      if (dirtyFrom < 0) dirtyFrom = docStart;
-      dirtyTo = docStart + block.length();
+      block.setUserState(kStale);
+      if (block == last) break;
     }
-    if (settled && dirtyFrom >= 0) doc_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    edit_->viewport()->update();
+  }
+
+  // The paragraphs the view shows, by number, and a few more: from the first at the top, as many as
+  // the view has rows.
+  std::pair<int, int> blocksInView() const {
+    const QTextBlock top = doc_->findBlockByLineNumber(edit_->verticalScrollBar()->value());
+    const int first = top.isValid() ? top.blockNumber() : 0;
+    const int rows = edit_->viewport()->height() / std::max(1, edit_->fontMetrics().lineSpacing()) + 2;
+    return {first, first + rows};
+  }
+
+  // While the document reports an edit, before it lays the edit out: the paragraphs that hold any
+  // of the model's characters [from, to) take their colours, as `colour` says them, if they are the
+  // first few of the edit (a person's edit is one or two) or in view; the others when next painted.
+  template <class ColourOf>
+  void paintBlocks(int from, int to, ColourOf colour) {
+    constexpr int kAtOnce = 4;
+    const auto [viewFirst, viewLast] = blocksInView();
+    const QTextBlock first = doc_->findBlock(pos_.toDoc(from));
+    int number = first.blockNumber(), k = 0;
+    for (QTextBlock block = first; block.isValid(); block = block.next(), ++number, ++k) {
+      if (pos_.toModel(block.position()) >= to && block != first) break;
+      if (k < kAtOnce || (number >= viewFirst && number <= viewLast))
+        colourBlock(block, false, colour);
+      else
+        block.setUserState(kStale);
+    }
+  }
+
+  // Gives a paragraph its colours, as `colour` says them, as one format range per run. `keepSame`:
+  // the paragraph is laid out again only if they differ from those it has. Whether its formats
+  // changed.
+  template <class ColourOf>
+  bool colourBlock(QTextBlock block, bool keepSame, ColourOf colour) {
+    const int docStart = block.position();
+    const int begin = pos_.toModel(docStart);
+    // The paragraph's characters, without its end.
+    const int end = pos_.toModel(docStart + block.length() - 1);
+    QList<QTextLayout::FormatRange> ranges;
+    for (int i = begin; i < end;) {
+      const fw::Color run = colour(i);
+      const uint32_t packedRun = packed(run);
+      int j = i + 1;
+      while (j < end && packed(colour(j)) == packedRun) ++j;
+      QTextLayout::FormatRange r;
+      r.start = pos_.toDoc(i) - docStart;
+      r.length = pos_.toDoc(j) - pos_.toDoc(i);
+      r.format = formatFor(packedRun, run);
+      ranges.append(r);
+      i = j;
+    }
+    block.setUserState(kColoured);
+    QTextLayout* layout = block.layout();
+    if (keepSame && layout->formats() == ranges) return false;
+    layout->setFormats(ranges);
+    return true;
   }
 
   // One format per colour, shared by every run of it.
@@ -602,7 +686,7 @@ private:
     const int shift = static_cast<int>(inserted.size()) - count, end = start + static_cast<int>(inserted.size());
     const fw::Color typed = m.textColor();
     const int earlier = pendingShift();
-    paintBlocks(start, end, false, [&](int i) {
+    paintBlocks(start, end, [&](int i) {
       if (i < start) return m.colorAt(i - earlier);
       if (i >= end) return m.colorAt(i - shift - earlier);
       return typed;
@@ -652,7 +736,7 @@ private:
     if (!model_ || !touched) return;
     Updating guard(*this);
     // Several reports at once were coloured as well as they could be before the model had them.
-    if (edits.size() > 1) paintBlocks(touched->from, touched->to, true, [m](int i) { return m->colorAt(i); });
+    if (edits.size() > 1) colourLater(touched->from, touched->to);
     tidyParagraphs(touched->from, touched->to);
   }
 

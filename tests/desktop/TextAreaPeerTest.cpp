@@ -35,9 +35,20 @@ protected:
   Page& page = app.adopt(std::make_unique<Page>());
   QPlainTextEdit* body() { return widget<QPlainTextEdit>(page, "Body"); }
 
-  // The colour the view paints the character at docPos in: its paragraph's format ranges over the
-  // document's own format, as the layout draws them.
+  // The colour the view paints the character at docPos in, once it is scrolled into view: its
+  // paragraph's format ranges over the document's own format, as the layout draws them. The view
+  // goes back to where it was.
   QColor colourAt(int docPos) {
+    QScrollBar* bar = body()->verticalScrollBar();
+    const int was = bar->value();
+    bar->setValue(body()->document()->findBlock(docPos).firstLineNumber());
+    body()->viewport()->grab();
+    const QColor colour = paintedColourAt(docPos);
+    bar->setValue(was);
+    return colour;
+  }
+  // The same for a paragraph the view painted last.
+  QColor paintedColourAt(int docPos) {
     const QTextBlock block = body()->document()->findBlock(docPos);
     const int at = docPos - block.position();
     for (const QTextLayout::FormatRange& r : block.layout()->formats())
@@ -48,12 +59,24 @@ protected:
     return c.charFormat().hasProperty(QTextFormat::ForegroundBrush) ? c.charFormat().foreground().color()
                                                                       : body()->palette().text().color();
   }
+  // Pages through the whole text as a person scrolling it would, painting each page, then goes back.
+  void paintEveryPage() {
+    QScrollBar* bar = body()->verticalScrollBar();
+    const int was = bar->value();
+    for (int line = 0;; line += std::max(1, bar->pageStep())) {
+      bar->setValue(line);
+      body()->viewport()->grab();
+      if (line >= bar->maximum()) break;
+    }
+    bar->setValue(was);
+  }
 
   // The view against the model: the model's text is the view's paragraphs put together, each
   // paragraph end standing for a CR of the model or for nothing (a display break, which never
   // leaves a paragraph empty); no paragraph is long; every character is painted in the model's
-  // colour. `breaks` counts the display breaks.
+  // colour once shown. `breaks` counts the display breaks.
   ::testing::AssertionResult shownAsModel(int* breaks = nullptr) {
+    paintEveryPage();
     const std::u32string chars = page.Body.chars();
     QTextDocument* doc = body()->document();
     size_t i = 0;
@@ -74,7 +97,7 @@ protected:
       for (char32_t c : text) {
         if (i >= chars.size() || chars[i] != c) return ::testing::AssertionFailure() << "the text differs at model " << i;
         const fw::Color want = page.Body.colorAt(static_cast<int>(i));
-        if (colourAt(at) != QColor(want.r, want.g, want.b))
+        if (paintedColourAt(at) != QColor(want.r, want.g, want.b))
           return ::testing::AssertionFailure() << "the colour differs at model " << i;
         at += c > 0xFFFF ? 2 : 1;
         ++i;
