@@ -143,14 +143,24 @@ private:
 
 }  // namespace
 
-std::u32string toUtf32(std::string_view utf8) {
+std::u32string toUtf32(std::string_view utf8, size_t spare) {
+  // A page is mostly ASCII: its bytes are its characters. No text has more characters than bytes.
+  // Cut to size, the string keeps its room, which is not written.
   std::u32string out;
-  out.reserve(utf8.size());
+  out.reserve(utf8.size() + spare);
+  out.resize(utf8.size());
+  size_t n = 0;
   for (size_t i = 0; i < utf8.size();) {
+    if (const auto byte = static_cast<unsigned char>(utf8[i]); byte < 0x80) {
+      out[n++] = byte;
+      ++i;
+      continue;
+    }
     const Decoded d = decodeAt(utf8, i);
-    out += d.c;
+    out[n++] = d.c;
     i += d.length;
   }
+  out.resize(n);
   return out;
 }
 

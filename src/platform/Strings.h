@@ -13,7 +13,8 @@
 
 namespace fw {
 
-std::u32string toUtf32(std::string_view utf8);
+// `spare`: room for that many more characters, so that a text that will grow need not be copied.
+std::u32string toUtf32(std::string_view utf8, size_t spare = 0);
 std::string toUtf8(std::u32string_view text);  // surrogates and values past U+10FFFF become U+FFFD
 std::string toUtf8(char32_t c);
 // Byte offset of the first byte that is not valid UTF-8; -1 when the text is valid.

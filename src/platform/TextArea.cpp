@@ -14,7 +14,7 @@ namespace {
 std::u32string withCRLineEnds(std::u32string s) {
   if (s.find(U'\n') == std::u32string::npos) return s;
   std::u32string out;
-  out.reserve(s.size());
+  out.reserve(s.capacity());  // the room the caller made
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == U'\r' && i + 1 < s.size() && s[i + 1] == U'\n') {
       out.push_back(U'\r');
@@ -147,7 +147,10 @@ bool TextArea::takeColorChanges(int& from, int& to) {
 }
 
 void TextArea::SetText(const std::string& text) {
-  std::u32string u = withCRLineEnds(toUtf32(text));
+  // With room for the gap the first edit makes: growing a full string copies the whole page to
+  // memory the system must first provide, a long pause at the first key in a large page.
+  const size_t room = text.size() / 8 + kMinGap;
+  std::u32string u = withCRLineEnds(toUtf32(text, room));
   const std::u32string& before = chars();
   if (u == before) return;
   // The part that differs is the change a view needs to show: setting a page back as it was
@@ -160,6 +163,8 @@ void TextArea::SetText(const std::string& text) {
   text_ = std::move(u);
   gapAt_ = text_.size();
   gapLen_ = 0;
+  colors_.clear();
+  colors_.reserve(text_.size() + room);
   colors_.assign(text_.size(), defaultColor_);
   utf8Valid_ = false;
   invalidateLines();
