@@ -8,8 +8,9 @@
 // page cut into paragraphs of a bounded length.
 //
 //   QT_QPA_PLATFORM=offscreen ./editor_view_bench --benchmark_counters_tabular=true
-// Peak memory (peak_MB) is the process's: run one case alone to read it, e.g.
-//   --benchmark_filter='BM_EditorOpen/MB:10/oneLine:1'
+// The opening benchmarks report the memory an open takes at its peak (open_peak_MB): the process's
+// peak resident size during the open less its size before it, freed memory given back (Linux: the
+// peak is reset through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
 
 #include "QtDesktop.h"
@@ -19,11 +20,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/Startup.h"
@@ -78,11 +82,31 @@ std::string shape(benchmark::State& state) {
   return std::to_string(state.range(0)) + " MB, " + (state.range(1) ? "one line" : "short lines");
 }
 
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 where there is none.
+double statusMegabytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;  // in kB
+  return 0;
 }
+
+// The memory an open takes at its peak: the peak resident size is reset to the present size
+// before it, and read after it. Memory freed earlier goes back to the system first, or the open
+// would reuse it unseen.
+class OpenPeak {
+public:
+  void start() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    before_ = statusMegabytes("VmRSS");
+  }
+  void stop() { most_ = std::max(most_, statusMegabytes("VmHWM") - before_); }
+  double megabytes() const { return most_; }
+
+private:
+  double before_ = 0, most_ = 0;
+};
 
 bench::QtDesktop& desktop() { return bench::sharedDesktop(); }
 
@@ -115,10 +139,13 @@ void BM_EditorKey(benchmark::State& state) {
   editor->setFocus();
   editor->ensureCursorVisible();
   QCoreApplication::processEvents();
-  // The first key after the page is set makes the model's room for edits there, once.
+  // The first key after the page is set makes the model's room for edits there, once: timed on
+  // its own (first_key_ms).
+  const auto firstStart = std::chrono::steady_clock::now();
   QKeyEvent first(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
   QCoreApplication::sendEvent(editor, &first);
   QCoreApplication::processEvents();
+  state.counters["first_key_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
   const int before = body.Length();
   typeKeys(state, editor);
   if (body.Length() != before + static_cast<int>(state.iterations())) state.SkipWithError("the model missed keys");
@@ -132,16 +159,21 @@ void BM_QtAloneOpen(benchmark::State& state) {
   desktop();
   const QString text = qtText(static_cast<int>(state.range(0)), state.range(1) != 0, 0);
   QtAlone qt(QString{});
+  OpenPeak peak;
   for (auto _ : state) {
     state.PauseTiming();
     qt.edit.setPlainText(QString{});
     QCoreApplication::processEvents();
+    peak.start();
     state.ResumeTiming();
     qt.edit.setPlainText(text);
     QCoreApplication::processEvents();
+    state.PauseTiming();
+    peak.stop();
+    state.ResumeTiming();
   }
   state.SetLabel(shape(state));
-  state.counters["peak_MB"] = peakMegabytes();
+  state.counters["open_peak_MB"] = peak.megabytes();
 }
 
 // The body as opening a page sets it, colour coded and painted, then the caret in the middle of the
@@ -151,11 +183,13 @@ void BM_EditorOpen(benchmark::State& state) {
   fw::TextArea& body = d.window->Body;
   const std::string& text = bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
   QPlainTextEdit* editor = bodyEditor(d);
+  OpenPeak peak;
   for (auto _ : state) {
     state.PauseTiming();
     body.SetText("");
     body.SetTextColor(fw::RGB(0, 0, 0));
     QCoreApplication::processEvents();
+    peak.start();
     state.ResumeTiming();
     body.SetText(text);
     tessary::applyColorCoding(body, tessary::CodedEditor::Body);
@@ -163,9 +197,12 @@ void BM_EditorOpen(benchmark::State& state) {
     body.select(body.Length() / 2, 0);
     editor->ensureCursorVisible();
     QCoreApplication::processEvents();
+    state.PauseTiming();
+    peak.stop();
+    state.ResumeTiming();
   }
   state.SetLabel(shape(state));
-  state.counters["peak_MB"] = peakMegabytes();
+  state.counters["open_peak_MB"] = peak.megabytes();
   body.SetText("");
   QCoreApplication::processEvents();
 }
@@ -273,8 +310,18 @@ BENCHMARK(BM_QtAloneKey)
     ->Args({1, 1, 0})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorKey)->Apply(shapes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtAloneOpen)->Apply(shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorOpen)->Apply(shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Opening side by side, Qt alone first, each shape in turn: the two find the heap alike.
+[[maybe_unused]] const bool kOpensRegistered = [] {
+  for (int oneLine : {0, 1})
+    for (int mb : {1, 10})
+      for (auto [name, open] : {std::pair{"BM_QtAloneOpen", &BM_QtAloneOpen}, std::pair{"BM_EditorOpen", &BM_EditorOpen}})
+        benchmark::RegisterBenchmark(name, open)
+            ->ArgNames({"MB", "oneLine"})
+            ->Args({mb, oneLine})
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
