@@ -71,7 +71,7 @@ void pages(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ModelColorCodeBody)->Apply(pages);
-// One colouring each: a page of one long line takes the view far longer than short lines do.
+// One colouring each: each needs the page set afresh first, which takes far longer than colouring.
 BENCHMARK(BM_QtColorCodeBody)->Apply(pages)->Iterations(1);
 
 }  // namespace
