@@ -1,7 +1,6 @@
 // Movies going into the page: the tag from the movie's size as it is shown, the move beside the page
 // with its record, the project asked for under "Library", and the moves and files that cannot be.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "app/HelpMessage.h"
 #include "library/Records.h"
 #include "markup/MarkupFixtures.h"
+#include "support/ReadOnlyFolder.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -170,21 +170,22 @@ TEST(Movies, AMoveThatCannotBeDoneIsToldAndChangesNothing) {
   EXPECT_EQ(libraryRows(), before);
   EXPECT_FALSE(main.libraryHasChanged);
 
-  // A page folder that takes no new file (where the system enforces it: not for the superuser).
+  // A page folder that takes no new file.
   app.temp.write("site/clip.mov", "");
   fs::remove(app.temp.path() / "site" / "clip.mov");
-  fs::permissions(app.temp.path() / "site", fs::perms(0555));
-  const bool enforced = ::access((app.temp.path() / "site").c_str(), W_OK) != 0;
-  if (enforced) {
+  {
+    testsupport::ReadOnlyFolder readOnly(app.temp.path() / "site");
+    if (!readOnly.enforced()) GTEST_SKIP() << "this file system lets the superuser write anywhere";
+    headline.clear();
     embed(app, away, [&] {
       willAnswerMove(app, true);
       willAcknowledge(app, &headline, &why);
     });
-    EXPECT_EQ(headline, "The movie “clip.mov” was not moved.");
-    EXPECT_EQ(main.Body.Text(), body);
-    EXPECT_EQ(libraryRows(), before);
   }
-  fs::permissions(app.temp.path() / "site", fs::perms(0755));
+  EXPECT_EQ(headline, "The movie “clip.mov” was not moved.");
+  EXPECT_EQ(main.Body.Text(), body);
+  EXPECT_EQ(libraryRows(), before);
+  EXPECT_TRUE(fs::exists(away));
   EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
 }
 
