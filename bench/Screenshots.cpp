@@ -1,9 +1,10 @@
 // Pictures of the real program, for a person to compare with the designs: the main window at 640 and
 // 800 pixels wide in the list view and in both editor views, both views of a 1 MB page of one line,
-// the parts drawer beside it with each of its kinds, the preferences sheet, the prompt sheet and the
-// element sheets of the Format, Content and Forms menus at their design sizes. Run
-// by scripts/screenshots.sh under Xvfb; the program starts in an application folder of its own, so
-// no library file of anyone's is read or written.
+// the parts drawer beside it with each of its kinds, the preferences sheet, the prompt sheet, the
+// element sheets of the Format, Content and Forms menus at their design sizes, the upload sheet and
+// the two refusal notices with the longest texts (a character the save encoding cannot write, a
+// part name the page file cannot keep). Run by scripts/screenshots.sh under Xvfb; the program
+// starts in an application folder of its own, so no library file of anyone's is read or written.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "app/AskDialog.h"
+#include "app/HelpMessage.h"
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
 #include "desktop/QtDriver.h"
@@ -322,6 +324,30 @@ int main(int argc, char** argv) {
   });
 
   shootUpload(*app, main);
+
+  // The two refusal notices whose texts outgrow the design's sheet, each shot while it waits for
+  // its OK, then answered: the sheet must have grown to show the whole text.
+  auto shootNotice = [](const QString& name) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [name] {
+          shoot(tessary::HelpMessage::get(), name);
+          shootScreen(name + "-on-screen");
+          tessary::HelpMessage::get().OKButton.userPush();
+        },
+        Qt::QueuedConnection);
+  };
+  shootNotice("refusal-encoding");
+  app->boundary([&] {
+    main.Body.SetText("<body>\r<p>Ā la carte</p>\r</body>\r");
+    main.saveTextEncoding = &fw::Encodings::MacRoman();
+    main.currentFile = fw::Ref<fw::FolderItem>::make(std::filesystem::path(appFolder.path().toStdString()) / "index.html");
+    main.saveFile();
+    main.DataHasChanged = false;
+    main.makeCurrentFileNil();
+  });
+  shootNotice("refusal-part-name");
+  app->boundary([&] { main.addFunction("openMenu(<body>)"); });
 
   app.reset();
   tessary::shutDown();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # By hand: pictures of the real windows under Xvfb, to compare with their designs. The main window
 # at 640 and 800 pixels wide in the list view and in both editor views, both views of a 1 MB page of
-# one line, the parts drawer beside it with each of its kinds, the preferences sheet and the prompt
-# sheet, each alone and where it stands on the screen, and the image, table, field, button and style
-# sheets alone.
+# one line, the parts drawer beside it with each of its kinds, the preferences sheet, the prompt
+# sheet, the upload sheet and the two longest refusal notices, each alone and where it stands on the
+# screen, and the image, table, field, button and style sheets alone.
 #   bash scripts/screenshots.sh [output folder]      (default /tmp/tessary-screens)
 # TESSARY_SCREENS_BUILD names the build folder (default /tmp/tessary-screens-build), and
 # TESSARY_SCREENS_DISPLAY the X display number for Xvfb (default 91).

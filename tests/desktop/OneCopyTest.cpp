@@ -88,3 +88,25 @@ TEST_F(OneCopyTest, AnotherDataFolderRunsAloneAndKeepsItsLibraryWhenTheSessionEn
   EXPECT_TRUE(fs::exists(others / "Tessary Library"));
   EXPECT_TRUE(app.opened.empty());
 }
+
+// A copy that dies without its clean-up (killed, or crashed) leaves its socket behind with no one
+// listening on it: the next start must take the data folder, not hand its files to no one and end.
+TEST_F(OneCopyTest, ASocketLeftByACopyThatDiedDoesNotStopTheNextStart) {
+  const fs::path stale = temp.path() / "stale";
+  const QString name = desktop::OneCopy::serverName(stale);
+  QProcess died;
+  start(died, stale, temp.path(), {});
+  ASSERT_TRUE(runUntil([&] { return finished(died) || listening(name); }));
+  died.kill();  // SIGKILL: nothing of the copy runs any more
+  ASSERT_TRUE(runUntil([&] { return finished(died); }));
+  ASSERT_TRUE(fs::exists(name.toStdString()));
+  ASSERT_FALSE(listening(name));
+
+  QProcess next;
+  start(next, stale, temp.path(), {});
+  ASSERT_TRUE(runUntil([&] { return finished(next) || listening(name); }));
+  EXPECT_EQ(next.state(), QProcess::Running);
+  next.terminate();
+  ASSERT_TRUE(runUntil([&] { return finished(next); }));
+  EXPECT_EQ(next.exitCode(), 0);
+}
