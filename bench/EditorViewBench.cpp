@@ -3,7 +3,8 @@
 //  - a typed key, with its layout and paint;
 //  - opening a page until it is painted, colour coding included, then the caret moved to the middle
 //    of the page and shown; Qt alone sets its plain text and paints it;
-//  - a replace session of 20,000 presses in the running program, painted after each press;
+//  - a replace session of 20,000 presses in the running program, painted after each press (Qt alone
+//    finds and replaces in its own document);
 // and, to choose how long the editor's display paragraphs may be, Qt alone typing into the one-line
 // page cut into paragraphs of a bounded length.
 //
@@ -256,6 +257,33 @@ const std::string& zebraPage(int megabytes, bool oneLine) {
   return text;
 }
 
+// Qt alone, for scale: kPresses times the next "zebra" found from the caret, replaced by "Horses"
+// and painted.
+void BM_QtAloneReplaceSession(benchmark::State& state) {
+  desktop();
+  QString text = QString::fromStdString(zebraPage(static_cast<int>(state.range(0)), state.range(1) != 0));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QtAlone qt(QString{});
+  for (auto _ : state) {
+    state.PauseTiming();
+    qt.edit.setPlainText(text);
+    qt.edit.moveCursor(QTextCursor::Start);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    for (int press = 0; press < kPresses; ++press) {
+      QTextCursor found = qt.edit.document()->find(QStringLiteral("zebra"), qt.edit.textCursor());
+      found.insertText(QStringLiteral("Horses"));
+      qt.edit.setTextCursor(found);
+      QCoreApplication::processEvents();
+    }
+    state.PauseTiming();
+    if (qt.edit.document()->characterCount() - 1 != text.size() + kPresses) state.SkipWithError("not every match was replaced");
+    state.ResumeTiming();
+  }
+  state.SetLabel(shape(state) + ", " + std::to_string(kPresses) + " presses");
+  state.SetItemsProcessed(state.iterations() * kPresses);
+}
+
 // One Find, one Replace, then Find Again until kPresses presses, each replacing a "Zebra" by
 // "Horses", with a paint after each press.
 void BM_ReplaceSessionInView(benchmark::State& state) {
@@ -322,6 +350,13 @@ BENCHMARK(BM_EditorKey)->Apply(shapes)->Unit(benchmark::kMicrosecond);
             ->Unit(benchmark::kMillisecond);
   return true;
 }();
+// Qt alone on short lines only: on one line it lays the whole page out at every press.
+BENCHMARK(BM_QtAloneReplaceSession)
+    ->ArgNames({"MB", "oneLine"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
