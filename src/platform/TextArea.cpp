@@ -160,12 +160,17 @@ void TextArea::SetText(const std::string& text) {
   size_t suffix = 0;
   while (suffix < limit - prefix && before[before.size() - 1 - suffix] == u[u.size() - 1 - suffix]) ++suffix;
   const int removed = static_cast<int>(before.size() - prefix - suffix);
-  text_ = std::move(u);
+  // The old text's memory goes now: a string moved into keeps its own buffer when the new text is
+  // short, and a page emptied would hold on to its size.
+  text_.swap(u);
+  std::u32string().swap(u);
   gapAt_ = text_.size();
   gapLen_ = 0;
+  if (colors_.capacity() > 2 * (text_.size() + room)) std::vector<Color>().swap(colors_);
   colors_.clear();
   colors_.reserve(text_.size() + room);
   colors_.assign(text_.size(), defaultColor_);
+  std::string().swap(utf8_);
   utf8Valid_ = false;
   invalidateLines();
   ++revision_;
