@@ -24,8 +24,8 @@ public:
   bool pickColor(const std::string&, fw::Color&) override { return false; }
   void msgBox(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
   int popUpMenu(const std::vector<std::string>&) override { return -1; }
-  bool launch(const std::string&) override { return false; }
-  void showURL(const std::string&) override {}
+  bool launch(const std::string&, std::string&) override { return false; }
+  bool showURL(const std::string&, std::string&) override { return false; }
   int screenWidth() override { return 1280; }
   std::vector<std::string> installedFonts() override { return {"Helvetica"}; }
   bool systemVersion(long& v) override {
