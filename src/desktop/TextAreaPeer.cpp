@@ -431,6 +431,12 @@ private:
   // it, as one edit.
   void replaceInDocument(int docFrom, int docTo, Span shown) {
     constexpr qsizetype kPiece = 1 << 20;
+    // All of it replaced: the document starts afresh. It would keep the old text's memory, and
+    // grow on, for as long as it lives.
+    if (docFrom == 0 && docTo > 0 && docTo >= doc_->characterCount() - 1) {
+      doc_->clear();
+      docTo = 0;
+    }
     recolour_ = shown;
     QTextCursor cursor(doc_);
     cursor.setPosition(docFrom);
@@ -461,8 +467,11 @@ private:
     // The echo of the person's own edit: the widget shows it already.
     if (m.revision() == shownRevision_ && shownOnce_) return;
     const fw::TextArea::Change& c = m.lastChange();
+    const int before = m.Length() - c.inserted + c.removed;
+    // A change that replaces most of the page (another page set in its place) shows it whole, which
+    // lets the document start afresh.
     const bool replayable = shownOnce_ && c.revision == m.revision() && shownRevision_ + 1 == m.revision() &&
-                            pos_.docLength(m.Length() - c.inserted + c.removed) == doc_->characterCount() - 1;
+                            pos_.docLength(before) == doc_->characterCount() - 1 && c.removed <= before / 2;
     shownOnce_ = true;
     shownRevision_ = m.revision();
     // Where the view scrolls meanwhile is no one's choice, so it is not reported.
