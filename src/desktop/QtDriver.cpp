@@ -384,9 +384,13 @@ void QtDriver::windowClosed(QtWindowPeer& peer) {
 }
 
 void QtDriver::documentMovedOrResized(QtWindowPeer& peer) {
-  for (const auto& p : peers_)
-    if (p && p->kind() == fw::WindowKind::Drawer && p->frame()->isVisible() && p->drawerParent() == &peer)
-      p->placeDrawer();
+  // Drawers and sheets stay attached to their window. The window manager may place a window only
+  // after a sheet has come down from it (a question asked while the program starts).
+  for (const auto& p : peers_) {
+    if (!p || !p->frame()->isVisible()) continue;
+    if (p->kind() == fw::WindowKind::Drawer && p->drawerParent() == &peer) p->placeDrawer();
+    if (p->kind() == fw::WindowKind::Sheet && p->frame()->parentWidget() == peer.frame()) p->placeSheet();
+  }
 }
 
 bool QtDriver::eventFilter(QObject* watched, QEvent* event) {

@@ -244,14 +244,19 @@ void QtWindowPeer::placeFirstTime() {
   if (model_->Place == fw::Placement::CentreOnScreen) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) centreOn(screen->availableGeometry());
-  } else if (kind_ == fw::WindowKind::Sheet && parent) {
-    // A sheet comes down from the top of its window's content.
-    const QRect p = parent->geometry();
-    const int top = p.top() + menuBarHeight(parent);
-    frame_->move(p.left() + (p.width() - size.width()) / 2, top);
+  } else if (kind_ == fw::WindowKind::Sheet) {
+    placeSheet();
   } else if ((model_->Place == fw::Placement::OnParent || kind_ == fw::WindowKind::MovableModal) && parent) {
     centreOn(parent->frameGeometry());
   }
+}
+
+void QtWindowPeer::placeSheet() {
+  QWidget* parent = frame_->parentWidget();
+  if (!parent) return;
+  // A sheet comes down from the top of its window's content.
+  const QRect p = parent->geometry();
+  frame_->move(p.left() + (p.width() - frame_->width()) / 2, p.top() + menuBarHeight(parent));
 }
 
 QtWindowPeer* QtWindowPeer::drawerParent() const {

@@ -55,6 +55,8 @@ public:
   // Places a drawer against its window: on the side of it where the screen has room, chosen when
   // the drawer is shown and kept while it follows the window.
   void placeDrawer(bool chooseSide = false);
+  // Places a sheet at the top of its window's content, centred; it follows the window.
+  void placeSheet();
   // The window a drawer stands against: the one its model names, else the first document window.
   QtWindowPeer* drawerParent() const;
 

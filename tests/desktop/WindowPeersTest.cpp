@@ -182,10 +182,12 @@ TEST_F(WindowPeers, EachKindGetsItsFrame) {
   EXPECT_EQ(frameOf(sheet)->windowModality(), Qt::WindowModal);  // holds its window, though shown without modality
   EXPECT_EQ(frameOf(drawer)->windowType(), Qt::Tool);
   EXPECT_EQ(frameOf(floating)->windowType(), Qt::Tool);
-  // The drawer stands against the main window's right edge, and follows it.
+  // The drawer stands against the main window's right edge, and follows it; so does the sheet.
   EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
+  const QPoint sheetOffset = frameOf(sheet)->pos() - mainFrame->geometry().topLeft();
   mainFrame->move(mainFrame->pos() + QPoint(40, 30));
   settle();
+  EXPECT_EQ(frameOf(sheet)->pos() - mainFrame->geometry().topLeft(), sheetOffset);
   EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
   EXPECT_EQ(frameOf(drawer)->frameGeometry().top(), mainFrame->frameGeometry().top());
   main.SetWidth(260);
