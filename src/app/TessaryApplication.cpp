@@ -1,5 +1,7 @@
 #include "app/TessaryApplication.h"
 
+#include <filesystem>
+
 #include "app/AboutBox.h"
 #include "app/TessaryMenuBar.h"
 #include "library/NameCheck.h"
@@ -55,6 +57,13 @@ void TessaryApplication::Event_SessionEnding() {
     std::string why;
     if (!main->saveLibrary(&why)) throw fw::IOException(why);
   }
+}
+
+void TessaryApplication::Event_OpenFailed(const std::string& target, const std::string& why) {
+  // A file by its name, as the notices of the commands that open files name it; an address whole.
+  const std::filesystem::path path(target);
+  const std::string shown = path.is_absolute() ? path.filename().string() : target;
+  showRefusal("“" + shownOnOneLine(shown) + "” could not be opened.", why);
 }
 
 void TessaryApplication::AddMenuHandlers() {

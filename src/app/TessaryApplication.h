@@ -34,6 +34,7 @@ public:
   void Event_Open() override;
   void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override;
   void Event_SessionEnding() override;
+  void Event_OpenFailed(const std::string& target, const std::string& why) override;
 
   // Binds the application's menu items by name.
   void AddMenuHandlers();

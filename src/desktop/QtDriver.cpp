@@ -491,10 +491,22 @@ int QtDriver::popUpMenu(const std::vector<std::string>& rows) {
 
 namespace {
 
+// Why the desktop's opener, now ended, could not open what it was given; empty when it did.
+std::string openerFailure(const QProcess& process) {
+  switch (process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1) {
+    case 0: return {};
+    case 2: return "It is not there.";
+    case 3: return "No program to open it with was found.";
+    case 4: return "The program that opens it failed.";
+    default: return "The desktop could not open it.";
+  }
+}
+
 // Hands a file or a web address to the desktop's opener, as an argument, never through a shell.
 // The opener ends at once when nothing can open it (no web browser installed, say); one still
 // running after a moment has started something (without a desktop of its own it runs the browser
-// in the foreground) and is left to run on its own.
+// in the foreground) and is left to run on its own; should it fail after all, the application hears
+// of it then.
 bool openWithDesktop(const QString& target, std::string& why) {
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
@@ -514,19 +526,18 @@ bool openWithDesktop(const QString& target, std::string& why) {
     return false;
   }
   if (!process->waitForFinished(1500)) {
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // Counted as opened for now; a failure it reports later is told as an event of its own.
+    const std::string told = target.toStdString();
+    QObject::connect(process, &QProcess::finished, process, [process, told] {
+      if (const std::string late = openerFailure(*process); !late.empty())
+        if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, late);
+      process->deleteLater();
+    });
     return true;
   }
-  const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+  why = openerFailure(*process);
   delete process;
-  switch (code) {
-    case 0: return true;
-    case 2: why = "It is not there."; break;
-    case 3: why = "No program to open it with was found."; break;
-    case 4: why = "The program that opens it failed."; break;
-    default: why = "The desktop could not open it."; break;
-  }
-  return false;
+  return why.empty();
 }
 
 }  // namespace

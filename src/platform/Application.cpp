@@ -288,6 +288,10 @@ void Application::userOpenDocument(Ref<FolderItem> item) {
   post([this, item] { Event_OpenDocument(item); });
 }
 
+void Application::userOpenFailed(const std::string& target, const std::string& why) {
+  post([this, target, why] { Event_OpenFailed(target, why); });
+}
+
 std::string Application::userEndSession() {
   std::string error;
   catchProgramErrors([this] { Event_SessionEnding(); }, [&](const FrameworkException& e) { error = e.what(); });

@@ -42,6 +42,9 @@ public:
   // The desktop session is ending (logout, shutdown): keep what must be kept. No question can be
   // asked now and the program ends right after.
   virtual void Event_SessionEnding() {}
+  // The desktop's opener, still at work when the command that started it had to go on, has since
+  // failed to open `target` (the absolute path or the address it was given), for the reason `why`.
+  virtual void Event_OpenFailed(const std::string& target, const std::string& why) {}
 
   // The one menu bar, shared by the application and every window.
   MenuBar* menuBar() const { return menuBar_; }
@@ -120,6 +123,8 @@ public:
   // The session ends: runs Event_SessionEnding as one event, from the loop. An error that escapes it
   // cannot be shown to anyone now; it is returned as "number:message", "" when there was none.
   std::string userEndSession();
+  // The desktop's opener failed after its command had returned: told as an event of the queue.
+  void userOpenFailed(const std::string& target, const std::string& why);
 
   Driver& driver() const;
   void setDriver(Driver* d) { driver_ = d; }

@@ -46,7 +46,8 @@ public:
   virtual int popUpMenu(const std::vector<std::string>& rows) = 0;
 
   // The desktop. Both take an absolute path or a full URL and never go through a shell. False, with
-  // the reason in `why`, when nothing could open it (no web browser installed, say).
+  // the reason in `why`, when nothing could open it (no web browser installed, say). A failure the
+  // desktop reports only later comes as the application's Event_OpenFailed.
   virtual bool launch(const std::string& absolutePath, std::string& why) = 0;
   virtual bool showURL(const std::string& url, std::string& why) = 0;
 

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "QtFixture.h"
+#include "RealProgram.h"
 #include "platform/Controls.h"
 #include "platform/FileTypes.h"
 #include "platform/TextArea.h"
@@ -341,6 +342,27 @@ TEST_F(Dialogs, LaunchAndShowURLSayWhyTheDesktopCouldNotOpenIt) {
   EXPECT_FALSE(driver.showURL("https://example.org/", why));
   EXPECT_EQ(why, "The desktop's opener (xdg-open) is not installed.");
   qputenv("PATH", path);
+}
+
+// An opener still at work when the command must go on (a browser run in the foreground, a slow
+// session) counts as having opened it; should it fail after all, the application is told then.
+TEST_F(Dialogs, AnOpenerThatFailsLateIsToldAsAnEvent) {
+  testsupport::TempFolder temp;
+  // It waits for the test's word, well past the moment the command waits for it, then fails.
+  const auto opener =
+      temp.write("bin/xdg-open", "#!/bin/sh\ni=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 3\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(opener.parent_path().string()) + ':' + path);  // sleep is needed
+  const std::string page = (temp.path() / "index.html").string();
+  std::string why;
+  EXPECT_TRUE(driver.launch(page, why));
+  EXPECT_EQ(why, "");
+  qputenv("PATH", path);
+  EXPECT_TRUE(app.openFailures.empty());
+  temp.write("bin/xdg-open.go", "");
+  ASSERT_TRUE(runUntil([&] { return !app.openFailures.empty(); }));
+  EXPECT_EQ(app.openFailures, std::vector<std::string>{page + ": No program to open it with was found."});
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
   int enablingPasses = 0;
   std::vector<std::string> enable;  // items this application turns on in each enabling pass
   std::vector<std::string> opened;  // the documents it was asked to open
+  std::vector<std::string> openFailures;  // "target: why" for each late failure of the desktop's opener
   std::filesystem::path folder;      // where it would have file dialogs open
 
   std::filesystem::path dialogFolder() const override { return folder; }
@@ -45,6 +46,9 @@ public:
     return true;
   }
   void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override { opened.push_back(item->AbsolutePath()); }
+  void Event_OpenFailed(const std::string& target, const std::string& why) override {
+    openFailures.push_back(target + ": " + why);
+  }
   void Event_EnableMenuItems() override {
     ++enablingPasses;
     for (const auto& name : enable)

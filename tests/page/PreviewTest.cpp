@@ -116,6 +116,25 @@ TEST(Preview, WhatTheDesktopCannotOpenIsNamedInANotice) {
   }
 }
 
+// The desktop's opener may fail after the command has gone on (it ran a while before giving up).
+TEST(Preview, AFailureTheDesktopReportsLateIsNamedInANotice) {
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  std::vector<std::string> headlines;
+  for (const std::string target : {site.index.string(), std::string("https://www.htmlhelp.com/")}) {
+    app.user.willAnswer<HelpMessage>([&](HelpMessage& m) {
+      headlines.push_back(m.StaticText1.Text());
+      EXPECT_EQ(m.StaticText2.Text(), "No program to open it with was found.");
+      m.OKButton.userPush();
+    });
+    fw::Application::current()->userOpenFailed(target, "No program to open it with was found.");
+    app.user.processEvents();
+  }
+  EXPECT_EQ(headlines, (std::vector<std::string>{"“index.html” could not be opened.",
+                                                 "“https://www.htmlhelp.com/” could not be opened."}));
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
 TEST(Preview, WithTheListsShownTheButtonSaysNoPageIsOpen) {
   TestApp app;
   MainWindow& main = MainWindow::get();
