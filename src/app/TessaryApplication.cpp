@@ -62,8 +62,7 @@ void TessaryApplication::Event_SessionEnding() {
 void TessaryApplication::Event_OpenFailed(const std::string& target, const std::string& why) {
   // A file by its name, as the notices of the commands that open files name it; an address whole.
   const std::filesystem::path path(target);
-  const std::string shown = path.is_absolute() ? path.filename().string() : target;
-  showRefusal("“" + shownOnOneLine(shown) + "” could not be opened.", why);
+  refuseToOpen(path.is_absolute() ? path.filename().string() : target, why);
 }
 
 void TessaryApplication::AddMenuHandlers() {
@@ -101,7 +100,7 @@ bool TessaryApplication::_AppleAbout_Action() {
 bool TessaryApplication::_HelpTessaryHelp_Action() {
   // A missing guide is no error: the command quietly does nothing.
   fw::Ref<fw::FolderItem> guide = fw::GetFolderItem("Tessary Guide.pdf");
-  if (guide->Exists() && !guide->Launch(true)) showRefusal("“" + guide->Name() + "” could not be opened.", guide->LastError());
+  if (guide->Exists() && !guide->Launch(true)) refuseToOpen(guide->Name(), guide->LastError());
   return false;
 }
 

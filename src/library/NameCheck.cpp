@@ -82,4 +82,8 @@ void showRefusal(const std::string& headline, const std::string& explanation) {
   notice.Close();
 }
 
+void refuseToOpen(std::string_view name, const std::string& why) {
+  showRefusal("“" + shownOnOneLine(name) + "” could not be opened.", why);
+}
+
 }  // namespace tessary

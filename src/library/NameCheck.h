@@ -43,5 +43,7 @@ std::string shownOnOneLine(std::string_view text);
 
 // Tells the person on the notice sheet; OK only.
 void showRefusal(const std::string& headline, const std::string& explanation);
+// The notice that a file (by its name) or a web address could not be opened, and why.
+void refuseToOpen(std::string_view name, const std::string& why);
 
 }  // namespace tessary

@@ -43,10 +43,6 @@ std::string readPage(const fw::FolderItem& file, const fw::TextEncoding& encodin
   return {};
 }
 
-void refuseToOpen(const fw::FolderItem& file, const std::string& why) {
-  showRefusal("“" + shownOnOneLine(file.Name()) + "” could not be opened.", why);
-}
-
 // The project prompt for a page that is no record yet: the name must also do as a folder's name.
 std::optional<std::string> askProjectOfPage(MainWindow& main, const std::string& fileName) {
   std::string preset;
@@ -103,7 +99,7 @@ void TessaryApplication::Event_OpenDocument(fw::Ref<fw::FolderItem> item) {
   if (item.isNil()) return;
   // Named on the command line or dropped: only such files can have a name that is not UTF-8.
   if (const std::string why = pathEncodingProblem(item->AbsolutePath()); !why.empty()) {
-    refuseToOpen(*item, why);
+    refuseToOpen(item->Name(), why);
     return;
   }
   openFile(item);
@@ -123,7 +119,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
     return;
   }
   if (isOneOf(type, {"video/quicktime"})) {
-    if (!f->Launch(true)) showRefusal("“" + shownOnOneLine(f->Name()) + "” could not be opened.", f->LastError());
+    if (!f->Launch(true)) refuseToOpen(f->Name(), f->LastError());
     endStep();
     return;
   }
@@ -141,7 +137,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   PageParts page;
   std::optional<fw::FolderItem::Stamp> stamp;
   if (const std::string why = readPage(*file, encoding, page, stamp); !why.empty()) {
-    refuseToOpen(*file, why);
+    refuseToOpen(file->Name(), why);
     endStep();
     return;
   }
@@ -156,7 +152,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   if (hadEdits) {
     if (const std::string why = readPage(*file, encoding, page, stamp); !why.empty()) {
       main.DataHasChanged = true;
-      refuseToOpen(*file, why);
+      refuseToOpen(file->Name(), why);
       endStep();
       return;
     }
