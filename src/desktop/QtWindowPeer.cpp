@@ -147,9 +147,25 @@ void QtWindowPeer::build() {
   }
   for (fw::Control* c : model_->controls())
     if (QtControlPeer* p = QtControlPeer::create(*c, content_)) controls_.push_back(p);
+  orderTabStops();
   applyTitle();
   applySize();
   modelChanged(fw::WindowProp::Cursor);
+}
+
+void QtWindowPeer::orderTabStops() {
+  // The designs were made for a desktop whose Tab skips push buttons: their creation order puts OK
+  // and Cancel between a sheet's fields. Tab visits the fields, lists, pop-ups and choices in that
+  // order first and the push buttons after them, so that it goes from field to field as the person
+  // reading the sheet expects.
+  std::vector<QWidget*> stops, buttons;
+  for (QtControlPeer* p : controls_) {
+    QWidget* w = p->widget();
+    if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+    (dynamic_cast<fw::PushButton*>(p->model()) ? buttons : stops).push_back(w);
+  }
+  stops.insert(stops.end(), buttons.begin(), buttons.end());
+  for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void QtWindowPeer::modelChanged(fw::WindowProp what) {

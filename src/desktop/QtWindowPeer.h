@@ -63,6 +63,7 @@ public:
 private:
   QtWindowPeer(QtDriver& driver, fw::Window& model, QWidget* frame, QWidget* content);
   void build();
+  void orderTabStops();
   void show();
   void hide();
   void closed();
