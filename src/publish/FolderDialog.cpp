@@ -24,7 +24,7 @@ FolderDialog::FolderDialog() {
   CancelButton.SetCaption("Cancel");
   CancelButton.Cancel = true;
   Timer1.Period = 1000;
-  Watchdog.Period = 30000;
+  Watchdog.Period = kStageLimitMs;
 
   OKButton.onAction = [this] { OKButton_Action(); };
   CancelButton.onAction = [this] { CancelButton_Action(); };
@@ -55,8 +55,7 @@ void FolderDialog::OKButton_Action() {
   if (!startClient(myshell1, server, user, password)) {
     finish("The FTP client could not be started.");
   } else {
-    stage_ = Stage::LoggingIn;
-    Watchdog.SetMode(fw::Timer::ModeKind::Single);
+    enter(Stage::LoggingIn);
   }
   Hide();
 }
@@ -67,11 +66,11 @@ void FolderDialog::myshell1_DataAvailable() { steps(myshell1.ReadAll()); }
 
 void FolderDialog::steps(const std::string& chunk) {
   if (stage_ == Stage::Idle || stage_ == Stage::Done) return;
-  Watchdog.SetMode(fw::Timer::ModeKind::Single);
   for (const FtpReply& reply : reader_.feed(chunk)) {
     if (stage_ == Stage::Idle || stage_ == Stage::Done) return;
     act(reply);
   }
+  if (stage_ != Stage::Idle && stage_ != Stage::Done && reader_.overflowed()) finish(kReplyTooLong);
 }
 
 void FolderDialog::act(const FtpReply& reply) {
@@ -84,14 +83,14 @@ void FolderDialog::act(const FtpReply& reply) {
     case Stage::LoggingIn:
       if (reply.code == 230) {
         sheet.tell("Creating new directory...");
-        stage_ = Stage::AskingFolder;
+        enter(Stage::AskingFolder);
         myshell1.WriteLine("quote PWD");
       }
       return;
     case Stage::AskingFolder:
       if (reply.code == 257) {
         loginFolder_ = quotedPath(reply.text).value_or("");
-        stage_ = Stage::Creating;
+        enter(Stage::Creating);
         myshell1.WriteLine("mkdir " + clientArgument(name_));
       } else if (reply.code >= 400) {
         finish("Directory already exists.");
@@ -117,6 +116,12 @@ void FolderDialog::act(const FtpReply& reply) {
   }
 }
 
+void FolderDialog::enter(Stage stage) {
+  stage_ = stage;
+  // Each stage has its own time, counted from its start, whatever arrives meanwhile.
+  Watchdog.SetMode(fw::Timer::ModeKind::Single);
+}
+
 void FolderDialog::stopClient() {
   tessary::stopClient(myshell1);
   Watchdog.SetMode(fw::Timer::ModeKind::Off);
@@ -133,7 +138,7 @@ void FolderDialog::finish(const std::string& text) {
 
 void FolderDialog::Watchdog_Action() {
   if (stage_ == Stage::Idle || stage_ == Stage::Done) return;
-  finish("The server did not answer.");
+  finish(kStageTooSlow);
 }
 
 void FolderDialog::Timer1_Action() {

@@ -36,6 +36,7 @@ public:
 private:
   enum class Stage { Idle, LoggingIn, AskingFolder, Creating, Done };
   void act(const FtpReply& reply);
+  void enter(Stage stage);
   void finish(const std::string& text);
   void stopClient();
 

@@ -50,18 +50,16 @@ bool startsWithFolded(const std::string& text, const std::string& prefix) {
   return true;
 }
 
-// "123 text" or "123-text": the code, and whether more lines follow.
+// "123 text" or "123-text": the code, and whether more lines follow. A reply's code begins with 1
+// to 5; any other line ("000-...") is plain text and opens no reply.
 std::optional<int> replyCode(const std::string& line, bool& continued) {
-  if (line.size() < 4) {
-    if (line.size() == 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-        std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))) {
-      continued = false;
-      return std::stoi(line);
-    }
-    return std::nullopt;
-  }
+  if (line.size() < 3 || line[0] < '1' || line[0] > '5') return std::nullopt;
   for (int i = 0; i < 3; ++i)
     if (!std::isdigit(static_cast<unsigned char>(line[i]))) return std::nullopt;
+  if (line.size() == 3) {
+    continued = false;
+    return std::stoi(line);
+  }
   if (line[3] != ' ' && line[3] != '-') return std::nullopt;
   continued = line[3] == '-';
   return std::stoi(line.substr(0, 3));
@@ -140,6 +138,7 @@ std::optional<std::string> quotedPath(const std::string& reply) {
 
 std::vector<FtpReply> ReplyReader::feed(const std::string& chunk) {
   std::vector<FtpReply> out;
+  if (overflowed_) return out;
   pending_ += chunk;
   size_t start = 0;
   for (size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -147,22 +146,34 @@ std::vector<FtpReply> ReplyReader::feed(const std::string& chunk) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool continued = false;
     const auto code = replyCode(line, continued);
-    if (open_.code != 0) {
+    if (inReply_) {
       // Inside a reply of several lines, which ends with its code and a space.
       open_.text += "\n" + line;
       if (code && *code == open_.code && !continued) {
         out.push_back(open_);
         open_ = {};
+        inReply_ = false;
+      } else if (open_.text.size() > kLongestReply) {
+        break;
       }
       continue;
     }
     if (code && continued) {
       open_ = {*code, line};
+      inReply_ = true;
       continue;
     }
     out.push_back({code ? *code : 0, line});
   }
   pending_.erase(0, start);
+  if (pending_.size() + open_.text.size() > kLongestReply) {
+    // What is held is dropped: memory stays bounded whatever the server sends.
+    pending_.clear();
+    pending_.shrink_to_fit();
+    open_ = {};
+    inReply_ = false;
+    overflowed_ = true;
+  }
   return out;
 }
 

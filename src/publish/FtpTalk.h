@@ -40,19 +40,33 @@ struct FtpReply {
   std::string text;
 };
 
+// Each stage of a dialogue with the server (connecting and logging in, changing folder, asking for
+// the folder, making one) must be over this long after it began, however the server dribbles.
+inline constexpr int kStageLimitMs = 30000;
+inline const std::string kStageTooSlow = "The server did not answer within 30 seconds.";
+// No real server sends a reply this long; one that does is not listened to further.
+inline constexpr size_t kLongestReply = 1 << 20;
+inline const std::string kReplyTooLong = "The server sent a reply longer than 1 MB, which no FTP server sends.";
+
 // Whole lines out of output that arrives in pieces of any length; a reply of several lines comes out
 // once its last line has arrived.
 class ReplyReader {
 public:
   std::vector<FtpReply> feed(const std::string& chunk);
+  // Whether an unfinished reply or line grew past kLongestReply: nothing more is read then.
+  bool overflowed() const { return overflowed_; }
   void clear() {
     pending_.clear();
     open_ = {};
+    inReply_ = false;
+    overflowed_ = false;
   }
 
 private:
   std::string pending_;  // an unfinished line
-  FtpReply open_;        // an unfinished reply of several lines (code 0: none)
+  FtpReply open_;        // an unfinished reply of several lines, while inReply_
+  bool inReply_ = false;
+  bool overflowed_ = false;
 };
 
 // A reply or client line that ends a dialogue before it got anywhere: the text for Feedback, or empty.

@@ -4,6 +4,7 @@
 
 #include "app/HelpMessage.h"
 #include "app/Pictures.h"
+#include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Strings.h"
@@ -12,10 +13,6 @@
 #include "publish/UploadScripts.h"
 
 namespace tessary {
-
-namespace {
-constexpr int kWatchdogMs = 30000;
-}
 
 UploadDialog::UploadDialog() {
   Kind = fw::WindowKind::Sheet;
@@ -49,10 +46,12 @@ UploadDialog::UploadDialog() {
     l.text.SetText(l.caption);
     l.text.Alignment = fw::Align::Right;
   }
-  Feedback.setBounds(102, 209, 278, 20);
+  // Two lines: a closing text names what was left behind.
+  Feedback.setBounds(102, 209, 278, 30);
+  Feedback.Multiline = true;
   Feedback.SetTextFont("SmallSystem");
   Timer1.Period = 1200;
-  Watchdog.Period = kWatchdogMs;
+  Watchdog.Period = kStageLimitMs;
   Canvas1.setBounds(20, 14, 32, 32);
   Canvas1.SetBackdrop(Tessary32());
   PushButton1.setBounds(20, 241, 110, 20);
@@ -77,6 +76,13 @@ std::string UploadDialog::refusal(FtpServer& server) const {
   return {};
 }
 
+void UploadDialog::refuse(const std::string& text) {
+  Feedback.SetText("");
+  Refresh();
+  // A notice that stays until it is read; the sheet stays behind it as it was typed.
+  fw::MsgBox(text);
+}
+
 void UploadDialog::UploadButton_Action() {
   if (Username.Text().empty() || Password.Text().empty() || Domain.Text().empty() || InitialPath.Text().empty()) {
     HelpMessage& help = HelpMessage::get();
@@ -95,7 +101,7 @@ void UploadDialog::UploadButton_Action() {
 
   FtpServer server;
   if (std::string why = refusal(server); !why.empty()) {
-    tell(why);
+    refuse(why + " Correct it, then upload again.");
     return;
   }
   server_ = server;
@@ -103,9 +109,20 @@ void UploadDialog::UploadButton_Action() {
     uploadPage();
     return;
   }
-  if (!projectFolder(main, main.Library.List(main.Library.ListIndex()))) {
-    tell("Upload failed: no folder of this project is named like it.");
-    startTimer();
+  const std::string project = main.Library.List(main.Library.ListIndex());
+  const auto folder = projectFolder(main, project);
+  if (!folder) {
+    refuse(projectFolderRefusal(main, project));
+    return;
+  }
+  // Every name is looked at before anything connects: one that cannot be sent stops it all.
+  const SiteContents site = siteContents(*folder);
+  if (!site.unreadable.empty()) {
+    refuse(site.unreadable + " Nothing was sent.");
+    return;
+  }
+  if (!site.unsendable.empty()) {
+    refuse(unsendableName(site.unsendable));
     return;
   }
   startDialogue(server);
@@ -141,7 +158,7 @@ void UploadDialog::uploadPage() {
   }
   tell("Uploading to the server...");
   const std::string local = main.currentFile->AbsolutePath();
-  TransferWatch watch({{}, [this] { return !fw::driver().yieldForPress(CancelButton); }});
+  TransferWatch watch({{}, [this] { return !fw::driver().yieldForPress(CancelButton); }, {}});
   showResult(uploadFile(scriptValues(local, server_, *this, InitialPath.Text())), "Upload was successful.");
 }
 
@@ -153,7 +170,12 @@ void UploadDialog::startDialogue(const FtpServer& server) {
     endDialogue("The FTP client could not be started.");
     return;
   }
-  stage_ = Stage::LoggingIn;
+  enter(Stage::LoggingIn);
+}
+
+void UploadDialog::enter(Stage stage) {
+  stage_ = stage;
+  // Each stage has its own time, counted from its start, whatever arrives meanwhile.
   Watchdog.SetMode(fw::Timer::ModeKind::Single);
 }
 
@@ -161,11 +183,11 @@ void UploadDialog::myshell1_DataAvailable() { steps(myshell1.ReadAll()); }
 
 void UploadDialog::steps(const std::string& chunk) {
   if (!talking()) return;
-  Watchdog.SetMode(fw::Timer::ModeKind::Single);  // the server is still there
   for (const FtpReply& reply : reader_.feed(chunk)) {
     if (!talking()) return;
     act(reply);
   }
+  if (talking() && reader_.overflowed()) endDialogue(kReplyTooLong);
 }
 
 void UploadDialog::act(const FtpReply& reply) {
@@ -178,13 +200,13 @@ void UploadDialog::act(const FtpReply& reply) {
       return;
     case Stage::LoggingIn:
       if (reply.code == 230) {
-        stage_ = Stage::ChangingFolder;
+        enter(Stage::ChangingFolder);
         myshell1.WriteLine("cd " + clientArgument(InitialPath.Text()));
       }
       return;
     case Stage::ChangingFolder:
       if (reply.code == 250) {
-        stage_ = Stage::AskingFolder;
+        enter(Stage::AskingFolder);
         // The client's own pwd prints no reply line.
         myshell1.WriteLine("quote PWD");
       } else if (reply.code >= 400) {
@@ -227,27 +249,42 @@ void UploadDialog::uploadProject(const std::string& remoteFolder) {
   auto folder = projectFolder(main, project);
   if (project.empty() || !folder) {
     UploadButton.SetEnabled(true);
-    tell("Upload failed: no folder of this project is named like it.");
-    startTimer();
+    refuse(projectFolderRefusal(main, project));
     return;
   }
   const std::string uploading = "Uploading the " + project + " project...";
   tell(uploading);
   std::string result;
+  SiteContents sent;
   {
     TransferWatch watch({[this, uploading](int number, int count) {
                            tell(uploading + " (" + std::to_string(number) + " of " + std::to_string(count) + ")");
                          },
-                         [this] { return !fw::driver().yieldForPress(CancelButton); }});
+                         [this] { return !fw::driver().yieldForPress(CancelButton); },
+                         [&sent](const SiteContents& site) { sent = site; }});
     result = uploadDirectory(scriptValues(*folder, server_, *this, remoteFolder));
   }
   UploadButton.SetEnabled(true);
+  if (result == "true" && sent.leftBehind > 0) {
+    // What stayed behind is told, and stays readable until the person closes the sheet.
+    const std::string first = "“" + shownOnOneLine(sent.firstLeftBehind) + "” (" + sent.firstLeftBehindWhy + ")";
+    tell(sent.leftBehind == 1 ? "Upload successful. Left behind: " + first + "."
+                              : "Upload successful. " + std::to_string(sent.leftBehind) + " left behind, the first " +
+                                    first + ".");
+    return;
+  }
+  if (result != "true" && result != kScriptCancelled) {
+    // The person is told which file stopped it and what arrived before it.
+    refuse("The upload stopped. " + result);
+    tell("Upload failed.");
+    return;
+  }
   showResult(result, "Upload successful.");
 }
 
 void UploadDialog::Watchdog_Action() {
   if (!talking()) return;
-  endDialogue("The server did not answer.");
+  endDialogue(kStageTooSlow);
 }
 
 void UploadDialog::CancelButton_Action() {

@@ -59,6 +59,9 @@ private:
   std::string refusal(FtpServer& server) const;
   void uploadPage();
   void startDialogue(const FtpServer& server);
+  void enter(Stage stage);
+  // Tells a refusal in a notice that stays until dismissed; the sheet stays up, its fields kept.
+  void refuse(const std::string& text);
   void act(const FtpReply& reply);
   void endDialogue(const std::string& text);
   void stopClient();

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
+#include "library/NameCheck.h"
 #include "publish/FtpTalk.h"
 
 namespace tessary {
@@ -158,7 +160,16 @@ std::string sendFile(CURL* curl, const Target& t, const std::string& url, const 
   return reason;
 }
 
-bool hidden(const fs::path& p) { return p.filename().string().starts_with("."); }
+// Why an entry of the folder stays behind, or empty when it goes.
+std::string leftBehindBecause(const fs::path& path, const fs::file_status& status) {
+  const std::string name = path.filename().string();
+  if (fs::is_symlink(status)) return "a link, not followed";
+  // A public server is no place for a project's history, nor for a save that has not finished.
+  if (name == ".git" || name == ".hg" || name == ".svn") return "version control";
+  if (name.starts_with(".tessary-save-")) return "an unfinished save";
+  if (!fs::is_regular_file(status) && !fs::is_directory(status)) return "not a file";
+  return {};
+}
 
 // Script 168: one file into the folder.
 std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
@@ -170,38 +181,32 @@ std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
   return sendFile(curl.get(), *t, folderUrl(curl.get(), *t, {}), t->local, false);
 }
 
-// Script 169: what the folder holds into the folder, subfolders made where missing; hidden
-// entries and links stay behind.
+// Script 169: what the folder holds into the folder, subfolders made where missing. Every name is
+// checked before the first byte goes, so that a name that cannot travel stops nothing half-way.
 std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
   auto t = targetOf(parameters);
   if (!t) return "the script needs six values";
   const fs::path root = fs::path(t->local);
-  std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(root, error))) return "no folder " + t->local;
-  std::vector<fs::path> files;
-  fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
-  if (error) return "cannot read " + t->local;
-  for (; it != end; it.increment(error)) {
-    if (error) return "cannot read " + t->local;
-    const fs::file_status status = it->symlink_status(error);
-    if (hidden(it->path()) || fs::is_symlink(status)) {
-      if (fs::is_directory(status)) it.disable_recursion_pending();
-      continue;
-    }
-    if (fs::is_regular_file(status)) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
+  const SiteContents site = siteContents(root);
+  if (!site.unreadable.empty()) return site.unreadable;
+  if (!site.unsendable.empty()) return unsendableName(site.unsendable);
+  if (const TransferWatcher* w = g_watcher; w && w->listed) w->listed(site);
 
   Handle curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return "no transfer library";
-  const int count = static_cast<int>(files.size());
+  const int count = static_cast<int>(site.files.size());
   for (int i = 0; i < count; ++i) {
     if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(i + 1, count);
+    const fs::path inside = site.files[i].lexically_relative(root);
     std::vector<std::string> below;
-    for (const fs::path& part : files[i].parent_path().lexically_relative(root))
+    for (const fs::path& part : inside.parent_path())
       if (part != ".") below.push_back(part.string());
-    const std::string result = sendFile(curl.get(), *t, folderUrl(curl.get(), *t, below), files[i], true);
-    if (result != "true") return result;
+    const std::string result = sendFile(curl.get(), *t, folderUrl(curl.get(), *t, below), site.files[i], true);
+    if (result == "true") continue;
+    if (result == kScriptCancelled) return result;
+    return "“" + shownOnOneLine(inside.string()) + "” was not sent: " + result + ". " +
+           (i == 0 ? std::string("Nothing was sent before it.")
+                   : "The " + std::to_string(i) + (i == 1 ? " file" : " files") + " before it arrived and stay on the server.");
   }
   return "true";
 }
@@ -216,6 +221,46 @@ void registerUploadScripts() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   fw::RegisterScript(kUploadFileScript, fileScript);
   fw::RegisterScript(kUploadDirectoryScript, folderScript);
+}
+
+SiteContents siteContents(const fs::path& root) {
+  SiteContents site;
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(root, error))) {
+    site.unreadable = "There is no folder " + shownOnOneLine(root.string()) + ".";
+    return site;
+  }
+  std::vector<std::pair<std::string, std::string>> behind;
+  fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    const fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    const std::string inside = it->path().lexically_relative(root).string();
+    if (std::string why = leftBehindBecause(it->path(), status); !why.empty()) {
+      if (fs::is_directory(status)) it.disable_recursion_pending();
+      behind.emplace_back(inside, why);
+      continue;
+    }
+    if (!fs::is_regular_file(status)) continue;
+    site.files.push_back(it->path());
+    // The folders' names travel in commands as well as the file's own.
+    if (hasControlCharacter(inside) && (site.unsendable.empty() || inside < site.unsendable)) site.unsendable = inside;
+  }
+  if (error) {
+    site.unreadable = "The folder " + shownOnOneLine(root.string()) + " could not be read: " + error.message() + ".";
+    return site;
+  }
+  std::sort(site.files.begin(), site.files.end());
+  std::sort(behind.begin(), behind.end());
+  site.leftBehind = static_cast<int>(behind.size());
+  if (!behind.empty()) std::tie(site.firstLeftBehind, site.firstLeftBehindWhy) = behind.front();
+  return site;
+}
+
+std::string unsendableName(const std::string& pathInside) {
+  return "“" + shownOnOneLine(pathInside) +
+         "” cannot be sent: its name holds a control character (a line end or a tab), which cannot travel in an FTP "
+         "command. Nothing was sent. Rename it, then upload again.";
 }
 
 TransferWatch::TransferWatch(TransferWatcher watcher) : previous_(g_watcher), watcher_(std::move(watcher)) {

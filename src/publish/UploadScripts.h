@@ -4,6 +4,7 @@
 // name, the password and the remote folder (a path beginning with "/" is absolute, any other counts
 // from the login folder); both answer "true" when every file arrived, "cancelled" when the person
 // stopped them, and any other text when something failed.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,11 +25,28 @@ std::string uploadDirectory(const std::vector<fw::ScriptValue>& values);
 // Registers both scripts with the runner; done once at start-up.
 void registerUploadScripts();
 
+// What a folder upload sends of a folder and what it leaves behind. Hidden files go (".htaccess",
+// ".well-known/"); version-control folders, the program's own save temporaries and anything that is
+// not a plain file or folder (a symbolic link above all, which is never followed) stay behind.
+struct SiteContents {
+  std::vector<std::filesystem::path> files;  // to be sent, sorted
+  int leftBehind = 0;                        // entries left behind, a folder counting once
+  std::string firstLeftBehind;               // the first of them: its path inside the folder
+  std::string firstLeftBehindWhy;            // and why: "a link, not followed"
+  std::string unsendable;  // the first file whose path inside the folder cannot travel in an FTP command
+  std::string unreadable;  // why the folder could not be read; empty when it was
+};
+SiteContents siteContents(const std::filesystem::path& folder);
+// Why that file cannot be sent, for the person: its path inside the folder, and what to do.
+std::string unsendableName(const std::string& pathInside);
+
 // Who watches a running upload: told as each file starts, asked between pieces of a transfer
 // whether to go on. One is set for the length of a run by the caller (TransferWatch below).
 struct TransferWatcher {
   std::function<void(int number, int count)> fileStarted;
   std::function<bool()> goOn;
+  // What a folder upload found in the folder, told before its first file.
+  std::function<void(const SiteContents&)> listed;
 };
 
 class TransferWatch {

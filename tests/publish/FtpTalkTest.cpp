@@ -85,6 +85,35 @@ TEST(FtpTalk, RepliesAreWholeLinesAcrossPiecesAndSeveralLinesJoin) {
   EXPECT_EQ(replies[0].code, 550);
 }
 
+TEST(FtpTalk, ALineCodedZeroOpensNoReplyAndIsNotLost) {
+  ReplyReader reader;
+  auto replies = reader.feed("000-odd\n230 Login successful.\n");
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].code, 0);
+  EXPECT_EQ(replies[0].text, "000-odd");
+  EXPECT_EQ(replies[1].code, 230);
+}
+
+TEST(FtpTalk, AReplyOrLineLongerThanAMegabyteStopsTheReader) {
+  for (const std::string& piece : {std::string("220-") + std::string(1000, 'x') + "\n", std::string(1000, 'y')}) {
+    SCOPED_TRACE(piece.substr(0, 4));
+    ReplyReader reader;
+    std::string start = piece.back() == '\n' ? "" : "220 ready\n";
+    EXPECT_EQ(reader.feed(start).size(), start.empty() ? 0u : 1u);
+    size_t fed = 0;
+    while (!reader.overflowed() && fed < 3 * kLongestReply) {
+      EXPECT_TRUE(reader.feed(piece).empty());
+      fed += piece.size();
+    }
+    EXPECT_TRUE(reader.overflowed());
+    EXPECT_LE(fed, kLongestReply + 2 * piece.size());
+    // Nothing more is read, not even a reply's end.
+    EXPECT_TRUE(reader.feed("220 end\n").empty());
+    reader.clear();
+    EXPECT_EQ(reader.feed("220 again\n").size(), 1u);
+  }
+}
+
 TEST(FtpTalk, TheClientsOwnLinesAndRefusalsEndALogin) {
   const std::string domain = "Can't login, please check the domain name.";
   const std::string login = "Login incorrect, check name and password.";

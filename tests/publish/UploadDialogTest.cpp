@@ -15,6 +15,7 @@
 #include "mainwindow/MainWindow.h"
 #include "page/PageFixtures.h"
 #include "publish/FolderDialog.h"
+#include "publish/FtpTalk.h"
 #include "publish/FtpServer.h"
 #include "publish/UploadDialog.h"
 #include "publish/UploadScripts.h"
@@ -96,6 +97,28 @@ struct Publishing : ::testing::Test {
     EXPECT_TRUE(app.user.chooseMenuItem("FileUpload"));
     return outcome;
   }
+
+  // Upload pressed with these fields ends in a notice before anything connects. Returns the
+  // notice's text; the sheet stays up behind it with everything typed in it, and nothing hides it.
+  std::string refusal(const Fields& f) {
+    app.user.messages.clear();
+    app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+      fill(d, f);
+      app.user.willAcknowledgeMessage();
+      d.UploadButton.userPush();
+      EXPECT_FALSE(d.talking());
+      EXPECT_EQ(d.myshell1.processId(), -1);
+      app.user.advance(5000);
+      EXPECT_TRUE(d.Visible());
+      EXPECT_TRUE(d.UploadButton.Enabled());
+      EXPECT_EQ(std::vector<std::string>({d.Username.Text(), d.Password.Text(), d.Domain.Text(), d.InitialPath.Text()}),
+                std::vector<std::string>({f.user, f.password, f.domain, f.path}));
+      d.CancelButton.userPush();
+    });
+    EXPECT_TRUE(app.user.chooseMenuItem("FileUpload"));
+    EXPECT_EQ(app.user.messages.size(), 1u);
+    return app.user.messages.empty() ? "" : app.user.messages.back();
+  }
 };
 
 TEST_F(Publishing, AProjectArrivesInTheFolderBelowTheLoginFolder) {
@@ -165,7 +188,7 @@ TEST_F(Publishing, ASilentServerIsGivenUpByTheWatchdogAndThePasswordIsOnNoComman
                      EXPECT_FALSE(d.talking());
                      EXPECT_TRUE(d.UploadButton.Enabled());
                      EXPECT_FALSE(processExists(client));
-                     EXPECT_EQ(d.Feedback.Text(), "The server did not answer.");
+                     EXPECT_EQ(d.Feedback.Text(), kStageTooSlow);
                      app.user.advance(1200);
                    }),
             "");
@@ -223,15 +246,129 @@ TEST_F(Publishing, CancelDuringAProjectUploadLeavesNoPartialFileUnderARealName) 
   EXPECT_FALSE(fs::exists(server.home() / ".big.html.upload"));
 }
 
-TEST_F(Publishing, AProjectWithoutAFolderNamedLikeItIsRefusedBeforeConnecting) {
+TEST_F(Publishing, AProjectWithoutAFolderNamedLikeItIsRefusedInFullBeforeConnecting) {
   start();
   selectProject(2);  // Blog: its page lies in "diary"
-  EXPECT_EQ(upload({.domain = "127.0.0.1:" + std::to_string(closedPort()), .path = "www"}, [&](UploadDialog& d) {
-              EXPECT_FALSE(d.talking());
-              EXPECT_EQ(d.myshell1.processId(), -1);
-              app.user.advance(1200);
-            }),
-            "");
+  const Fields fields{.domain = "127.0.0.1:" + std::to_string(closedPort()), .path = "www"};
+  EXPECT_EQ(refusal(fields),
+            "The project “Blog” cannot be uploaded. The upload sends the folder named like the project that its files "
+            "lie in, and no folder of that name was found in their locations. Its first file lies in “" +
+                (app.temp.path() / "work/diary").string() +
+                "”. Name the project like that folder (“diary”), or keep its files in a folder named “Blog”, then "
+                "upload again.");
+}
+
+TEST_F(Publishing, AProjectWithoutFilesIsRefusedSayingNoFolderWasFound) {
+  const fs::path page = app.temp.write("work/Shop/index.html", "shop");
+  writeLibrary(app, "Shop\rEmpty\r" + kFreshSettings + recordLine("Shop", page));
+  app.start();
+  selectProject(2);
+  EXPECT_NE(refusal({.domain = "example.com", .path = "www"}).find("“Empty” cannot be uploaded. The upload sends the folder named like the project that its files lie in, and no folder of that name was found in their locations. The project has no files, so no folder was found."),
+            std::string::npos);
+}
+
+TEST_F(Publishing, HiddenFilesArriveWhileVersionControlAndLinksStayBehindAndAreTold) {
+  TestFtpServer server;
+  fs::create_directories(server.home() / "www");
+  start();
+  app.temp.write("work/Shop/.htaccess", "Options -Indexes\n");
+  app.temp.write("work/Shop/.well-known/x.txt", "x");
+  app.temp.write("work/Shop/.git/config", "[core]\n");
+  app.temp.write("work/Shop/sub/.hidden.css", "p {}");
+  app.temp.write("work/Shop/.tessary-save-Ab12Cd", "half a page");
+  fs::create_symlink("/etc/passwd", shop / "sub/passwd");
+  selectProject(1);
+  EXPECT_EQ(upload({.domain = server.domain(), .path = "www"},
+                   [&](UploadDialog& d) {
+                     app.user.waitUntil([&] { return !d.talking(); }, "the end of the dialogue");
+                     // The closing text stays until the person closes the sheet.
+                     app.user.advance(5000);
+                     EXPECT_TRUE(d.Visible());
+                     EXPECT_TRUE(d.UploadButton.Enabled());
+                     const std::string closing = d.Feedback.Text();
+                     d.CancelButton.userPush();
+                     EXPECT_EQ(d.Feedback.Text(), closing);
+                   }),
+            "Upload successful. 3 left behind, the first “.git” (version control).");
+  for (const char* sent : {".htaccess", ".well-known/x.txt", "sub/.hidden.css", "index.html", "pics/logo.gif"})
+    EXPECT_EQ(readFile(server.home() / "www" / sent), readFile(shop / sent)) << sent;
+  for (const char* kept : {".git", ".tessary-save-Ab12Cd", "sub/passwd"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(server.home() / "www" / kept))) << kept;
+}
+
+TEST_F(Publishing, ANameThatCannotTravelStopsTheUploadBeforeItStartsAndIsNamed) {
+  TestFtpServer server;
+  start();
+  app.temp.write("work/Shop/a.html", "a");
+  app.temp.write("work/Shop/sub/b\nc.html", "b");
+  app.temp.write("work/Shop/d.html", "d");
+  selectProject(1);
+  EXPECT_EQ(refusal({.domain = server.domain(), .path = "."}),
+            "“sub/b↵c.html” cannot be sent: its name holds a control character (a line end or a tab), which cannot "
+            "travel in an FTP command. Nothing was sent. Rename it, then upload again.");
+  EXPECT_TRUE(fs::is_empty(server.home()));
+}
+
+TEST_F(Publishing, AFileTheServerRefusesIsNamedAndWhatArrivedBeforeItStays) {
+  TestFtpServer server({"--refuse", "b.html"});
+  start();
+  app.temp.write("work/Shop/a.html", "a");
+  app.temp.write("work/Shop/b.html", "b");
+  selectProject(1);
+  app.user.messages.clear();
+  app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+    fill(d, {.domain = server.domain(), .path = "."});
+    app.user.willAcknowledgeMessage();
+    d.UploadButton.userPush();
+    app.user.waitUntil([&] { return !d.talking() && !app.user.messages.empty(); }, "the refusal");
+    app.user.advance(5000);
+    EXPECT_TRUE(d.Visible());
+    EXPECT_EQ(d.Feedback.Text(), "Upload failed.");
+    d.CancelButton.userPush();
+  });
+  app.user.chooseMenuItem("FileUpload");
+  ASSERT_EQ(app.user.messages.size(), 1u);
+  EXPECT_EQ(app.user.messages[0].rfind("The upload stopped. “b.html” was not sent: ", 0), 0u) << app.user.messages[0];
+  EXPECT_NE(app.user.messages[0].find("The 1 file before it arrived and stay on the server."), std::string::npos);
+  EXPECT_EQ(readFile(server.home() / "a.html"), "a");
+  EXPECT_FALSE(fs::exists(server.home() / "b.html"));
+}
+
+TEST_F(Publishing, AServerThatDribblesIsGivenUpWhenTheLoginStageRunsOutOfTime) {
+  TestFtpServer server({"--drip", "0.05"});
+  start();
+  selectProject(1);
+  pid_t client = -1;
+  upload({.domain = server.domain(), .path = "www"}, [&](UploadDialog& d) {
+    client = d.myshell1.processId();
+    // A line every ten seconds of the dialogue's clock: each one is read, and none buys more time.
+    for (int drip = 2; drip <= 6; drip += 2) {
+      app.user.waitUntil([&] { return server.log().find("DRIP " + std::to_string(drip) + "\n") != std::string::npos; },
+                         "the server's next line");
+      EXPECT_TRUE(d.talking());
+      app.user.advance(10000);
+    }
+    EXPECT_FALSE(d.talking());
+    EXPECT_FALSE(processExists(client));
+    EXPECT_TRUE(d.UploadButton.Enabled());
+    EXPECT_EQ(d.Feedback.Text(), kStageTooSlow);
+    app.user.advance(1200);
+  });
+  EXPECT_FALSE(UploadDialog::get().Visible());
+}
+
+TEST_F(Publishing, AnEndlessReplyEndsTheDialogue) {
+  TestFtpServer server({"--endless"});
+  start();
+  selectProject(1);
+  pid_t client = -1;
+  upload({.domain = server.domain(), .path = "www"}, [&](UploadDialog& d) {
+    client = d.myshell1.processId();
+    app.user.waitUntil([&] { return !d.talking(); }, "the end of the dialogue");
+    EXPECT_FALSE(processExists(client));
+    EXPECT_EQ(d.Feedback.Text(), kReplyTooLong);
+    app.user.advance(1200);
+  });
   EXPECT_FALSE(UploadDialog::get().Visible());
 }
 
@@ -242,25 +379,18 @@ TEST_F(Publishing, ValuesThatCouldChangeACommandAreRefusedWithATextAndNothingSta
     Fields fields;
     std::string text;
   };
-  const std::string domainText = "The domain must be a host name or address, with an optional port.";
+  const std::string domainText = "The domain must be a host name or address, with an optional port. Correct it, then upload again.";
+  const std::string loginText = "The user name and password may not hold control characters. Correct it, then upload again.";
   for (const Case& c :
        std::vector<Case>{{{.domain = "ftp://example.com", .path = "www"}, domainText},
                          {{.domain = "example.com/www", .path = "www"}, domainText},
                          {{.domain = "example.com:99999", .path = "www"}, domainText},
-                         {{.user = "ann\nquit", .domain = "example.com", .path = "www"},
-                          "The user name and password may not hold control characters."},
-                         {{.password = "x\r\nDELE index.html", .domain = "example.com", .path = "www"},
-                          "The user name and password may not hold control characters."},
-                         {{.domain = "example.com", .path = "www\nrmdir x"}, "The path may not hold control characters."}}) {
+                         {{.user = "ann\nquit", .domain = "example.com", .path = "www"}, loginText},
+                         {{.password = "x\r\nDELE index.html", .domain = "example.com", .path = "www"}, loginText},
+                         {{.domain = "example.com", .path = "www\nrmdir x"},
+                          "The path may not hold control characters. Correct it, then upload again."}}) {
     SCOPED_TRACE(c.fields.domain + c.fields.user + c.fields.password + c.fields.path);
-    EXPECT_EQ(upload(c.fields,
-                     [&](UploadDialog& d) {
-                       EXPECT_FALSE(d.talking());
-                       EXPECT_EQ(d.myshell1.processId(), -1);
-                       EXPECT_TRUE(d.Visible());
-                       d.CancelButton.userPush();
-                     }),
-              c.text);
+    EXPECT_EQ(refusal(c.fields), c.text);
   }
 }
 
@@ -367,6 +497,42 @@ TEST_F(NewFolder, AnExistingFolderAWrongPasswordAndABadNameAreTold) {
   EXPECT_EQ(make({.domain = server.domain(), .path = "old"}, ""), "Please enter a name for the new folder.");
   EXPECT_EQ(make({.domain = server.domain(), .path = "old"}, "a\nb"), "The folder name may not hold control characters.");
   EXPECT_FALSE(fs::exists(server.home() / "x"));
+}
+
+TEST_F(NewFolder, AServerThatDribblesOrNeverEndsItsReplyIsGivenUp) {
+  start();
+  selectProject(1);
+  for (const bool drips : {true, false}) {
+    SCOPED_TRACE(drips ? "dribbles" : "endless");
+    TestFtpServer server(drips ? std::vector<std::string>{"--drip", "0.05"} : std::vector<std::string>{"--endless"});
+    std::string outcome;
+    app.user.willAnswer<UploadDialog>([&](UploadDialog& d) {
+      fill(d, {.domain = server.domain(), .path = "old"});
+      app.user.willAnswer<FolderDialog>([&](FolderDialog& folder) {
+        folder.foldername.userType("new");
+        folder.OKButton.userPush();
+      });
+      d.PushButton1.userPush();
+      FolderDialog& folder = *fw::liveWindow<FolderDialog>();
+      const pid_t client = folder.myshell1.processId();
+      if (drips) {
+        for (int drip = 2; drip <= 6; drip += 2) {
+          app.user.waitUntil(
+              [&] { return server.log().find("DRIP " + std::to_string(drip) + "\n") != std::string::npos; },
+              "the server's next line");
+          EXPECT_GT(folder.myshell1.processId(), 0);
+          app.user.advance(10000);
+        }
+      }
+      app.user.waitUntil([&] { return folder.myshell1.processId() <= 0; }, "the end of the dialogue");
+      EXPECT_FALSE(processExists(client));
+      outcome = d.Feedback.Text();
+      app.user.advance(1000);
+      d.CancelButton.userPush();
+    });
+    app.user.chooseMenuItem("FileUpload");
+    EXPECT_EQ(outcome, drips ? kStageTooSlow : kReplyTooLong);
+  }
 }
 
 TEST_F(NewFolder, MissingDomainInformationIsToldInAMessageBox) {

@@ -63,22 +63,39 @@ TEST_F(UploadScripts, ANewVersionReplacesTheOldOneAlsoWhereTheServerWillNotRenam
   }
 }
 
-TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersWithoutHiddenEntriesOrLinks) {
+TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersionControlOrLinks) {
   TestFtpServer server;
   fs::create_directories(server.home() / "shop");
   const fs::path site = local.path() / "Shop";
   local.write("Shop/index.html", kPage);
   local.write("Shop/my pics/logo.gif", std::string("GIF89a\x00\x01\r\n", 10));
-  local.write("Shop/.secret", "x");
+  local.write("Shop/.htaccess", "x");
   local.write("Shop/.git/config", "x");
+  local.write("Shop/my pics/.svn/entries", "x");
   fs::create_symlink("/etc/passwd", site / "passwd");
   std::vector<std::pair<int, int>> started;
-  TransferWatch watch({[&](int n, int count) { started.push_back({n, count}); }, {}});
+  SiteContents listed;
+  TransferWatch watch({[&](int n, int count) { started.push_back({n, count}); }, {},
+                       [&](const SiteContents& s) { listed = s; }});
   EXPECT_EQ(uploadDirectory(values(site.string() + "/", server, "/home/ann/shop")), "true");
   EXPECT_EQ(filesUnder(server.home() / "shop"),
-            (std::vector<std::string>{"index.html", "my pics/", "my pics/logo.gif"}));
+            (std::vector<std::string>{".htaccess", "index.html", "my pics/", "my pics/logo.gif"}));
   EXPECT_EQ(readFile(server.home() / "shop/my pics/logo.gif"), readFile(site / "my pics/logo.gif"));
-  EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(listed.leftBehind, 3);
+  EXPECT_EQ(listed.firstLeftBehind, ".git");
+  EXPECT_EQ(listed.firstLeftBehindWhy, "version control");
+}
+
+TEST_F(UploadScripts, AFolderWithANameThatCannotTravelSendsNothing) {
+  TestFtpServer server;
+  const fs::path site = local.path() / "Shop";
+  local.write("Shop/a.html", "a");
+  local.write("Shop/b\rc/d.html", "d");
+  local.write("Shop/e.html", "e");
+  const std::string result = uploadDirectory(values(site.string() + "/", server, "."));
+  EXPECT_EQ(result, unsendableName("b\rc/d.html"));
+  EXPECT_TRUE(fs::is_empty(server.home()));
 }
 
 TEST_F(UploadScripts, FailuresAnswerSomethingElseThanTrue) {
@@ -110,7 +127,7 @@ TEST_F(UploadScripts, CancelledMidUploadLeavesNoFileUnderARealName) {
   local.write("Shop/b.html", std::string(3'000'000, 'b'));
   local.write("Shop/c.html", "third");
   // Pressed once the second file has begun to arrive.
-  TransferWatch watch({{}, [&] { return !fs::exists(server.home() / ".b.html.upload"); }});
+  TransferWatch watch({{}, [&] { return !fs::exists(server.home() / ".b.html.upload"); }, {}});
   EXPECT_EQ(uploadDirectory(values(site.string() + "/", server, ".")), kScriptCancelled);
   EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{"a.html"});
 }

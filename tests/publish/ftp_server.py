@@ -31,6 +31,13 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, help="bytes a second an upload may take")
     parser.add_argument("--no-rename-over", action="store_true",
                         help="refuse to rename onto a name that exists, as some servers do")
+    parser.add_argument("--refuse", default="",
+                        help="refuse every upload whose name holds this text, as a full disk or a rule would")
+    parser.add_argument("--drip", type=float, default=0,
+                        help="greet with a reply that never ends, one line every this many seconds; "
+                             "each line is logged as DRIP <n>")
+    parser.add_argument("--endless", action="store_true",
+                        help="greet with a reply that never ends, as fast as the connection takes it")
     args = parser.parse_args()
 
     if args.silent:
@@ -53,6 +60,28 @@ def main():
         authorizer = authorizer_
         auth_failed_timeout = 0.2
         banner = "Tessary test server ready."
+
+        def handle(self):
+            if args.drip:
+                self.push("220-Tessary test server, talking slowly.\r\n")
+                self.drip(1)
+            elif args.endless:
+                self.push_with_producer(Endless())
+            else:
+                super().handle()
+
+        def drip(self, n):
+            if not self.connected:
+                return
+            self.push("220-still here %d\r\n" % n)
+            print("DRIP %d" % n, file=sys.stderr, flush=True)
+            self.ioloop.call_later(args.drip, self.drip, n + 1)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.refuse and args.refuse in os.path.basename(file):
+                self.respond("553 Refused: not allowed here.")
+                return
+            return super().ftp_STOR(file, mode)
 
         def ftp_RNTO(self, path):
             if args.no_rename_over and os.path.exists(path):
@@ -87,6 +116,14 @@ def main():
     finally:
         for s in servers:
             s.close_all()
+
+
+class Endless:
+    """A reply whose lines never end."""
+    line = b"220-" + b"x" * 1000 + b"\r\n"
+
+    def more(self):
+        return self.line * 64
 
 
 def bind_both(make):
