@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <QSocketNotifier>
 #include <fcntl.h>
 #include <signal.h>
@@ -278,10 +280,13 @@ protected:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-        if (button_ && watched == button_ && button_->isEnabled() && button_->isVisible()) {
-          if (event->type() == QEvent::MouseButtonRelease) pressed = true;
-          return true;
-        }
+        // The window system's click reaches the window first, which hands it on to the widget
+        // under the pointer: only there is it known whether it is meant for the button.
+        if (qobject_cast<QWindow*>(watched)) return false;
+        // A click is a release over the button that was pressed.
+        if (event->type() == QEvent::MouseButtonRelease && button_ && watched == button_ && button_->isEnabled() &&
+            button_->isVisible() && button_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+          pressed = true;
         return true;
       case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) pressed = true;

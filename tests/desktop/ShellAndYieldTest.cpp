@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
@@ -34,13 +35,17 @@ public:
 
 class ShellAndYield : public QtFixture {};
 
+// A click as the window system delivers it: to the top-level window, which hands it on to the widget
+// under the pointer.
 void postClick(QWidget* w) {
-  const QPointF at(w->width() / 2.0, w->height() / 2.0);
-  const QPointF global = w->mapToGlobal(at);
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                                                 Qt::NoModifier));
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                 Qt::NoButton, Qt::NoModifier));
+  QWindow* window = w->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF at = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
+  const QPointF global = w->window()->mapToGlobal(at);
+  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
 }
 
 TEST_F(ShellAndYield, OutputArrivesInsideAModalLoop) {
