@@ -403,7 +403,10 @@ bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
       for (const auto& p : peers_)
-        if (p && p->frame() == watched) documentMovedOrResized(*p);
+        if (p && p->frame() == watched) {
+          if (p->kind() == fw::WindowKind::Drawer) p->drawerFrameChanged();
+          documentMovedOrResized(*p);
+        }
       break;
     case QEvent::MouseButtonPress:
       // A click in a drawer brings it forward before the click itself is handled.

@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "desktop/MenuBarPeer.h"
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtDriver.h"
@@ -285,18 +287,36 @@ QtWindowPeer* QtWindowPeer::drawerParent() const {
   return main != this ? main : nullptr;
 }
 
-void QtWindowPeer::placeDrawer(bool chooseSide) {
+void QtWindowPeer::placeDrawer(bool showing) {
   QtWindowPeer* main = drawerParent();
   if (!main || !model_) return;
   const QRect g = main->frame()->frameGeometry();
-  const int width = frame_->frameGeometry().width();
-  if (chooseSide) {
-    // The right side unless the screen ends there and the left side has the room.
-    QScreen* screen = main->frame()->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    drawerOnLeft_ = room.isValid() && g.right() + width > room.right() && g.left() - width >= room.left();
+  const QSize size = frame_->frameGeometry().size();
+  QScreen* screen = main->frame()->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  if (showing) drawerOnLeft_ = false;  // the right side first
+  if (room.isValid()) {
+    // The drawer keeps its side while there is room for it there; else it goes to the side that
+    // has room, else to the one with more.
+    const int roomLeft = g.left() - room.left(), roomRight = room.right() - g.right();
+    const bool fitsLeft = roomLeft >= size.width(), fitsRight = roomRight >= size.width();
+    if (!(drawerOnLeft_ ? fitsLeft : fitsRight))
+      drawerOnLeft_ = (drawerOnLeft_ ? fitsRight : fitsLeft) ? !drawerOnLeft_ : roomLeft > roomRight;
   }
-  frame_->move(drawerOnLeft_ ? g.left() - width : g.right() + 1, g.top());
+  QPoint at(drawerOnLeft_ ? g.left() - size.width() : g.right() + 1, g.top());
+  if (room.isValid()) {
+    // On the screen even so, though it then covers part of its window.
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  }
+  drawerPlacedSize_ = size;
+  frame_->move(at);
+}
+
+void QtWindowPeer::drawerFrameChanged() {
+  // Only a new frame size: a drawer that followed every move of its own could fight the window
+  // manager over where it stands.
+  if (frame_->isVisible() && frame_->frameGeometry().size() != drawerPlacedSize_) placeDrawer();
 }
 
 void QtWindowPeer::show() {
@@ -345,6 +365,8 @@ void QtWindowPeer::show() {
   applying_ = false;
   if (!model_) return;
   applySize();
+  // Placed again now that it has its frame, if the window system framed it at once.
+  if (kind_ == fw::WindowKind::Drawer) drawerFrameChanged();
   frame_->raise();
   if (kind_ != fw::WindowKind::Drawer) frame_->activateWindow();
 }

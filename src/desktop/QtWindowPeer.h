@@ -52,9 +52,11 @@ public:
   void frameActivated(bool byClick = false);
   void contentResized();
   void contentPainted(QWidget* on);
-  // Places a drawer against its window: on the side of it where the screen has room, chosen when
-  // the drawer is shown and kept while it follows the window.
-  void placeDrawer(bool chooseSide = false);
+  // Places a drawer against its window, inside the screen: on the right when it is shown, and on
+  // the side where the screen has room (else more room) as it follows the window.
+  void placeDrawer(bool showing = false);
+  // The window manager framed the drawer after it was placed: it is placed again with its frame.
+  void drawerFrameChanged();
   // Places a sheet at the top of its window's content, centred; it follows the window.
   void placeSheet();
   // The window a drawer stands against: the one its model names, else the first document window.
@@ -87,6 +89,7 @@ private:
   bool applying_ = false;
   bool placed_ = false;
   bool drawerOnLeft_ = false;
+  QSize drawerPlacedSize_;
   bool awaitingFirstFocus_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 
@@ -193,6 +194,50 @@ TEST_F(WindowPeers, EachKindGetsItsFrame) {
   main.SetWidth(260);
   settle();
   EXPECT_EQ(frameOf(drawer)->frameGeometry().left(), mainFrame->frameGeometry().right() + 1);
+}
+
+// Regression: the drawer kept the side chosen when it was shown, so a window moved to the screen's
+// edge took it off the screen.
+TEST_F(WindowPeers, DrawerFollowsItsWindowToTheSideWithRoomInsideTheScreen) {
+  auto& main = app.adopt(std::make_unique<Plain<fw::WindowKind::Document>>());
+  auto& drawer = app.adopt(std::make_unique<Plain<fw::WindowKind::Drawer>>());
+  main.Show();
+  QWidget* mainFrame = frameOf(main);
+  const QRect room = mainFrame->screen()->availableGeometry();
+  // Where the person puts the main window, frame and all.
+  auto put = [&](const QRect& at) {
+    mainFrame->move(at.topLeft());
+    mainFrame->resize(at.size() - (mainFrame->frameGeometry().size() - mainFrame->size()));
+    settle();
+  };
+  put({room.right() + 1 - 300, room.top() + 50, 300, 250});
+  drawer.Show();
+  settle();
+  const QSize d = frameOf(drawer)->frameGeometry().size();
+  struct Case {
+    const char* what;
+    QRect window;
+    QPoint drawer;
+  };
+  const Case cases[] = {
+      {"shown by the right edge: on the left", {room.right() + 1 - 300, room.top() + 50, 300, 250},
+       {room.right() + 1 - 300 - d.width(), room.top() + 50}},
+      {"moved to the left edge: on the right", {room.left(), room.top() + 50, 300, 250}, {room.left() + 300, room.top() + 50}},
+      {"back to the right edge: on the left", {room.right() + 1 - 300, room.top() + 60, 300, 250},
+       {room.right() + 1 - 300 - d.width(), room.top() + 60}},
+      {"room on both sides: stays", {room.left() + d.width(), room.top() + 60, 300, 250}, {room.left(), room.top() + 60}},
+      {"no room either side: the side with more, inside the screen",
+       {room.left() + 10, room.top() + 60, room.width() - 30, 250}, {room.right() + 1 - d.width(), room.top() + 60}},
+      {"the same the other way", {room.left() + 20, room.top() + 60, room.width() - 30, 250}, {room.left(), room.top() + 60}},
+      {"low on the screen: its bottom stays on it", {room.left(), room.bottom() - 100, 300, 250},
+       {room.left() + 300, room.bottom() + 1 - d.height()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(c.window);
+    ASSERT_EQ(mainFrame->frameGeometry(), c.window);
+    EXPECT_EQ(frameOf(drawer)->frameGeometry().topLeft(), c.drawer);
+  }
 }
 
 TEST_F(WindowPeers, ShowingTheDrawerLeavesItsWindowInFront) {
