@@ -1,6 +1,7 @@
 #include "desktop/QtWindowPeer.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -424,18 +425,55 @@ bool QtWindowPeer::frameKey(QKeyEvent* e) {
   const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   const bool isEscape = e->key() == Qt::Key_Escape;
   if (!isReturn && !isEscape) return false;
+  std::vector<fw::PushButton*> shown;
   for (fw::Control* c : model_->controls()) {
     auto* button = dynamic_cast<fw::PushButton*>(c);
-    if (!button || !button->Visible() || !button->Enabled()) continue;
+    if (!button || !button->Visible()) continue;
+    shown.push_back(button);
+    if (!button->Enabled()) continue;
     if ((isReturn && button->Default) || (isEscape && button->Cancel)) {
       button->userPush();
       return true;
     }
   }
+  // A notice that shows its OK button alone has nothing to cancel: Escape is what a person presses
+  // to be done with it.
+  const bool modal = kind_ == fw::WindowKind::Sheet || kind_ == fw::WindowKind::MovableModal;
+  if (isEscape && modal && shown.size() == 1 && shown.front()->Default && shown.front()->Enabled()) {
+    shown.front()->userPush();
+    return true;
+  }
   return false;
 }
 
+namespace {
+
+// The modal window that holds `window` back from the person's input, if one does: an application
+// modal one holds every other window, a sheet its own window and what stands on that. A window that
+// stands on the modal one (a notice over a sheet) is not held.
+QWidget* modalHolding(QWidget* window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == window || !modal->isVisible()) return nullptr;
+  for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+    if (w->window() == modal) return nullptr;
+  if (modal->windowModality() == Qt::ApplicationModal) return modal;
+  for (QWidget* held = modal->parentWidget(); held; held = held->parentWidget())
+    for (QWidget* w = window; w; w = w->parentWidget())
+      if (w->window() == held->window()) return modal;
+  return nullptr;
+}
+
+}  // namespace
+
 void QtWindowPeer::frameActivated(bool byClick) {
+  // A click on a window that a sheet or a modal window holds makes it active in the window
+  // manager's eyes, though it takes no input: the keys would go nowhere. The one that holds it
+  // takes them back at once.
+  if (QWidget* modal = modalHolding(frame_)) {
+    modal->raise();
+    modal->activateWindow();
+    return;
+  }
   fw::Application* app = fw::Application::current();
   if (!model_ || !app || applying_ || driver_.yielding() || !model_->Visible()) return;
   // Window systems may activate a drawer as it appears; it comes to the front only when the person

@@ -122,6 +122,20 @@ TEST_F(Focus, MenusSheetsAndMessageBoxesLeaveTheListFocused) {
   EXPECT_FALSE(widget<QPlainTextEdit>(main, "Body")->hasFocus());
 }
 
+// Regression: a click on a window that a sheet holds made it the active window, and the keys went
+// nowhere until the person clicked the sheet.
+TEST_F(Focus, AWindowThatASheetHoldsHandsTheKeysBackToTheSheet) {
+  NameSheet& sheet = app.adopt(std::make_unique<NameSheet>());
+  sheet.Show();
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), frameOf(sheet));
+  frameOf(main)->activateWindow();  // as the window manager does for the person's click
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), frameOf(sheet));
+  QTest::keyClicks(nullptr, "Shop");
+  EXPECT_EQ(sheet.Name.Text(), "Shop");
+}
+
 TEST_F(Focus, AWindowOpensWithTheFocusWhereTheProgramPutIt) {
   class Chosen : public Main {
   public:

@@ -66,6 +66,25 @@ public:
   }
 };
 
+// A notice: OK, and a Cancel that its callers may hide.
+class Notice : public fw::Window {
+public:
+  fw::PushButton OKButton{this, "OKButton"};
+  fw::PushButton CancelButton{this, "CancelButton"};
+  std::string pressed;
+  Notice() {
+    Kind = fw::WindowKind::Sheet;
+    VisibleAtBuild = false;
+    setDesignSize(300, 100);
+    OKButton.setBounds(210, 60, 80, 24);
+    OKButton.Default = true;
+    OKButton.onAction = [this] { pressed += "OK"; };
+    CancelButton.setBounds(120, 60, 80, 24);
+    CancelButton.Cancel = true;
+    CancelButton.onAction = [this] { pressed += "Cancel"; };
+  }
+};
+
 template <fw::WindowKind K>
 class Plain : public fw::Window {
 public:
@@ -237,6 +256,31 @@ TEST_F(WindowPeers, DrawerFollowsItsWindowToTheSideWithRoomInsideTheScreen) {
     put(c.window);
     ASSERT_EQ(mainFrame->frameGeometry(), c.window);
     EXPECT_EQ(frameOf(drawer)->frameGeometry().topLeft(), c.drawer);
+  }
+}
+
+TEST_F(WindowPeers, EscapeIsOKForANoticeThatShowsOKAlone) {
+  app.adopt(std::make_unique<Plain<fw::WindowKind::Document>>()).Show();
+  struct Case {
+    const char* what;
+    bool cancelShown, cancelEnabled;
+    std::string pressed;
+  } cases[] = {
+      {"Cancel shown", true, true, "Cancel"},
+      {"Cancel hidden: nothing to cancel", false, true, "OK"},
+      {"Cancel shown but off: Escape is no OK", true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& notice = app.adopt(std::make_unique<Notice>());
+    notice.CancelButton.SetVisible(c.cancelShown);
+    notice.CancelButton.SetEnabled(c.cancelEnabled);
+    notice.Show();
+    settle();
+    QTest::keyClick(frameOf(notice), Qt::Key_Escape);
+    EXPECT_EQ(notice.pressed, c.pressed);
+    app.boundary([&] { notice.Close(); });
+    settle();
   }
 }
 
