@@ -120,11 +120,25 @@ void QtControlPeer::applyCommon(fw::Prop what) {
       widget_->setFont(fontFor(model_->TextFont(), model_->TextSize()));
       break;
     case fw::Prop::Focus:
-      if (model_->HasFocus() && !widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
+      if (!model_->HasFocus()) break;
+      if (!widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
+      takeKeysFromToolWindow();
       break;
     default:
       break;
   }
+}
+
+void QtControlPeer::takeKeysFromToolWindow() {
+  // The program gives the focus to a control while the person works in a drawer or a tool window
+  // (a double-click in the drawer finds a part in the page): the keys are meant for the control, and
+  // only the active window gets keys, so the control's window becomes the active one.
+  QWidget* window = widget_->window();
+  QWidget* active = QApplication::activeWindow();
+  if (!active || active == window || !window->isVisible() || active->windowType() != Qt::Tool) return;
+  if (!active->property("tessaryWindow").toBool()) return;
+  window->raise();
+  window->activateWindow();
 }
 
 bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {

@@ -55,6 +55,7 @@ protected:
 
 private:
   void applyCommon(fw::Prop what);
+  void takeKeysFromToolWindow();
   int updating_ = 0;
 };
 

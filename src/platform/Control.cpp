@@ -67,6 +67,9 @@ bool Control::HasFocus() const { return window_->focusedControl() == this; }
 
 void Control::SetFocus() {
   if (!AcceptFocus) return;
+  // The control may have its window's focus already while the person works in another window:
+  // the peer hears of it again and takes the keys there.
+  if (HasFocus()) notify(Prop::Focus);
   window_->moveFocus(this);
 }
 

@@ -136,6 +136,36 @@ TEST_F(Focus, AWindowThatASheetHoldsHandsTheKeysBackToTheSheet) {
   EXPECT_EQ(sheet.Name.Text(), "Shop");
 }
 
+class Drawer : public fw::Window {
+public:
+  fw::ListBox Parts{this, "Parts"};
+  Drawer() {
+    Kind = fw::WindowKind::Drawer;
+    VisibleAtBuild = false;
+    setDesignSize(150, 250);
+    Parts.setBounds(10, 10, 130, 230);
+  }
+};
+
+// Regression: the program gave the editor the focus from the drawer (a found part), but the drawer
+// stayed the active window and the next keys went to it.
+TEST_F(Focus, TheFocusTheProgramGivesFromTheDrawerTakesTheKeys) {
+  Drawer& drawer = app.adopt(std::make_unique<Drawer>());
+  drawer.Show();
+  settle();
+  for (bool hadFocus : {false, true}) {
+    SCOPED_TRACE(hadFocus ? "the editor had its window's focus" : "the list had it");
+    app.boundary([&] { hadFocus ? main.Body.SetFocus() : main.Files.SetFocus(); });
+    frameOf(drawer)->activateWindow();  // the person clicks in the drawer
+    settle();
+    ASSERT_EQ(QApplication::activeWindow(), frameOf(drawer));
+    app.boundary([&] { main.Body.SetFocus(); });
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), frameOf(main));
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPlainTextEdit>(main, "Body"));
+  }
+}
+
 TEST_F(Focus, AWindowOpensWithTheFocusWhereTheProgramPutIt) {
   class Chosen : public Main {
   public:
