@@ -9,6 +9,7 @@ packages=(
   libmediainfo-dev
   xdg-utils
   xvfb xauth imagemagick
+  openbox xdotool x11-utils xclip
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
 )
 

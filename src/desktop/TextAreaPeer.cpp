@@ -854,15 +854,16 @@ private:
           const QPoint at = e->position().toPoint();
           const int docPos = edit_->cursorForPosition(at).position();
           const int pos = pos_.toModel(docPos);
-          // A plain press in the selection may start dragging it, which the editor decides.
+          // A plain press in the selection may start dragging it, and a Shift+press extends the
+          // selection to the press: the editor decides both.
           const QTextCursor selection = edit_->textCursor();
           const bool contextual = isContextualClick(*e);
-          const bool inSelection = event->type() == QEvent::MouseButtonPress && !contextual &&
-                                   e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier &&
-                                   selection.hasSelection() && docPos >= selection.selectionStart() &&
-                                   docPos < selection.selectionEnd();
+          const bool plainLeft = event->type() == QEvent::MouseButtonPress && !contextual && e->button() == Qt::LeftButton;
+          const bool inSelection = plainLeft && e->modifiers() == Qt::NoModifier && selection.hasSelection() &&
+                                   docPos >= selection.selectionStart() && docPos < selection.selectionEnd();
+          const bool extending = plainLeft && e->modifiers() == Qt::ShiftModifier;
           // The program may take the press for itself: then the caret and the selection stay.
-          if (area().userMouseDown(at.x(), at.y(), pos, contextual, inSelection)) return true;
+          if (area().userMouseDown(at.x(), at.y(), pos, contextual, inSelection || extending)) return true;
           break;
         }
         case QEvent::DragEnter:

@@ -343,7 +343,7 @@ void TextArea::userSelect(int start, int length) {
   userEvent([this, start, length] { select(start, length); });
 }
 
-bool TextArea::userMouseDown(int x, int y, int pos, bool contextual, bool inSelection) {
+bool TextArea::userMouseDown(int x, int y, int pos, bool contextual, bool keepSelection) {
   if (!Visible() || !Enabled()) return true;
   bool taken = false;
   userEvent([&] {
@@ -353,7 +353,7 @@ bool TextArea::userMouseDown(int x, int y, int pos, bool contextual, bool inSele
     if (app) app->setContextualClick(false);
     if (!taken) {
       if (!HasFocus()) SetFocus();
-      if (!inSelection) select(pos, 0);
+      if (!keepSelection) select(pos, 0);
     }
   });
   return taken;

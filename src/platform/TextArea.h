@@ -79,8 +79,9 @@ public:
   void userType(const std::string& text);  // replaces the selection, as typing or pasting does
   void userSelect(int start, int length);
   // A press at (x, y); `pos` is where it would put the caret. Returns whether the control took it.
-  // `inSelection`: the press is in the selection, which it may start to drag; the selection stays.
-  bool userMouseDown(int x, int y, int pos, bool contextual = false, bool inSelection = false);
+  // `keepSelection`: the editor places the selection itself (a press in the selection, which may
+  // start to drag it, or a Shift+press, which extends it); the press does not put the caret at `pos`.
+  bool userMouseDown(int x, int y, int pos, bool contextual = false, bool keepSelection = false);
   void userDropText(const std::string& text, int pos);
   void userMouseEnter() ;
 

@@ -1,0 +1,500 @@
+#include "realinput/RealInput.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QMetaObject>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "app/Startup.h"
+#include "app/TessaryApplication.h"
+#include "desktop/QtDriver.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/FolderItem.h"
+
+extern char** environ;
+
+namespace realinput {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---- Other programs
+
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment,
+             bool capture, bool quiet)
+    : name_(argv.empty() ? std::string() : argv.front()) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [key, value] : environment) replaced = replaced || entry.rfind(key + "=", 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [key, value] : environment) env.push_back(key + "=" + value);
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipeFds[2] = {-1, -1};
+  if (capture) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << name_ << ": no pipe: " << std::strerror(errno);
+      return;
+    }
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  }
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (capture) {
+    close(pipeFds[1]);
+    out_ = pipeFds[0];
+  }
+  if (error != 0) {
+    ADD_FAILURE() << name_ << " did not start: " << std::strerror(error)
+                  << " (scripts/setup.sh installs what the tests need)";
+    return;
+  }
+  pid_ = pid;
+}
+
+Child::~Child() {
+  if (running()) terminate();
+  if (out_ >= 0) close(out_);
+}
+
+bool Child::running() {
+  if (pid_ <= 0 || ended_) return false;
+  int status = 0;
+  const pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == 0) return true;
+  ended_ = true;
+  status_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+int Child::wait() {
+  const auto deadline = Clock::now() + kDeadline;
+  while (running()) {
+    if (Clock::now() > deadline) return -1;
+    // Polled: a child's end wakes nothing a test thread could wait on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+int Child::terminate() {
+  if (running()) kill(pid_, SIGTERM);
+  const int status = wait();
+  if (running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    ended_ = true;
+  }
+  return status;
+}
+
+std::string Child::readLine() {
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    if (const size_t end = buffered_.find('\n'); end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 1);
+      return line;
+    }
+    if (out_ < 0) return {};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return {};
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(out_);
+      out_ = -1;
+      std::string rest;
+      rest.swap(buffered_);
+      return rest;
+    }
+    buffered_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+std::string Child::readAll() {
+  std::string all;
+  all.swap(buffered_);
+  const auto deadline = Clock::now() + kDeadline;
+  while (out_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(out_);
+      out_ = -1;
+      break;
+    }
+    all.append(chunk, static_cast<size_t>(n));
+  }
+  return all;
+}
+
+std::string runToEnd(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment) {
+  Child child(argv, environment, true);
+  if (!child.started()) return {};
+  const std::string out = child.readAll();
+  const int status = child.wait();
+  std::string command;
+  for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+  EXPECT_EQ(status, 0) << command << " failed";
+  return out;
+}
+
+// ---- The display: Xvfb and openbox, once for the test program
+
+namespace {
+
+std::string screensFolder() { return (fs::current_path() / "realinput-screens").string(); }
+
+std::string testName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info ? std::string(info->test_suite_name()) + "." + info->name() : "realinput";
+}
+
+class Display {
+public:
+  // Started by the first test that needs it, ended by the environment below before the process ends.
+  static Display& get() {
+    if (!started) started = new Display;
+    return *started;
+  }
+  static inline Display* started = nullptr;
+  const std::string& name() const { return name_; }
+
+  // The program's Qt ends first: it must not see its X server go.
+  void end() {
+    if (qApp) delete qApp;
+    if (wm_) {
+      EXPECT_TRUE(wm_->running()) << "openbox ended by itself";
+      wm_->terminate();
+    }
+    if (server_) {
+      EXPECT_TRUE(server_->running()) << "Xvfb ended by itself";
+      EXPECT_EQ(server_->terminate(), 0) << "Xvfb";
+    }
+    std::error_code ignored;
+    if (!runtime_.empty()) fs::remove_all(runtime_, ignored);
+  }
+  const std::string& runtimeFolder() const { return runtime_; }
+
+private:
+  Display() {
+    // Qt's runtime folder, the test program's own rather than one shared by every user of the machine.
+    char runtime[] = "/tmp/tessary-realinput-XXXXXX";
+    if (mkdtemp(runtime)) runtime_ = runtime;
+    // -displayfd: the server picks a free display and says which, so tests run side by side.
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        std::vector<std::pair<std::string, std::string>>{}, true, true);
+    const std::string number = server_->readLine();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      ADD_FAILURE() << "Xvfb did not say its display";
+      return;
+    }
+    name_ = ":" + number;
+    wm_ = std::make_unique<Child>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                  std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}}, false, true);
+    // Windows shown before the window manager runs would be placed and framed differently.
+    const auto deadline = Clock::now() + kDeadline;
+    while (Clock::now() < deadline && wm_->running()) {
+      Child check({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", name_}}, true, true);
+      const std::string out = check.readAll();
+      check.wait();
+      if (out.find("window id") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "openbox did not start on " << name_;
+  }
+
+  std::string name_;
+  std::string runtime_;
+  std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> wm_;
+};
+
+class DisplayEnvironment : public ::testing::Environment {
+public:
+  void TearDown() override {
+    if (Display::started) Display::started->end();
+  }
+};
+const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+QApplication& qtApplication(const Display& display) {
+  if (!qApp) {
+    // The group runs on a real X server whatever the rest of the tests use.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", QByteArray::fromStdString(display.name()));
+    if (!display.runtimeFolder().empty()) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(display.runtimeFolder()));
+    static int argc = 1;
+    static char name[] = "realinput_tests";
+    static char* argv[] = {name, nullptr};
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    new QApplication(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessary"));
+  }
+  return *qApp;
+}
+
+}  // namespace
+
+// ---- The person
+
+void Person::post(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
+
+void Person::stuck() {
+  std::cerr << testName() << ": the program did not come back to its event loop" << std::endl;
+  screenshot(testName());
+  std::_Exit(1);
+}
+
+bool Person::waitUntil(const std::function<bool()>& holds) {
+  const auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline) {
+    if (gui([&] { return holds(); })) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void Person::settle() {
+  // Twice through the program's loop: what the X server had sent is read in one round and handled
+  // by the next at the latest.
+  for (int i = 0; i < 3; ++i) gui([] { QCoreApplication::processEvents(); });
+}
+
+std::string Person::xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runToEnd(argv, {{"DISPLAY", display_}});
+}
+
+namespace {
+std::vector<std::string> at(QPoint p) { return {"mousemove", std::to_string(p.x()), std::to_string(p.y())}; }
+}  // namespace
+
+void Person::moveTo(QPoint p) {
+  xdotool(at(p));
+  settle();
+}
+
+void Person::click(QPoint p, const std::string& modifiers) {
+  std::vector<std::string> args = at(p);
+  if (!modifiers.empty()) args.insert(args.end(), {"keydown", modifiers});
+  args.insert(args.end(), {"click", "1"});
+  if (!modifiers.empty()) args.insert(args.end(), {"keyup", modifiers});
+  xdotool(args);
+  settle();
+}
+
+void Person::doubleClick(QPoint p) {
+  std::vector<std::string> args = at(p);
+  args.insert(args.end(), {"click", "--repeat", "2", "--delay", "60", "1"});
+  xdotool(args);
+  settle();
+}
+
+void Person::press(QPoint p) {
+  std::vector<std::string> args = at(p);
+  args.insert(args.end(), {"mousedown", "1"});
+  xdotool(args);
+  settle();
+}
+
+void Person::release(QPoint p) {
+  std::vector<std::string> args = at(p);
+  args.insert(args.end(), {"mouseup", "1"});
+  xdotool(args);
+  settle();
+}
+
+void Person::moveInSteps(QPoint from, QPoint to) {
+  const QPoint way = to - from;
+  const int steps = std::max(4, std::max(std::abs(way.x()), std::abs(way.y())) / 8);
+  for (int i = 1; i <= steps; ++i) {
+    xdotool(at(from + way * i / steps));
+    settle();
+  }
+}
+
+void Person::drag(QPoint from, QPoint to) {
+  press(from);
+  // Far enough past the press for a drag to start, wherever it goes next.
+  const QPoint started = from + QPoint(0, from.y() < to.y() ? 24 : -24);
+  moveInSteps(from, started);
+  moveInSteps(started, to);
+  // The target has heard of the pointer over it before the button comes up.
+  moveInSteps(to, to + QPoint(1, 0));
+  release(to + QPoint(1, 0));
+}
+
+void Person::type(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || (c < 0x20 && c != '\n')) ADD_FAILURE() << "typed keys are ASCII";
+  }
+  xdotool({"type", "--delay", "20", text});
+  settle();
+}
+
+void Person::key(const std::string& combo) {
+  xdotool({"key", combo});
+  settle();
+}
+
+std::string Person::clipboard() {
+  return runToEnd({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", display_}});
+}
+
+void Person::screenshot(const std::string& name) {
+  fs::create_directories(screensFolder());
+  const std::string file = screensFolder() + "/" + name + ".png";
+  Child shot({"import", "-display", display_, "-window", "root", file}, {}, false, true);
+  if (shot.wait() == 0) std::cerr << "screenshot: " << file << std::endl;
+}
+
+QRect Person::windowGeometry(const std::string& title) {
+  Child search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, {{"DISPLAY", display_}}, true, true);
+  const std::string ids = search.readAll();
+  search.wait();  // 1 when nothing matches
+  const std::string id = ids.substr(0, ids.find('\n'));
+  if (id.empty()) return {};
+  const std::string shell = xdotool({"getwindowgeometry", "--shell", id});
+  auto value = [&](const std::string& key) {
+    const size_t at = shell.find(key + "=");
+    return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size() + 1);
+  };
+  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+// ---- Finding things
+
+QWidget* control(fw::Window& window, const char* name) {
+  auto* peer = dynamic_cast<desktop::QtWindowPeer*>(window.peer());
+  return peer ? peer->content()->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+}
+
+QRect screenRect(const QWidget* widget) {
+  return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+}
+
+QPoint centreOf(const QWidget* widget) { return screenRect(widget).center(); }
+
+QPlainTextEdit* editor(const char* name) {
+  tessary::MainWindow* main = liveWindow<tessary::MainWindow>();
+  return main ? qobject_cast<QPlainTextEdit*>(control(*main, name)) : nullptr;
+}
+
+QPoint textPoint(QPlainTextEdit* editor, int pos) {
+  QTextCursor cursor(editor->document());
+  cursor.setPosition(pos);
+  return editor->viewport()->mapToGlobal(editor->cursorRect(cursor).center());
+}
+
+QPoint listRowPoint(QTreeView* list, int row) {
+  return list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());
+}
+
+tessary::AskDialog* prompt(const char* question) {
+  tessary::AskDialog* ask = liveWindow<tessary::AskDialog>();
+  if (!ask || !ask->Visible() || ask->StaticText1.Text().rfind(question, 0) != 0) return nullptr;
+  QWidget* field = control(*ask, "EditField1");
+  return field && field->isVisible() && field->hasFocus() && field->window()->isActiveWindow() ? ask : nullptr;
+}
+
+bool answerPrompt(Person& person, const char* question, const std::string& answer, bool ok) {
+  if (!person.waitUntil([&] { return prompt(question) != nullptr; })) return false;
+  if (!answer.empty()) person.type(answer);
+  const QPoint button = person.gui([&] { return centreOf(control(*prompt(question), ok ? "OKButton" : "CancelButton")); });
+  person.click(button);
+  return true;
+}
+
+bool openedFromOutside(Person& person, const std::string& fileName, const std::string& project) {
+  const std::string question = "Add \"" + fileName + "\" to library project";
+  if (!answerPrompt(person, question.c_str(), project)) return false;
+  return person.waitUntil([] {
+    QPlainTextEdit* head = editor("Head");
+    return head && head->isVisible() && head->window()->isActiveWindow();
+  });
+}
+
+bool showEditor(Person& person, const char* name) {
+  const char* button = std::string_view(name) == "Head" ? "HeadButton" : "BodyButton";
+  const QPoint at = person.gui([&] {
+    tessary::MainWindow* main = liveWindow<tessary::MainWindow>();
+    return main ? centreOf(control(*main, button)) : QPoint();
+  });
+  if (at.isNull()) return false;
+  person.click(at);
+  return person.waitUntil([&] { return editor(name) && editor(name)->isVisible(); });
+}
+
+// ---- The fixture
+
+void RealInput::runProgram(const std::vector<fs::path>& files, const std::function<void(Person&)>& script) {
+  Display& display = Display::get();
+  ASSERT_FALSE(display.name().empty());
+  qtApplication(display);
+  fw::setApplicationFolder(dataFolder());
+
+  desktop::QtDriver driver;
+  driver.setQuitWhenLastDocumentCloses(false);
+  std::vector<std::string> paths;
+  for (const fs::path& f : files) paths.push_back(f.string());
+  driver.openAtStart(paths);
+  std::unique_ptr<tessary::TessaryApplication> app = tessary::startUp(driver);
+  ASSERT_TRUE(app);
+
+  Person person(display.name());
+  std::thread personThread([&] {
+    try {
+      script(person);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the person's script failed: " << e.what();
+    }
+    if (::testing::Test::HasFailure()) person.screenshot(testName());
+    // Ends every loop the program is in, nested ones too, so that the run below returns.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  });
+  app->runOpenSteps();
+  app->run();
+  personThread.join();
+  app.reset();
+  tessary::shutDown();
+}
+
+}  // namespace realinput
