@@ -56,7 +56,41 @@ std::optional<Target> targetOf(const std::vector<fw::ScriptValue>& p) {
   return t;
 }
 
-using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+// One server's worth of transfers: the handle, and the multi handle that runs it and keeps its
+// connection open from one file to the next.
+class Client {
+public:
+  Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
+  ~Client() {
+    if (multi_) curl_multi_cleanup(multi_);
+    if (easy_) curl_easy_cleanup(easy_);
+  }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  explicit operator bool() const { return easy_ && multi_; }
+  CURL* get() const { return easy_; }
+
+  // What curl_easy_perform does, but that waits a second whenever libcurl believes it has nothing to
+  // wait for, as this libcurl does after an FTP passive-mode reply that had arrived before it looked
+  // (most files, on a busy machine). Here no wait is longer than 10 ms.
+  CURLcode perform() {
+    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_FAILED_INIT;
+    for (int running = 1; running;) {
+      if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
+      if (running) curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) result = message->data.result;
+    curl_multi_remove_handle(multi_, easy_);
+    return result;
+  }
+
+private:
+  CURL* easy_;
+  CURLM* multi_;
+};
 using Commands = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 std::string escaped(CURL* curl, const std::string& segment) {
@@ -106,7 +140,8 @@ void common(CURL* curl, const Target& t) {
 }
 
 // FTP commands run in `url`'s folder after changing to it, without a transfer.
-CURLcode commandsIn(CURL* curl, const Target& t, const std::string& url, const std::vector<std::string>& commands) {
+CURLcode commandsIn(Client& client, const Target& t, const std::string& url, const std::vector<std::string>& commands) {
+  CURL* curl = client.get();
   curl_easy_reset(curl);
   common(curl, t);
   Commands list(nullptr, curl_slist_free_all);
@@ -114,13 +149,14 @@ CURLcode commandsIn(CURL* curl, const Target& t, const std::string& url, const s
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list.get());
-  return curl_easy_perform(curl);
+  return client.perform();
 }
 
 // Sends one file into the folder at `url` under its own name: first under a hidden temporary name,
 // which is renamed over the old file once everything has arrived, so that a live page is replaced
 // whole or not at all. Answers "true", kScriptCancelled or the reason it failed.
-std::string sendFile(CURL* curl, const Target& t, const std::string& url, const fs::path& file, bool makeFolders) {
+std::string sendFile(Client& client, const Target& t, const std::string& url, const fs::path& file, bool makeFolders) {
+  CURL* curl = client.get();
   const std::string name = file.filename().string();
   // The names travel inside FTP commands: a line end would end the command early.
   if (hasControlCharacter(name)) return "a file name holds a control character";
@@ -146,17 +182,17 @@ std::string sendFile(CURL* curl, const Target& t, const std::string& url, const 
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.get());
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-  const CURLcode sent = curl_easy_perform(curl);
+  const CURLcode sent = client.perform();
   if (sent == CURLE_OK) return "true";
 
   if (sent == CURLE_QUOTE_ERROR) {
     // Everything arrived, but the server would not rename onto a name that exists: the old file
     // goes first.
-    if (commandsIn(curl, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}) == CURLE_OK) return "true";
+    if (commandsIn(client, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}) == CURLE_OK) return "true";
   }
   const std::string reason = sent == CURLE_ABORTED_BY_CALLBACK ? kScriptCancelled : curl_easy_strerror(sent);
   // What arrived of it is no use; where the server allows, it goes.
-  commandsIn(curl, t, url, {"DELE " + temporary});
+  commandsIn(client, t, url, {"DELE " + temporary});
   return reason;
 }
 
@@ -175,10 +211,10 @@ std::string leftBehindBecause(const fs::path& path, const fs::file_status& statu
 std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
   auto t = targetOf(parameters);
   if (!t) return "the script needs six values";
-  Handle curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return "no transfer library";
+  Client client;
+  if (!client) return "no transfer library";
   if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(1, 1);
-  return sendFile(curl.get(), *t, folderUrl(curl.get(), *t, {}), t->local, false);
+  return sendFile(client, *t, folderUrl(client.get(), *t, {}), t->local, false);
 }
 
 // Script 169: what the folder holds into the folder, subfolders made where missing. Every name is
@@ -192,8 +228,8 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
   if (!site.unsendable.empty()) return unsendableName(site.unsendable);
   if (const TransferWatcher* w = g_watcher; w && w->listed) w->listed(site);
 
-  Handle curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return "no transfer library";
+  Client client;
+  if (!client) return "no transfer library";
   const int count = static_cast<int>(site.files.size());
   for (int i = 0; i < count; ++i) {
     if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(i + 1, count);
@@ -201,7 +237,7 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
     std::vector<std::string> below;
     for (const fs::path& part : inside.parent_path())
       if (part != ".") below.push_back(part.string());
-    const std::string result = sendFile(curl.get(), *t, folderUrl(curl.get(), *t, below), site.files[i], true);
+    const std::string result = sendFile(client, *t, folderUrl(client.get(), *t, below), site.files[i], true);
     if (result == "true") continue;
     if (result == kScriptCancelled) return result;
     return "“" + shownOnOneLine(inside.string()) + "” was not sent: " + result + ". " +
