@@ -1,5 +1,6 @@
 #include "publish/UploadDialog.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/HelpMessage.h"
@@ -158,7 +159,8 @@ void UploadDialog::uploadPage() {
   }
   tell("Uploading to the server...");
   const std::string local = main.currentFile->AbsolutePath();
-  TransferWatch watch({{}, [this] { return !fw::driver().yieldForPress(CancelButton); }, {}});
+  lastLook_ = {};
+  TransferWatch watch({{}, [this] { return !cancelPressed(); }, {}});
   showResult(uploadFile(scriptValues(local, server_, *this, InitialPath.Text())), "Upload was successful.");
 }
 
@@ -256,11 +258,12 @@ void UploadDialog::uploadProject(const std::string& remoteFolder) {
   tell(uploading);
   std::string result;
   SiteContents sent;
+  lastLook_ = {};
   {
     TransferWatch watch({[this, uploading](int number, int count) {
                            tell(uploading + " (" + std::to_string(number) + " of " + std::to_string(count) + ")");
                          },
-                         [this] { return !fw::driver().yieldForPress(CancelButton); },
+                         [this] { return !cancelPressed(); },
                          [&sent](const SiteContents& site) { sent = site; }});
     result = uploadDirectory(scriptValues(*folder, server_, *this, remoteFolder));
   }
@@ -280,6 +283,15 @@ void UploadDialog::uploadProject(const std::string& remoteFolder) {
     return;
   }
   showResult(result, "Upload successful.");
+}
+
+bool UploadDialog::cancelPressed() {
+  // The transfer asks many times a file; handing the desktop its turn each time would cost more
+  // than sending a small file. A press waits in the queue for the next look, at most 50 ms away.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastLook_ < std::chrono::milliseconds(50)) return false;
+  lastLook_ = now;
+  return fw::driver().yieldForPress(CancelButton);
 }
 
 void UploadDialog::Watchdog_Action() {

@@ -2,6 +2,7 @@
 // The upload sheet: the open page, or the selected project's folder, goes to an FTP server. A
 // project upload first logs in with the FTP client and changes to the remote folder, so that a
 // wrong name, password or folder is told before anything is sent.
+#include <chrono>
 #include <string>
 
 #include "platform/Application.h"
@@ -68,10 +69,13 @@ private:
   void uploadProject(const std::string& remoteFolder);
   // Runs an upload script; shows its result.
   void showResult(const std::string& result, const std::string& success);
+  // Whether Cancel was pressed during a transfer; looks at the desktop's input now and then.
+  bool cancelPressed();
 
   Stage stage_ = Stage::Idle;
   ReplyReader reader_;
   FtpServer server_;
+  std::chrono::steady_clock::time_point lastLook_;
 };
 
 }  // namespace tessary

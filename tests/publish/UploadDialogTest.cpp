@@ -135,8 +135,13 @@ TEST_F(Publishing, AProjectArrivesInTheFolderBelowTheLoginFolder) {
   EXPECT_EQ(upload({.domain = server.domain(), .path = "my shop"}), "Upload successful.");
   EXPECT_EQ(readFile(server.home() / "my shop/index.html"), readFile(shop / "index.html"));
   EXPECT_EQ(readFile(server.home() / "my shop/pics/logo.gif"), readFile(shop / "pics/logo.gif"));
-  EXPECT_EQ(seen, (std::vector<std::string>{"Uploading the Shop project... (1 of 2)",
-                                            "Uploading the Shop project... (2 of 2)"}));
+  // The desktop gets its turn now and then during the transfer (not at every file, which would cost
+  // more than a small file), and then shows which file is on its way.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "Uploading the Shop project... (1 of 2)");
+  for (const std::string& text : seen)
+    EXPECT_TRUE(text == "Uploading the Shop project... (1 of 2)" || text == "Uploading the Shop project... (2 of 2)")
+        << text;
   // The timer has hidden the sheet and emptied the status line; the typed values stay, on no disk.
   UploadDialog& d = UploadDialog::get();
   EXPECT_EQ(d.Feedback.Text(), "");
