@@ -99,7 +99,7 @@ std::optional<FtpServer> parseDomain(const std::string& domain) {
 }
 
 std::string uploadHost(const std::string& host) {
-  if (startsWithFolded(host, "ftp.") || isAddress(host) || startsWithFolded(host, "localhost") && host.size() == 9)
+  if (startsWithFolded(host, "ftp.") || isAddress(host) || (startsWithFolded(host, "localhost") && host.size() == 9))
     return host;
   return "ftp." + host;
 }
