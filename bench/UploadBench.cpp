@@ -1,0 +1,273 @@
+// Publishing a site, beside the tools a person would otherwise use: the program's upload through the
+// upload sheet (the Qt binding on Qt's offscreen platform, with its real event loop) against
+// Debian's lftp mirroring the same project of 1,000 one-KB files in 20 folders, and one project of a
+// single 300 MB file against curl -T. All go to the tests' pyftpdlib server on loopback. Runs are
+// interleaved, three of each; the medians are compared with the goals (the site within 1.5x of lftp,
+// the large file within 1.2x of curl), and the machine's load is printed beside every round, since
+// the figures mean little without it. lftp and curl come from scripts/setup-bench.sh; without them
+// (or without Python's pyftpdlib) the benchmark stops with an error instead of measuring less.
+//
+//   bench/upload_bench [work folder]     (exit status 0: both goals met; 1: a goal missed; 2: cannot run)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "app/TessaryApplication.h"
+#include "desktop/QtDriver.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/FolderItem.h"
+#include "publish/UploadDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolders = 20;
+constexpr int kFiles = 1000;
+constexpr long long kLargeBytes = 300LL * 1000 * 1000;
+constexpr int kRounds = 3;
+constexpr double kSiteGoal = 1.5;
+constexpr double kLargeGoal = 1.2;
+
+[[noreturn]] void cannotRun(const std::string& why) {
+  std::fprintf(stderr, "upload_bench: %s\n", why.c_str());
+  std::exit(2);
+}
+
+std::string load() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return "load " + one + " " + five + " " + fifteen;
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The files under `folder` and their bytes.
+std::pair<int, long long> census(const fs::path& folder) {
+  int files = 0;
+  long long bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) {
+      ++files;
+      bytes += static_cast<long long>(e.file_size());
+    }
+  return {files, bytes};
+}
+
+void emptyFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+}
+
+// Runs a command to its end; its time in seconds. A command that fails stops the benchmark.
+double timed(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  QElapsedTimer clock;
+  clock.start();
+  p.start(program, arguments);
+  if (!p.waitForStarted(10000)) cannotRun("cannot start " + program.toStdString());
+  p.waitForFinished(-1);
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    cannotRun(program.toStdString() + " failed: " + p.readAll().toStdString());
+  return seconds;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Bench {
+  tessary::TessaryApplication& app;
+  tessary::MainWindow& main;
+  fs::path server;  // the FTP server's whole file system
+  int port = 0;
+
+  fs::path home() const { return server / "home/ann"; }
+
+  // Adds a project whose first record lies in its folder, so that the sheet finds the folder.
+  int addProject(const std::string& name, const fs::path& record) {
+    int row = 0;
+    app.boundary([&] {
+      main.Library.AddRow(name);
+      row = main.Library.ListCount() - 1;
+      main.LibraryItems.AddRow(record.filename().string());
+      const int item = main.LibraryItems.LastIndex();
+      main.LibraryItems.SetCell(item, 1, name);
+      main.LibraryItems.SetCell(item, 2, "text/html");
+      main.LibraryItems.SetCell(item, 3, record.string());
+    });
+    return row;
+  }
+
+  // The person's upload: the project selected, File > Upload..., the fields typed, Upload pressed.
+  // Timed from the press to the closing text; the sheet then hides itself as it does for a person.
+  double upload(int projectRow, const std::string& folder) {
+    app.boundary([&] { main.Library.SetListIndex(projectRow); });
+    tessary::UploadDialog& sheet = tessary::UploadDialog::get();
+    QElapsedTimer clock;
+    double seconds = -1;
+    std::string outcome;
+    QTimer::singleShot(0, [&] {
+      app.boundary([&] {
+        sheet.Username.SetText("ann");
+        sheet.Password.SetText("secret");
+        sheet.Domain.SetText("127.0.0.1:" + std::to_string(port));
+        sheet.InitialPath.SetText(folder);
+        sheet.Feedback.SetText("");
+      });
+      clock.start();
+      sheet.UploadButton.userPush();
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (seconds >= 0 || !clock.isValid()) return;
+      // A notice would wait for a person: it is read and answered, and the run fails.
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        seconds = 0;
+        outcome = box->text().toStdString();
+        box->accept();
+        app.boundary([&] { sheet.CancelButton.userPush(); });
+        return;
+      }
+      const std::string text = sheet.Feedback.Text();
+      if (sheet.talking() || text.empty() || text.starts_with("Connecting") || text.starts_with("Uploading")) return;
+      seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+      outcome = text;
+    });
+    watch.start(2);
+    app.boundary([&] { sheet.ShowModal(); });
+    watch.stop();
+    if (outcome != "Upload successful.") cannotRun("the program's upload ended with \"" + outcome + "\"");
+    return seconds;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tessary"));
+
+  for (const char* tool : {"/usr/bin/lftp", "/usr/bin/curl", "/usr/bin/python3", "/usr/bin/tnftp"})
+    if (!fs::exists(tool)) cannotRun(std::string(tool) + " is missing: run scripts/setup-bench.sh");
+  if (QProcess::execute("/usr/bin/python3", {"-c", "import pyftpdlib"}) != 0)
+    cannotRun("Python's pyftpdlib is missing: run scripts/setup-bench.sh");
+
+  QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/upload-bench-XXXXXX" : QString());
+  if (!scratch.isValid()) cannotRun("no scratch folder");
+  const fs::path work = scratch.path().toStdString();
+  const fs::path site = work / "Site";
+  const fs::path large = work / "Large";
+  const std::string kilobyte = std::string(1023, 'x') + "\n";
+  for (int i = 0; i < kFiles; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "folder%02d/page%04d.html", i % kFolders, i);
+    writeBytes(site / name, kilobyte);
+  }
+  {
+    fs::create_directories(large);
+    std::ofstream out(large / "movie.mp4", std::ios::binary);
+    const std::string block(1 << 20, '\x5a');
+    for (long long left = kLargeBytes; left > 0; left -= static_cast<long long>(block.size()))
+      out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+  }
+  std::printf("work: %s\n%s\n", work.c_str(), load().c_str());
+
+  QTemporaryDir appFolder;
+  fw::setApplicationFolder(appFolder.path().toStdString());
+  desktop::QtDriver driver;
+  driver.setQuitWhenLastDocumentCloses(false);
+  auto app = tessary::startUp(driver);
+  if (!app) cannotRun("the program did not start");
+  app->runOpenSteps();
+  QCoreApplication::processEvents();
+
+  Bench bench{*app, tessary::MainWindow::get(), work / "server"};
+  fs::create_directories(bench.home());
+  QProcess server;
+  server.setStandardErrorFile(QProcess::nullDevice());
+  server.start("/usr/bin/python3", {TESSARY_FTP_SERVER_SCRIPT, "--root", QString::fromStdString(bench.server.string())});
+  if (!server.waitForReadyRead(20000)) cannotRun("the FTP server did not start");
+  bench.port = QString::fromLatin1(server.readLine()).section(' ', 1).trimmed().toInt();
+  if (bench.port <= 0) cannotRun("the FTP server named no port");
+
+  const int siteRow = bench.addProject("Site", site / "folder00/page0000.html");
+  const int largeRow = bench.addProject("Large", large / "movie.mp4");
+  const QString ftp = "ftp://127.0.0.1:" + QString::number(bench.port);
+  const fs::path target = bench.home() / "www";
+
+  std::vector<double> program, lftp, programLarge, curl;
+  auto check = [&](const char* who, std::pair<int, long long> want) {
+    if (census(target) != want) cannotRun(std::string(who) + " did not deliver everything");
+  };
+  const std::pair<int, long long> siteCensus{kFiles, kFiles * 1024LL}, largeCensus{1, kLargeBytes};
+  for (int round = 1; round <= kRounds; ++round) {
+    std::printf("round %d, %s\n", round, load().c_str());
+    // The order turns each round, so that neither side always follows the other.
+    const bool programFirst = round % 2 == 1;
+    for (int side = 0; side < 2; ++side) {
+      emptyFolder(target);
+      if ((side == 0) == programFirst) {
+        program.push_back(bench.upload(siteRow, "www"));
+        check("the program", siteCensus);
+        std::printf("  site, program: %.2f s\n", program.back());
+      } else {
+        lftp.push_back(timed("/usr/bin/lftp",
+                             {"-u", "ann,secret", "-e",
+                              "set xfer:use-temp-file yes; mirror -R " + QString::fromStdString(site.string()) +
+                                  " /home/ann/www; quit",
+                              ftp}));
+        check("lftp", siteCensus);
+        std::printf("  site, lftp:    %.2f s\n", lftp.back());
+      }
+    }
+    for (int side = 0; side < 2; ++side) {
+      emptyFolder(target);
+      if ((side == 0) == programFirst) {
+        programLarge.push_back(bench.upload(largeRow, "www"));
+        check("the program", largeCensus);
+        std::printf("  300 MB, program: %.2f s\n", programLarge.back());
+      } else {
+        curl.push_back(timed("/usr/bin/curl", {"-sS", "--user", "ann:secret", "-T",
+                                               QString::fromStdString((large / "movie.mp4").string()), ftp + "/www/"}));
+        check("curl", largeCensus);
+        std::printf("  300 MB, curl:    %.2f s\n", curl.back());
+      }
+    }
+    std::fflush(stdout);
+  }
+  emptyFolder(target);
+  server.kill();
+  server.waitForFinished();
+
+  const double siteRatio = median(program) / median(lftp);
+  const double largeRatio = median(programLarge) / median(curl);
+  std::printf("medians of %d, %s\n", kRounds, load().c_str());
+  std::printf("  %d files in %d folders: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n", kFiles, kFolders,
+              median(program), median(lftp), siteRatio, kSiteGoal, siteRatio <= kSiteGoal ? "met" : "MISSED");
+  std::printf("  one 300 MB file: program %.2f s, curl %.2f s: %.2fx (goal %.1fx) %s\n", median(programLarge),
+              median(curl), largeRatio, kLargeGoal, largeRatio <= kLargeGoal ? "met" : "MISSED");
+  app->boundary([&] { tessary::MainWindow::get().Close(); });
+  return siteRatio <= kSiteGoal && largeRatio <= kLargeGoal ? 0 : 1;
+}
