@@ -83,7 +83,8 @@ LibrarySettings parseSettingsLine(std::string_view line) {
 }
 
 void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
-  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  // Every mark: an editor that adds one to a file that had one already must not cost the first line.
+  while (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
   // Line by line: a line that is UTF-8 was written so, and only a line that is not comes from a
   // library written in the save encoding. One stray byte must not turn every other name into what
   // that encoding makes of UTF-8, to be written back so at the next close.

@@ -122,6 +122,8 @@ TEST(LibraryFile, MalformedFilesKeepEveryReadableLine) {
       {"width without height", "LibraryItems\tHelvetica\t13\tHelvetica\t13\t700\t\tUTF-8\tUTF-8\r", {}, 0,
        "LibraryItems\tHelvetica\t13\tHelvetica\t13\t700\t441\tUTF-8\tUTF-8\r"},
       {"byte-order mark", "\xEF\xBB\xBF" "A\r" + kFreshSettings, {"A"}, 0, "A\r" + kFreshSettings},
+      // Two marks once cost the first project on the second write.
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" "A\r" + kFreshSettings, {"A"}, 0, "A\r" + kFreshSettings},
       {"written in Mac OS Roman",
        "Caf\x8E\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tmacintosh\tmacintosh\r"
        "r\x8Esum\x8E.html\tCaf\x8E\ttext/html\t/r\x8Esum\x8E.html\t\r",
