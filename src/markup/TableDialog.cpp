@@ -1,5 +1,7 @@
 #include "markup/TableDialog.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "app/Pictures.h"
@@ -22,11 +24,20 @@ std::string optional(const char* name, const fw::TextField& field) {
   return field.Text().empty() ? std::string() : std::string(" ") + name + "=" + field.Text();
 }
 
-// Why these counts make no table this sheet builds; "" when they do.
+// A count as typed: nothing typed is no rows or no cells, as the sheet always took it. Anything but
+// digits (a sign, a point, a letter) is no count: guessing at it would build another table than
+// the one the person meant.
+std::optional<int> count(const std::string& text) {
+  if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); })) return 0;
+  return wholeNumber(text);
+}
+
+// Why these counts make no table this sheet builds; "" when they do. The upper limits keep the
+// markup within what an editor holds without stalling; rows without cells count as rows.
 std::string countsProblem(const std::optional<int>& columns, const std::optional<int>& rows) {
-  if (!columns || *columns < 1 || *columns > TableDialog::kMaxColumns)
-    return "The number of columns must be a whole number from 1 to " + fw::Str(TableDialog::kMaxColumns) + ".";
-  if (!rows || *rows < 1) return "The number of rows must be a whole number from 1 up.";
+  if (!columns || *columns > TableDialog::kMaxColumns)
+    return "The number of columns must be a whole number from 0 to " + fw::Str(TableDialog::kMaxColumns) + ".";
+  if (!rows || *rows > TableDialog::kMaxCells) return "The number of rows must be a whole number from 0 to 10,000.";
   if (static_cast<long long>(*columns) * *rows > TableDialog::kMaxCells)
     return "A table can have at most 10,000 cells (rows times columns); " + fw::Str(*rows) + " rows of " +
            fw::Str(*columns) + " columns are " + fw::Str(static_cast<long long>(*columns) * *rows) + ".";
@@ -103,7 +114,7 @@ std::string TableDialog::tableMarkup(int columns, int rows) const {
 }
 
 void TableDialog::PushButton1_Action() {
-  const std::optional<int> columns = wholeNumber(colCount.Text()), rows = wholeNumber(rowCount.Text());
+  const std::optional<int> columns = count(colCount.Text()), rows = count(rowCount.Text());
   if (const std::string why = countsProblem(columns, rows); !why.empty()) {
     showRefusal("This table cannot be made.", why);
     return;

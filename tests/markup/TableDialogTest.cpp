@@ -67,6 +67,11 @@ TEST(TableDialog, OKPutsTheTableInPlaceOfTheSelection) {
        "<table width=400 height=300 cellpadding=4 align=right>\r<tr valign=middle>\r"
        "<td width=33% align=left></td>\r<td width=33% align=left></td>\r<td width=33% align=left></td>\r</tr>\r"
        "</table>\r"},
+      // Nothing typed, or 0, is no rows or no cells.
+      {{"", "", "", "", "", "", ""}, "<table align=center>\r</table>\r"},
+      {{"", "", "", "", "0", "3", ""},
+       "<table align=center>\r<tr valign=top>\r</tr>\r<tr valign=top>\r</tr>\r<tr valign=top>\r</tr>\r</table>\r"},
+      {{"", "", "", "", "2", " 0 ", ""}, "<table align=center>\r</table>\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -103,16 +108,16 @@ TEST(TableDialog, EveryCellHasTheSameWholePercent) {
   }
 }
 
-TEST(TableDialog, CountsOutsideTheLimitsAreRefusedAndTheSheetKeepsWhatWasTyped) {
+TEST(TableDialog, CountsThatAreNoWholeNumberOrOutsideTheLimitsAreRefusedAndTheSheetKeepsWhatWasTyped) {
   struct Case {
     std::string columns, rows, said;
   };
-  const std::string columnsRule = "The number of columns must be a whole number from 1 to 100.";
-  const std::string rowsRule = "The number of rows must be a whole number from 1 up.";
+  const std::string columnsRule = "The number of columns must be a whole number from 0 to 100.";
+  const std::string rowsRule = "The number of rows must be a whole number from 0 to 10,000.";
   const Case refused[] = {
-      {"", "2", columnsRule},     {"0", "2", columnsRule},  {"-1", "2", columnsRule}, {"2.5", "2", columnsRule},
-      {"two", "2", columnsRule},  {"101", "2", columnsRule}, {"2", "", rowsRule},     {"2", "0", rowsRule},
-      {"2", "1e3", rowsRule},     {"2", "99999999999", rowsRule},
+      {"-1", "2", columnsRule},  {"2.5", "2", columnsRule}, {"two", "2", columnsRule},  {"101", "2", columnsRule},
+      {"+3", "2", columnsRule},  {"2", "-3", rowsRule},     {"2", "1e3", rowsRule},     {"2", "99999999999", rowsRule},
+      {"0", "10001", rowsRule},
       {"100", "101", "A table can have at most 10,000 cells (rows times columns); 101 rows of 100 columns are 10100."},
   };
   TestApp app(false);
