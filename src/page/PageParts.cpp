@@ -31,6 +31,10 @@ std::string namePartProblem(std::string_view name) {
   for (const char* keyword : {"Functions", "Styles", "Objects", "<!--", "-->"})
     if (fw::textEquals(name, keyword))
       return std::string("“") + keyword + "” is a line of the page file's own list of names.";
+  // The list stands in the head inside "<!--" and "-->": a browser would end the comment there and
+  // show the rest of the names as the page's text.
+  if (name.find("-->") != std::string_view::npos)
+    return "“-->” in a name would end the page file's list of names, which a browser would then show as text.";
   if (fw::InStr(name, "<body") > 0) return "The page file would read “<body” in a name as the start of the page's body.";
   if (fw::InStr(name, "</head>") > 0) return "The page file could read “</head>” in a name as the end of the page's head.";
   return {};

@@ -124,6 +124,9 @@ TEST(PageParts, NamesThePageFileCouldNotReadBackAreRefusedWithANotice) {
       {"-->", "“-->” is a line"},
       {"x<BODY", "“<body” in a name as the start of the page's body"},
       {"a</head>", "“</head>” in a name as the end of the page's head"},
+      // A browser ends the head's comment at the first "-->", wherever it stands.
+      {"x -->", "“x -->” cannot be added to Styles. “-->” in a name would end the page file's list of names"},
+      {"a-->b", "which a browser would then show as text"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
@@ -161,7 +164,7 @@ TEST(PageParts, NamesThatComeCloseToTheFilesOwnLinesAreKeptAndReadBackTheSame) {
   app.user.openDocument(site.about);
   MainWindow& main = MainWindow::get();
   const Names functions{"", "Functions2", " Styles", "body"};
-  const Names elements{"", "<!-- x", "x -->", "head>"};
+  const Names elements{"", "<!-- x", "x --", "head>"};
   asEvent(app, [&] {
     for (size_t i = 1; i < functions.size(); ++i) main.addFunction(functions[i]);
     for (size_t i = 1; i < elements.size(); ++i) main.addObject(elements[i]);
