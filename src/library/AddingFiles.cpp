@@ -86,7 +86,7 @@ void MainWindow::addToLibrary(fw::Ref<fw::FolderItem> item) {
       why = "Locations that hold a TAB or a line break, which the library file cannot keep: " + breaking + ".";
     if (!notUtf8.empty())
       why += std::string(why.empty() ? "" : " ") +
-             "Locations that are not UTF-8 text, so Tessary could not save them back to the same files: " + notUtf8 +
+             "Locations that are not UTF-8 text, which the library file cannot keep as they are: " + notUtf8 +
              ".";
     showRefusal(std::to_string(refused.size()) + " files were not added to the library.", why);
   }

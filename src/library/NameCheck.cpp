@@ -41,8 +41,7 @@ std::string fieldProblem(std::string_view text, std::string_view field) {
 
 std::string pathEncodingProblem(std::string_view absolutePath) {
   if (fw::firstInvalidUtf8Byte(absolutePath) < 0) return {};
-  return "Its location is not UTF-8 text, so Tessary could not save it back to the same file: " +
-         shownOnOneLine(absolutePath);
+  return "Its location is not UTF-8 text, which the library file cannot keep as it is: " + shownOnOneLine(absolutePath);
 }
 
 std::string recordPathProblem(std::string_view absolutePath) {
@@ -51,13 +50,14 @@ std::string recordPathProblem(std::string_view absolutePath) {
   return pathEncodingProblem(absolutePath);
 }
 
+std::string shownAsText(std::string_view text) {
+  if (fw::firstInvalidUtf8Byte(text) < 0) return std::string(text);
+  return fw::decodeText(text, fw::Encodings::UTF8()).text;
+}
+
 std::string shownOnOneLine(std::string_view raw) {
-  std::string valid;
-  if (fw::firstInvalidUtf8Byte(raw) >= 0) {
-    valid = fw::decodeText(raw, fw::Encodings::UTF8()).text;
-    raw = valid;
-  }
-  const std::string_view text = raw;
+  const std::string valid = shownAsText(raw);
+  const std::string_view text = valid;
   std::string shown;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

@@ -29,13 +29,16 @@ std::string projectNameProblem(std::string_view name, ProjectNameUse use);
 // sentence, as the person knows it ("The remark", "The Project field").
 std::string fieldProblem(std::string_view text, std::string_view field);
 
-// Why the file at that path cannot be opened or recorded for the bytes of its name: "" when the
-// path is UTF-8 text. The system allows any bytes in a name, but the desktop's file names cannot
-// hold those, so such a file could never be saved back to itself.
+// Why the file at that path cannot be recorded for the bytes of its name: "" when the path is UTF-8
+// text. The system allows any bytes in a name, but the library file is text, read line by line in
+// one encoding, so such a name would not come back as the same bytes.
 std::string pathEncodingProblem(std::string_view absolutePath);
 
 // Why the file at that path cannot become a record; "" when it can.
 std::string recordPathProblem(std::string_view absolutePath);
+
+// The text with each byte that is not UTF-8 as "�": a name as a label shows it.
+std::string shownAsText(std::string_view text);
 
 // The text as a one-line label can show it: TAB as "⇥", each line end as "↵", each byte that is not
 // UTF-8 as "�".

@@ -97,11 +97,8 @@ void selectProjectOf(MainWindow& main, const fw::FolderItem& file, const std::st
 
 void TessaryApplication::Event_OpenDocument(fw::Ref<fw::FolderItem> item) {
   if (item.isNil()) return;
-  // Named on the command line or dropped: only such files can have a name that is not UTF-8.
-  if (const std::string why = pathEncodingProblem(item->AbsolutePath()); !why.empty()) {
-    refuseToOpen(item->Name(), why);
-    return;
-  }
+  // Named on the command line or dropped, a name may be any bytes, not only UTF-8 text. The file
+  // keeps its reference by those bytes and is saved back to them; only the library cannot record it.
   openFile(item);
 }
 
@@ -183,7 +180,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.javascript = {""};
   main.elements = {""};
   main.StaticText1.SetText("File:");
-  main.Filename.SetText(file->Name());
+  main.Filename.SetText(shownAsText(file->Name()));
   main.currentFile = file;
   main.currentFileStamp = stamp;
 

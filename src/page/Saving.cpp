@@ -53,7 +53,7 @@ bool saveOverChangedFile(const std::string& name) {
   AskDialog& ask = AskDialog::get();
   ask.EditField1.SetVisible(false);
   ask.DontSaveButton.SetVisible(false);
-  ask.StaticText1.SetText(quoted(name) + " has changed on disk since it was opened. Save over it?");
+  ask.StaticText1.SetText(quoted(shownAsText(name)) + " has changed on disk since it was opened. Save over it?");
   ask.OKButton.SetCaption("Save");
   ask.ShowModal();
   const bool save = ask.ButtonPressed == "OK";
@@ -78,7 +78,7 @@ bool MainWindow::saveFile() {
 bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
   if (!saveTextEncoding) throw fw::NilObjectException("saveTextEncoding");
   const std::string name = file->Name();
-  const std::string headline = quoted(name) + " was not saved.";
+  const std::string headline = quoted(shownAsText(name)) + " was not saved.";
   // The same name test as opening, so that a file is read back as the kind it was written as.
   const bool headOnly = isHeadOnlyName(name);
   const PageParts page{Head.Text(), javascript, styles, elements, Body.Text(), pageLayout};
@@ -112,9 +112,11 @@ bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
     return false;
   }
 
+  // Told when it opened that the library cannot record it: not again at every save.
+  const bool toldAtOpening = !currentFile.isNil() && currentFile->path() == file->path();
   currentFile = file;
   currentFileStamp = file->stamp();
-  Filename.SetText(name);
+  Filename.SetText(shownAsText(name));
 
   // A page the library does not know is recorded now, through Get Info.
   const std::string path = file->AbsolutePath();
@@ -124,7 +126,7 @@ bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
   if (!recorded) {
     if (const std::string why = recordPathProblem(path); !why.empty()) {
       // Get Info could not record it and, with no way to cancel, would never let go.
-      showRefusal(quoted(shownOnOneLine(name)) + " is saved, but cannot be added to the library.", why);
+      if (!toldAtOpening) showRefusal(quoted(shownOnOneLine(name)) + " is saved, but cannot be added to the library.", why);
     } else {
       FileInfo& sheet = FileInfo::get();
       sheet.theFile.SetText(name);

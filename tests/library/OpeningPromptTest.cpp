@@ -5,6 +5,7 @@
 #include "app/AskDialog.h"
 #include "library/LibraryLists.h"
 #include "page/ImageView.h"
+#include "page/PageFixtures.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -70,23 +71,34 @@ TEST(OpeningPrompt, APageWhosePathTheLibraryCannotKeepOpensUnrecorded) {
   EXPECT_TRUE(app.user.scriptDone());
 }
 
-TEST(OpeningPrompt, AFileWhoseNameIsNotUtf8IsNeitherOpenedNorRecorded) {
-  // Only the command line can name such a file; it could never be saved back to itself.
-  for (const char* name : {"caf\xE9.html", "\xFF.gif"}) {
-    SCOPED_TRACE(name);
-    TestApp app;
-    const auto site = app.folder("site", {name});
-    MainWindow& main = MainWindow::get();
-    std::string said;
-    willAcknowledgeNotice(app, &said);
-    app.user.openDocument(site / name);
-    EXPECT_NE(said.find("could not be opened"), std::string::npos) << said;
-    EXPECT_NE(said.find("not UTF-8 text"), std::string::npos) << said;
-    EXPECT_NE(said.find(std::string(name).starts_with("caf") ? "“caf\uFFFD.html”" : "“\uFFFD.gif”"), std::string::npos)
-        << said;
-    EXPECT_EQ(main.LibraryItems.ListCount(), 0);
-    EXPECT_FALSE(main.Head.Visible());
-    EXPECT_EQ(fw::liveWindow<ImageView>(), nullptr);
-    EXPECT_TRUE(app.user.scriptDone());
-  }
+TEST(OpeningPrompt, APageWhoseNameIsNotUtf8OpensUnrecordedAndSavesBackToTheSameBytes) {
+  // Only the command line or a drop can name such a file.
+  TestApp app;
+  const std::filesystem::path site = app.folder("site");
+  const std::filesystem::path page = app.temp.write("site/caf\xE9.html", "<title>Caf\xC3\xA9</title>");
+  MainWindow& main = MainWindow::get();
+  std::string said;
+  willAcknowledgeNotice(app, &said);  // told once, and no project asked for
+  app.user.openDocument(page);
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_NE(said.find("“caf\uFFFD.html” is opened without being added to the library"), std::string::npos) << said;
+  EXPECT_NE(said.find("not UTF-8 text"), std::string::npos) << said;
+  EXPECT_TRUE(main.Head.Visible());
+  EXPECT_EQ(main.Filename.Text(), "caf\uFFFD.html");
+  EXPECT_EQ(main.Library.ListIndex(), 0);
+  EXPECT_EQ(main.LibraryItems.ListCount(), 0);
+
+  // Edited and saved twice: to those very bytes, with no word about the library again.
+  typeAt(main.Head, 0, "<!-- a -->");
+  app.user.chooseMenuItem("FileSave");
+  typeAt(main.Head, 0, "<!-- b -->");
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_TRUE(app.user.fileDialogs.empty());
+  EXPECT_FALSE(main.DataHasChanged);
+  EXPECT_TRUE(readFile(page).starts_with("<!-- b --><!-- a --><title>Caf\xC3\xA9</title>")) << readFile(page);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(site)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"caf\xE9.html"});
+  EXPECT_EQ(main.LibraryItems.ListCount(), 0);
 }
