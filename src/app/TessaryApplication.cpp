@@ -10,6 +10,7 @@
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
 #include "platform/Strings.h"
+#include "platform/Temporaries.h"
 
 namespace tessary {
 
@@ -39,6 +40,10 @@ void TessaryApplication::Event_Open() {
   editorFont = "Helvetica";
   browserFontSize = 13;
   editorFontSize = 13;
+  // What a copy killed while it wrote the library or a clip left behind. The data folder is this
+  // copy's alone now, but only what nobody holds locked goes all the same.
+  fw::removeLeftTemporaries(fw::applicationFolder());
+  fw::removeLeftTemporaries(fw::applicationFolder() / kClipsFolderName);
   // A library from before the data folder, beside the executable, moves into the user's data folder
   // (never into a folder a test chose), before the main window reads it.
   if (fw::applicationFolder() == fw::userDataFolder()) {

@@ -11,6 +11,7 @@
 
 #include "library/LibraryFile.h"
 #include "library/NameCheck.h"
+#include "platform/Temporaries.h"
 
 namespace tessary {
 
@@ -61,9 +62,12 @@ std::string copyInPlace(const fs::path& from, const fs::path& to) {
   struct stat info {};
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0) return quoted(from) + " cannot be read (" + lastError() + ").";
 
-  std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
-  FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+  // One of the program's own temporaries: what a kill leaves of it goes at the next start.
+  fs::path temp;
+  FileDescriptor out(fw::makeTemporary(to.parent_path(), temp));
   if (out.get() < 0) return "No file can be made in " + quoted(to.parent_path()) + " (" + lastError() + ").";
+  // Locked until the temporary is gone (see makeTemporary), also past the close of `out`.
+  FileDescriptor lock(::dup(out.get()));
   auto fail = [&](const std::string& why) {
     ::unlink(temp.c_str());
     return why;

@@ -96,12 +96,13 @@ bool MainWindow::moveAndRecord(fw::Ref<fw::FolderItem> file, const std::string& 
   LibraryItems.AddRow(std::vector<std::string>{name, project, type, location, remarks});
   libraryHasChanged = true;
 
-  // The drawer lists the project's files as selecting the project lists them: all that are not pages.
+  // The drawer lists the project's pictures and movies, whichever of them was just placed: a
+  // double-click there inserts or embeds, which no other kind of file can be.
   fw::ListBox& images = PartsDrawer::get().Images;
   images.DeleteAllRows();
   for (int r = 0, n = LibraryItems.ListCount(); r < n; ++r) {
     const std::vector<std::string>& cells = LibraryItems.rowCells(r);
-    if (fw::textEquals(cells[kProject], project) && !isPageType(cells[kType])) images.AddRow(cells[kFile]);
+    if (fw::textEquals(cells[kProject], project) && isImageOrMovieType(cells[kType])) images.AddRow(cells[kFile]);
   }
   return true;
 }

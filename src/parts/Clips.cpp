@@ -26,6 +26,10 @@ std::string quotedName(const std::string& name) { return "“" + shownOnOneLine(
 // Why the name cannot be a clip's; "" when it can. A clip is a file directly in the clips folder,
 // listed when the desktop shows it: a name that would go elsewhere, or be hidden, is refused.
 std::string clipNameProblem(const fw::FolderItem& folder, const std::string& name) {
+  if (name.find_first_of("\t\r\n") != std::string::npos)
+    return "A clip's name cannot hold a TAB or a line break: the list of clips shows each name on one line.";
+  if (fw::firstInvalidUtf8Byte(name) >= 0)
+    return "A clip's name must be UTF-8 text: the list of clips could not show it, nor find the clip again by it.";
   if (!name.empty() && name.front() == '.')
     return "A name beginning with “.” makes a hidden file, which the list of clips would never show.";
   if (folder.Child(name).isNil()) return "A clip's name cannot hold “/”: the clip is kept as a file of that name.";
@@ -110,7 +114,9 @@ void PartsDrawer::saveClip(const std::string& text) {
     return;
   }
   // Written beside the old clip and put in its place whole: a failed save leaves the old one as it was.
-  fw::Ref<fw::TextOutputStream> out = file->CreateTextFile();
+  // A link of that name is replaced, never written through: the clip belongs in the clips folder,
+  // and the file the link points to may be anything of the person's, anywhere.
+  fw::Ref<fw::TextOutputStream> out = file->CreateTextFile(fw::TextOutputStream::AtALink::ReplaceIt);
   if (out.isNil()) {
     showRefusal(headline, "No file can be made in the clips folder " + quotedName(folder->AbsolutePath()) + ".");
     return;

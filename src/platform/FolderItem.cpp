@@ -14,6 +14,7 @@
 
 #include "platform/Application.h"
 #include "platform/FileTypes.h"
+#include "platform/Temporaries.h"
 
 namespace fw {
 
@@ -159,6 +160,8 @@ bool FolderItem::MoveFileTo(const FolderItem& folder) {
   const std::string from = path_.string(), to = folder.path_.string() + "/";
   if (to.compare(0, from.size() + 1, from + "/") == 0) return failed(cannot + "a folder cannot go inside itself.");
 
+  if (fs::is_symlink(st)) return moveLink(folder, target, cannot);
+
   const bool plainFile = fs::is_regular_file(st);
   if (!(alwaysCopy() && plainFile)) {
     if (renameNoReplace(path_, target)) {
@@ -180,6 +183,46 @@ bool FolderItem::MoveFileTo(const FolderItem& folder) {
   return true;
 }
 
+// A link moves as a new link beside the folder's other files, made to point at the very file the
+// old one pointed at, then the old link goes. A relative target is written anew for the new folder
+// (a link kept as it was would point at whatever lies at that path from there). Both folders and
+// the target's own folder are taken as the system finds them, links and all, so that ".." in the
+// new target leads where the system will follow it.
+bool FolderItem::moveLink(const FolderItem& folder, const fs::path& target, const std::string& cannot) {
+  std::error_code ec;
+  const fs::path linkText = fs::read_symlink(path_, ec);
+  if (ec) return failed(cannot + ec.message() + ".");
+  const fs::path pointedAt = fs::canonical(path_, ec);
+  if (ec) return failed(cannot + "the file it links to, “" + linkText.string() + "”, is not there.");
+  fs::path newText = linkText;
+  if (linkText.is_relative()) {
+    std::error_code fromError, toError, wholeError;
+    const fs::path from = fs::canonical(path_.parent_path(), fromError);
+    const fs::path to = fs::canonical(folder.path_, toError);
+    fs::path whole = from / linkText;
+    // The last step stays a name when it is one, so that a link to a link still goes through it.
+    const fs::path last = whole.filename();
+    whole = last.empty() || last == "." || last == ".." ? fs::weakly_canonical(whole, wholeError)
+                                                        : fs::weakly_canonical(whole.parent_path(), wholeError) / last;
+    if (!fromError && !toError && !wholeError) newText = whole.lexically_relative(to);
+    // Where no relative way can be told, the link names the file by its whole path.
+    if (fromError || toError || wholeError || newText.empty()) newText = pointedAt;
+  }
+  // Refused before anything changes when the link would not lead to the same file from there.
+  const fs::path wouldReach = newText.is_absolute() ? newText : folder.path_ / newText;
+  if (!fs::equivalent(wouldReach, pointedAt, ec) || ec)
+    return failed(cannot + "from there the link would no longer lead to “" + linkText.string() + "”.");
+  if (::symlink(newText.c_str(), target.c_str()) != 0)
+    return failed(cannot + (errno == EEXIST ? std::string("the folder holds that name already.") : reasonOf(errno)));
+  const fs::path original = path_;
+  path_ = target;
+  listing_.reset();
+  if (::unlink(original.c_str()) != 0)
+    lastNotice_ = "The original link " + quoted(original) + " in " + quoted(original.parent_path()) +
+                  " could not be removed: " + reasonOf(errno) + " There are two links to the file now.";
+  return true;
+}
+
 bool FolderItem::copyInto(const fs::path& target, const std::string& cannot) {
   const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return failed(cannot + reasonOf(errno));
@@ -189,9 +232,10 @@ bool FolderItem::copyInto(const fs::path& target, const std::string& cannot) {
     ::close(in);
     return failed(cannot + reasonOf(error));
   }
-  // A hidden temporary beside the target, so that nothing ever sees a half-copied file by its name.
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+  // A hidden temporary beside the target, so that nothing ever sees a half-copied file by its name;
+  // one of ours, so that what a kill leaves of it is removed at the next save into the folder.
+  fs::path temporary;
+  const int out = makeTemporary(target.parent_path(), temporary);
   if (out < 0) {
     const int error = errno;
     ::close(in);
@@ -217,13 +261,15 @@ bool FolderItem::copyInto(const fs::path& target, const std::string& cannot) {
   }
   if (!error && ::fchmod(out, info.st_mode & 07777) != 0) error = errno;
   if (!error && ::fsync(out) != 0) error = errno;
+  // Locked until the temporary has its name or is gone (see makeTemporary).
+  const int lock = ::dup(out);
   if (::close(out) != 0 && !error) error = errno;
   ::close(in);
   if (!error && !renameNoReplace(temporary, target)) error = errno;
-  if (error) {
-    ::unlink(temporary.c_str());
+  if (error) ::unlink(temporary.c_str());
+  if (lock >= 0) ::close(lock);
+  if (error)
     return failed(cannot + (error == EEXIST ? std::string("the folder holds that name already.") : reasonOf(error)));
-  }
   return true;
 }
 
@@ -234,7 +280,9 @@ std::optional<FolderItem::Stamp> FolderItem::stamp() const {
                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-Ref<TextOutputStream> FolderItem::CreateTextFile() const { return TextOutputStream::Create(path_); }
+Ref<TextOutputStream> FolderItem::CreateTextFile(TextOutputStream::AtALink atALink) const {
+  return TextOutputStream::Create(path_, atALink);
+}
 
 Ref<TextInputStream> FolderItem::OpenAsTextFile() const { return TextInputStream::Open(path_); }
 

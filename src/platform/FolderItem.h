@@ -51,6 +51,9 @@ public:
   // flushed to the disk and only then given its name; a failed copy leaves nothing behind. Once the
   // copy stands under its name the move has succeeded: an original that could not be removed then
   // is told in LastNotice. The reference follows the file to its new place.
+  // A symbolic link still points at the same file afterwards: a relative one is written anew for its
+  // new folder, and one that would not lead to that file from there (or leads nowhere now) is
+  // refused before anything changes.
   bool MoveFileTo(const FolderItem& folder);
   // Why the last of CreateAsFolder, Delete, MoveFileTo or Launch failed.
   const std::string& LastError() const { return lastError_; }
@@ -68,7 +71,7 @@ public:
   };
   std::optional<Stamp> stamp() const;
 
-  Ref<TextOutputStream> CreateTextFile() const;
+  Ref<TextOutputStream> CreateTextFile(TextOutputStream::AtALink atALink = TextOutputStream::AtALink::WriteItsFile) const;
   Ref<TextInputStream> OpenAsTextFile() const;
   Ref<Picture> OpenAsPicture() const;
   // Opens the file with the desktop's default application, through the driver. The classic
@@ -81,6 +84,7 @@ private:
   bool failed(std::string reason);
   // The move onto another file system; `cannot` begins the reason of a failure.
   bool copyInto(const std::filesystem::path& target, const std::string& cannot);
+  bool moveLink(const FolderItem& folder, const std::filesystem::path& target, const std::string& cannot);
 
   std::filesystem::path path_;
   std::string lastError_;

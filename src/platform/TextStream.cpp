@@ -1,5 +1,7 @@
 #include "platform/TextStream.h"
 
+#include "platform/Temporaries.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,29 +127,41 @@ bool isLockedFile(const fs::path& file) {
   return ::stat(file.c_str(), &st) == 0 && (::access(file.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0);
 }
 
-Ref<TextOutputStream> TextOutputStream::Create(const fs::path& file) {
+bool isLink(const fs::path& file) {
   std::error_code ec;
-  const fs::path target = followLinks(fs::absolute(file, ec));
-  if (ec || target.filename().empty() || fs::is_directory(target, ec)) return nullptr;
-  if (isLockedFile(target)) {
-    errno = EACCES;
-    return nullptr;
-  }
-  // Beside the target, so that the final rename stays on one file system and is atomic; a short
-  // name of its own, so that a target whose name is at the file system's limit saves too.
-  std::string pattern = (target.parent_path() / ".tessary-save-XXXXXX").string();
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return Ref<TextOutputStream>(std::shared_ptr<TextOutputStream>(new TextOutputStream(target, pattern, fd)));
+  return fs::is_symlink(fs::symlink_status(file, ec));
 }
 
-TextOutputStream::TextOutputStream(fs::path target, fs::path temp, int fd)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+Ref<TextOutputStream> TextOutputStream::Create(const fs::path& file, AtALink atALink) {
+  std::error_code ec;
+  fs::path target = fs::absolute(file, ec);
+  if (!ec && atALink == AtALink::WriteItsFile) target = followLinks(target);
+  target = target.lexically_normal();
+  if (ec || target.filename().empty()) return nullptr;
+  const bool replacesLink = atALink == AtALink::ReplaceIt && isLink(target);
+  if (!replacesLink && (fs::is_directory(target, ec) || isLockedFile(target))) {
+    if (!fs::is_directory(target, ec)) errno = EACCES;
+    return nullptr;
+  }
+  // What a killed save left in this folder goes before we add our own.
+  removeLeftTemporaries(target.parent_path());
+  // Beside the target, so that the final rename stays on one file system and is atomic; a short
+  // name of its own, so that a target whose name is at the file system's limit saves too.
+  fs::path temp;
+  const int fd = makeTemporary(target.parent_path(), temp);
+  if (fd < 0) return nullptr;
+  return Ref<TextOutputStream>(
+      std::shared_ptr<TextOutputStream>(new TextOutputStream(target, std::move(temp), fd, replacesLink)));
+}
+
+TextOutputStream::TextOutputStream(fs::path target, fs::path temp, int fd, bool replacesLink)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), replacesLink_(replacesLink) {}
 
 TextOutputStream::~TextOutputStream() {
   if (closed_) return;
-  ::close(fd_);
+  // Removed while still locked, so that no clean-up ever takes the lock of a temporary in use.
   ::unlink(temp_.c_str());
+  ::close(fd_);
 }
 
 void TextOutputStream::Write(std::string_view bytes) {
@@ -184,21 +198,24 @@ bool TextOutputStream::Close() {
   flushBuffer();
   if (error_.empty() && ::fsync(fd_) != 0) fail("the data could not be put on disk", errno);
 
-  // The new file takes the old one's permissions and, where we may, its owner.
+  // The new file takes the old one's permissions and, where we may, its owner; a link it replaces
+  // has none of its own to give.
   struct stat old;
-  if (::stat(target_.c_str(), &old) == 0) {
+  if (!replacesLink_ && ::stat(target_.c_str(), &old) == 0) {
     if (error_.empty() && ::fchmod(fd_, old.st_mode & 07777) != 0) fail("its permissions could not be kept", errno);
     [[maybe_unused]] int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
   } else if (error_.empty() && ::fchmod(fd_, 0644) != 0) {
     fail("its permissions could not be set", errno);
   }
 
+  // The lock stays with a second descriptor until the temporary has its final name or is gone: a
+  // clean-up must not take it in between. (Closing the first one still reports a late write error.)
+  const int lock = ::dup(fd_);
   if (::close(fd_) != 0 && error_.empty()) fail("writing failed", errno);
   if (error_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) fail("it could not be replaced", errno);
-  if (!error_.empty()) {
-    ::unlink(temp_.c_str());
-    return false;
-  }
+  if (!error_.empty()) ::unlink(temp_.c_str());
+  if (lock >= 0) ::close(lock);
+  if (!error_.empty()) return false;
   // Makes the rename itself last through a crash; the file is in place either way.
   const int folder = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {

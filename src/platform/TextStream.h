@@ -59,10 +59,13 @@ bool isLockedFile(const std::filesystem::path& file);
 
 class TextOutputStream {
 public:
-  // Replaces the file on Close; when the file is a symbolic link, the file it points to is
-  // replaced and the link stays. Nil when the target is a folder, a file that may not be written
-  // (errno is then EACCES), or no temporary file can be made beside it.
-  static Ref<TextOutputStream> Create(const std::filesystem::path& file);
+  // What a save to a symbolic link writes: the file the link points to, keeping the link (a page
+  // kept in one place and linked from another), or a new file in place of the link.
+  enum class AtALink { WriteItsFile, ReplaceIt };
+  // Replaces the file on Close. Nil when the target is a folder, a file that may not be written
+  // (errno is then EACCES), or no temporary file can be made beside it. Temporaries that killed
+  // saves left in the target's folder are removed first (see Temporaries.h).
+  static Ref<TextOutputStream> Create(const std::filesystem::path& file, AtALink atALink = AtALink::WriteItsFile);
   // A stream destroyed without Close leaves the old file as it was: a handler abandoned half-way
   // must not leave a half-written page.
   ~TextOutputStream();
@@ -80,13 +83,14 @@ public:
   const std::filesystem::path& target() const { return target_; }
 
 private:
-  TextOutputStream(std::filesystem::path target, std::filesystem::path temp, int fd);
+  TextOutputStream(std::filesystem::path target, std::filesystem::path temp, int fd, bool replacesLink);
   void flushBuffer();
   void fail(const std::string& what, int error);
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_;
+  bool replacesLink_;
   std::string buffer_;
   std::string error_;
   bool closed_ = false;

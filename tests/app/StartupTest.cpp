@@ -16,6 +16,7 @@
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
 #include "platform/FileTypes.h"
+#include "support/KilledSave.h"
 #include "support/TestApp.h"
 
 using namespace tessary;
@@ -116,6 +117,34 @@ TEST(StartUp, WholeRunReleasesTheModuleValues) {
   EXPECT_TRUE(fw::FileTypes::all().empty());
   EXPECT_EQ(fw::Application::current(), nullptr);
   EXPECT_TRUE(app.user.fatalErrors.empty());
+}
+
+// A copy killed while it wrote the library or a clip leaves its temporary in the data folder; the
+// next start removes it. Only what nobody holds locked goes: a temporary still being written stays.
+TEST(StartUp, TemporariesThatKilledWritesLeftInTheDataFolderAreRemoved) {
+  namespace fs = std::filesystem;
+  TestApp app(false);
+  const fs::path clips = app.appFolder() / "Tessary Clips";
+  fs::create_directories(clips);
+  testsupport::SaveInAnotherProcess library(app.appFolder() / "Tessary Library");
+  testsupport::SaveInAnotherProcess clip(clips / "footer");
+  ASSERT_TRUE(library.started() && clip.started());
+  const std::vector<std::string> killed = testsupport::temporariesIn(app.appFolder());
+  ASSERT_EQ(killed.size(), 1u);
+  ASSERT_EQ(testsupport::temporariesIn(clips).size(), 1u);
+  // Started while the others still write: its own start would clean up after them otherwise.
+  testsupport::SaveInAnotherProcess stillWriting(app.appFolder() / "Tessary Library");
+  ASSERT_TRUE(stillWriting.started());
+  const std::string held = testsupport::newTemporary(app.appFolder(), killed);
+  ASSERT_FALSE(held.empty());
+  library.kill();
+  clip.kill();
+  ASSERT_EQ(testsupport::temporariesIn(app.appFolder()).size(), 2u);
+
+  app.start();
+  EXPECT_EQ(testsupport::temporariesIn(app.appFolder()), std::vector<std::string>{held});
+  EXPECT_TRUE(testsupport::temporariesIn(clips).empty());
+  EXPECT_FALSE(fs::exists(app.appFolder() / "Tessary Library"));  // nothing was put in its place
 }
 
 TEST(Application, EnablesItsCommandsWithEveryWindowClosed) {

@@ -115,6 +115,28 @@ TEST(Movies, MoveTakesTheRecordAlongWithItsRemarksAndTheLibraryFileKeepsIt) {
   EXPECT_EQ(readLibrary(app).find(away.string()), std::string::npos);
 }
 
+// The drawer lists what a double-click can insert or embed: the project's pictures and movies.
+TEST(Movies, AMovedLinkLeadsToTheSameMovieAndTheDrawerListsOnlyPicturesAndMovies) {
+  TestApp app(false);
+  MainWindow& main = bodyOfShopPage(app, "notes.txt\tShop\ttext/plain\t/notes.txt\t\r"
+                                         "logo.gif\tShop\timage/gif\t/pics/logo.gif\t\r");
+  const fs::path real = movie(app, "picture-first.mov", "films/real.mov");
+  fs::create_directories(app.temp.path() / "media" / "deep");
+  const fs::path link = app.temp.path() / "media" / "deep" / "clip.mov";
+  fs::create_symlink("../../films/real.mov", link);
+  embed(app, link, [&] {
+    willAnswerMove(app, true);
+  });
+  const fs::path placed = app.temp.path() / "site" / "clip.mov";
+  ASSERT_TRUE(fs::is_symlink(placed));
+  EXPECT_EQ(fs::read_symlink(placed), "../films/real.mov");
+  EXPECT_TRUE(fs::equivalent(placed, real));
+  EXPECT_EQ(main.Body.Text(), "<body>" + tag("clip.mov", 320, 256) + "hello world</body>");
+  EXPECT_EQ(libraryRows().back(), (std::vector<std::string>{"clip.mov", "Shop", "video/quicktime", placed.string(), ""}));
+  EXPECT_EQ(drawerImages(), (Names{"logo.gif", "clip.mov"}));
+  EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+}
+
 TEST(Movies, CancelledMoveAndMoviesBesideThePageOrRecordedAlready) {
   TestApp app(false);
   const fs::path recorded = app.temp.path() / "elsewhere" / "old.mov";

@@ -5,6 +5,7 @@
 
 #include "page/PageFixtures.h"
 #include "support/FileSizeLimit.h"
+#include "support/KilledSave.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -470,4 +471,51 @@ TEST(Saving, APageWhoseNameIsAtTheFileSystemsLimitSaves) {
   EXPECT_EQ(readFile(page), "x<title>Long</title>");
   EXPECT_FALSE(main.DataHasChanged);
   EXPECT_EQ(filesIn(page.parent_path()), (std::vector<std::string>{page.filename().string()}));
+}
+
+// A save killed part-way leaves its temporary beside the page. The next save into that folder
+// removes it, but not one that another copy of the program (another data folder, the same site) is
+// still writing, nor anything else that only looks like ours.
+TEST(Saving, WhatAKilledSaveLeftIsRemovedAtTheNextSaveIntoThatFolderButNotWhatAnotherSaveStillWrites) {
+  namespace fs = std::filesystem;
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = openIndex(app, site);
+
+  SaveInAnotherProcess other(site.folder / "other.html");
+  ASSERT_TRUE(other.started());
+  const std::string otherTemporary = newTemporary(site.folder, {});
+  std::vector<std::string> before = temporariesIn(site.folder);
+  SaveInAnotherProcess killed(site.about);
+  ASSERT_TRUE(killed.started());
+  const std::string killedTemporary = newTemporary(site.folder, before);
+  killed.kill();
+  ASSERT_FALSE(otherTemporary.empty());
+  ASSERT_FALSE(killedTemporary.empty());
+  // Only our own names, and only plain files.
+  const fs::path mine = app.temp.write("mine.txt", "the person's own");
+  fs::create_symlink(mine, site.folder / ".tessary-save-link01");
+  fs::create_directory(site.folder / ".tessary-save-dir001");
+  app.temp.write("site/.tessary-save-x", "short name");
+  app.temp.write("site/.tessary-save-toolong", "long name");
+
+  typeAt(main.Head, 0, "1");
+  app.user.chooseMenuItem("FileSave");
+  EXPECT_TRUE(readFile(site.index).starts_with("1")) << readFile(site.index);
+  auto left = temporariesIn(site.folder);
+  EXPECT_EQ(std::count(left.begin(), left.end(), killedTemporary), 0);
+  EXPECT_EQ(std::count(left.begin(), left.end(), otherTemporary), 1);
+  EXPECT_EQ(left.size(), 5u);
+  EXPECT_EQ(readFile(site.about), "<title>About</title>");
+  EXPECT_EQ(readFile(mine), "the person's own");
+
+  // Once that save is killed too, its temporary goes at the next save.
+  other.kill();
+  typeAt(main.Head, 0, "2");
+  app.user.chooseMenuItem("FileSave");
+  left = temporariesIn(site.folder);
+  EXPECT_EQ(std::count(left.begin(), left.end(), otherTemporary), 0);
+  EXPECT_EQ(left.size(), 4u);
+  EXPECT_TRUE(fs::is_symlink(site.folder / ".tessary-save-link01"));
+  EXPECT_TRUE(app.user.scriptDone());
 }

@@ -68,7 +68,9 @@ TEST(Clips, ANameThatWouldNotBeAPlainListedFileIsRefusedAndAskedAgain) {
   PartsDrawer& drawer = clipsOfShopPage(app);
   const std::filesystem::path outside = clipsFolder(app).parent_path();
   const auto beforeOutside = filesIn(outside);
-  for (const std::string name : {".", "..", ".hidden", "a/b", "../escaped", "/tmp/abs"}) {
+  // Names the list could not show on one row, or as text, are refused like names that are no file.
+  for (const std::string name : {".", "..", ".hidden", "a/b", "../escaped", "/tmp/abs", "a\tb", "a\rb", "a\nb",
+                                 "caf\xE9"}) {
     SCOPED_TRACE(name);
     std::string said, presetOnReturn;
     willNameClip(app, name);
@@ -102,6 +104,22 @@ TEST(Clips, ANameThatWouldNotBeAPlainListedFileIsRefusedAndAskedAgain) {
   willCancelPrompt(app);
   drawer.Clips.userDrop(textDrag("<br>"));
   EXPECT_EQ(filesIn(clipsFolder(app)), Names{"a-b"});
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Clips, SavingAClipWhoseNameIsALinkReplacesTheLinkAndLeavesItsFileAlone) {
+  TestApp app(false);
+  PartsDrawer& drawer = clipsOfShopPage(app);
+  const std::filesystem::path mine = app.temp.write("notes/todo.txt", "the person's own file");
+  std::filesystem::create_directories(clipsFolder(app));
+  std::filesystem::create_symlink(mine, clipsFolder(app) / "footer");
+  willNameClip(app, "footer");
+  drawer.Clips.userDrop(textDrag("<hr>"));
+  EXPECT_EQ(readFile(mine), "the person's own file");
+  EXPECT_FALSE(std::filesystem::is_symlink(clipsFolder(app) / "footer"));
+  EXPECT_EQ(readFile(clipsFolder(app) / "footer"), "<hr>");
+  EXPECT_EQ(filesIn(clipsFolder(app)), Names{"footer"});
+  EXPECT_EQ(columnOf(drawer.Clips), Names{"footer"});
   EXPECT_TRUE(app.user.scriptDone());
 }
 

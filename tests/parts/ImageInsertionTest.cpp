@@ -220,3 +220,62 @@ TEST(ImageInsertion, ADoubleClickInTheDrawerInsertsEmbedsOrOpensByTheView) {
   EXPECT_EQ(main.Body.Text(), body);
   EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
 }
+
+// A link moved as it was would lead from its new folder to whatever lies at that path from there.
+TEST(ImageInsertion, AMovedLinkStillLeadsToItsPictureAndOneThatWouldLeadNowhereIsRefused) {
+  TestApp app(false);
+  MainWindow& main = bodyOfShopPage(app, "notes.txt\tShop\ttext/plain\t/notes.txt\t\r");
+  const fs::path real = app.temp.write("pics/real.gif", picture(120, 80));
+  fs::create_directories(app.temp.path() / "media" / "deep");
+  const fs::path link = app.temp.path() / "media" / "deep" / "link.gif";
+  fs::create_symlink("../../pics/real.gif", link);
+  const fs::path absolute = app.temp.path() / "media" / "abs.gif";
+  fs::create_symlink(real, absolute);
+
+  insert(app, link, [&] {
+    willConfirmImage(app);
+    willAnswerMoveOf(app, "image", true);
+  });
+  const fs::path placed = app.temp.path() / "site" / "link.gif";
+  ASSERT_TRUE(fs::is_symlink(placed));
+  EXPECT_EQ(fs::read_symlink(placed), "../pics/real.gif");
+  EXPECT_TRUE(fs::equivalent(placed, real));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_EQ(readFile(real), picture(120, 80));
+  EXPECT_EQ(libraryRows().back(), (std::vector<std::string>{"link.gif", "Shop", "image/gif", placed.string(), ""}));
+  EXPECT_EQ(main.Body.Text(), "<body><img src=\"link.gif\" width=120 height=80 border=0 align=left>hello world</body>");
+  // The drawer lists the project's pictures and movies only: not its notes.
+  EXPECT_EQ(drawerImages(), Names{"link.gif"});
+
+  // A link to a whole path leads there from anywhere.
+  insert(app, absolute, [&] {
+    willConfirmImage(app);
+    willAnswerMoveOf(app, "image", true);
+  });
+  EXPECT_EQ(fs::read_symlink(app.temp.path() / "site" / "abs.gif"), real);
+
+  // The picture goes while the sheet is up: the link would lead nowhere, so it stays where it was.
+  const fs::path gone = app.temp.write("pics/gone.gif", picture(30, 20));
+  const fs::path goneLink = app.temp.path() / "media" / "deep" / "gone.gif";
+  fs::create_symlink("../../pics/gone.gif", goneLink);
+  const std::string body = main.Body.Text();
+  const Rows records = libraryRows();
+  main.libraryHasChanged = false;
+  std::string said;
+  insert(app, goneLink, [&] {
+    app.user.willAnswer<ImageDialog>([&](ImageDialog& d) {
+      fs::remove(gone);
+      d.okButton.userPush();
+    });
+    willAnswerMoveOf(app, "image", true);
+    willAcknowledgeNotice(app, &said);
+  });
+  EXPECT_EQ(said.rfind("The image “gone.gif” was not moved.", 0), 0u) << said;
+  EXPECT_NE(said.find("“../../pics/gone.gif”"), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_symlink(goneLink));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(app.temp.path() / "site" / "gone.gif")));
+  EXPECT_EQ(main.Body.Text(), body);
+  EXPECT_EQ(libraryRows(), records);
+  EXPECT_FALSE(main.libraryHasChanged);
+  EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+}
