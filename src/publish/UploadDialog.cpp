@@ -270,10 +270,7 @@ void UploadDialog::uploadProject(const std::string& remoteFolder) {
   UploadButton.SetEnabled(true);
   if (result == "true" && sent.leftBehind > 0) {
     // What stayed behind is told, and stays readable until the person closes the sheet.
-    const std::string first = "“" + shownOnOneLine(sent.firstLeftBehind) + "” (" + sent.firstLeftBehindWhy + ")";
-    tell(sent.leftBehind == 1 ? "Upload successful. Left behind: " + first + "."
-                              : "Upload successful. " + std::to_string(sent.leftBehind) + " left behind, the first " +
-                                    first + ".");
+    tell("Upload successful. " + leftBehindText(sent));
     return;
   }
   if (result != "true" && result != kScriptCancelled) {

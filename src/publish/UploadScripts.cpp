@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "library/NameCheck.h"
+#include "platform/Strings.h"
 #include "publish/FtpTalk.h"
 
 namespace tessary {
@@ -199,7 +200,7 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
 // Why an entry of the folder stays behind, or empty when it goes.
 std::string leftBehindBecause(const fs::path& path, const fs::file_status& status) {
   const std::string name = path.filename().string();
-  if (fs::is_symlink(status)) return "a link, not followed";
+  if (fs::is_symlink(status)) return "a link";
   // A public server is no place for a project's history, nor for a save that has not finished.
   if (name == ".git" || name == ".hg" || name == ".svn") return "version control";
   if (name.starts_with(".tessary-save-")) return "an unfinished save";
@@ -291,6 +292,15 @@ SiteContents siteContents(const fs::path& root) {
   site.leftBehind = static_cast<int>(behind.size());
   if (!behind.empty()) std::tie(site.firstLeftBehind, site.firstLeftBehindWhy) = behind.front();
   return site;
+}
+
+std::string leftBehindText(const SiteContents& site) {
+  if (site.leftBehind == 0) return {};
+  std::string path = shownOnOneLine(site.firstLeftBehind);
+  if (fw::Len(path) > 30) path = "…" + fw::Right(path, 29);
+  const std::string first = "“" + path + "” (" + site.firstLeftBehindWhy + ").";
+  return site.leftBehind == 1 ? "Left behind: " + first
+                              : std::to_string(site.leftBehind) + " left behind, the first " + first;
 }
 
 std::string unsendableName(const std::string& pathInside) {

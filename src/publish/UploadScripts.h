@@ -32,11 +32,14 @@ struct SiteContents {
   std::vector<std::filesystem::path> files;  // to be sent, sorted
   int leftBehind = 0;                        // entries left behind, a folder counting once
   std::string firstLeftBehind;               // the first of them: its path inside the folder
-  std::string firstLeftBehindWhy;            // and why: "a link, not followed"
+  std::string firstLeftBehindWhy;            // and why: "a link", "version control"
   std::string unsendable;  // the first file whose path inside the folder cannot travel in an FTP command
   std::string unreadable;  // why the folder could not be read; empty when it was
 };
 SiteContents siteContents(const std::filesystem::path& folder);
+// What a folder upload left behind, short enough for two lines of the sheet's status text: how many
+// and the first (a long path shows its end, where the name is). Empty when nothing was.
+std::string leftBehindText(const SiteContents& site);
 // Why that file cannot be sent, for the person: its path inside the folder, and what to do.
 std::string unsendableName(const std::string& pathInside);
 

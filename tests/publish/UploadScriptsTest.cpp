@@ -87,6 +87,25 @@ TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersion
   EXPECT_EQ(listed.firstLeftBehindWhy, "version control");
 }
 
+TEST(LeftBehind, TheTextCountsAndNamesTheFirstShortenedFromItsStart) {
+  struct Case {
+    int count;
+    std::string first, why, text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, "", "", ""},
+           {1, "img/logo.gif", "a link", "Left behind: “img/logo.gif” (a link)."},
+           {12, ".git", "version control", "12 left behind, the first “.git” (version control)."},
+           {2, "Ä rather long folder/and a long page\nname.html", "a link",
+            "2 left behind, the first “…der/and a long page↵name.html” (a link)."}}) {
+    SiteContents site;
+    site.leftBehind = c.count;
+    site.firstLeftBehind = c.first;
+    site.firstLeftBehindWhy = c.why;
+    EXPECT_EQ(leftBehindText(site), c.text);
+  }
+}
+
 TEST_F(UploadScripts, AFolderWithANameThatCannotTravelSendsNothing) {
   TestFtpServer server;
   const fs::path site = local.path() / "Shop";
