@@ -496,6 +496,7 @@ TEST(Saving, WhatAKilledSaveLeftIsRemovedAtTheNextSaveIntoThatFolderButNotWhatAn
   const fs::path mine = app.temp.write("mine.txt", "the person's own");
   fs::create_symlink(mine, site.folder / ".tessary-save-link01");
   fs::create_directory(site.folder / ".tessary-save-dir001");
+  ASSERT_EQ(::mkfifo((site.folder / ".tessary-save-fifo01").c_str(), 0600), 0);
   app.temp.write("site/.tessary-save-x", "short name");
   app.temp.write("site/.tessary-save-toolong", "long name");
 
@@ -505,7 +506,7 @@ TEST(Saving, WhatAKilledSaveLeftIsRemovedAtTheNextSaveIntoThatFolderButNotWhatAn
   auto left = temporariesIn(site.folder);
   EXPECT_EQ(std::count(left.begin(), left.end(), killedTemporary), 0);
   EXPECT_EQ(std::count(left.begin(), left.end(), otherTemporary), 1);
-  EXPECT_EQ(left.size(), 5u);
+  EXPECT_EQ(left.size(), 6u);
   EXPECT_EQ(readFile(site.about), "<title>About</title>");
   EXPECT_EQ(readFile(mine), "the person's own");
 
@@ -515,7 +516,7 @@ TEST(Saving, WhatAKilledSaveLeftIsRemovedAtTheNextSaveIntoThatFolderButNotWhatAn
   app.user.chooseMenuItem("FileSave");
   left = temporariesIn(site.folder);
   EXPECT_EQ(std::count(left.begin(), left.end(), otherTemporary), 0);
-  EXPECT_EQ(left.size(), 4u);
+  EXPECT_EQ(left.size(), 5u);
   EXPECT_TRUE(fs::is_symlink(site.folder / ".tessary-save-link01"));
   EXPECT_TRUE(app.user.scriptDone());
 }
