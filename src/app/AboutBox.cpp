@@ -28,6 +28,9 @@ AboutBox::AboutBox() {
   MinimizeBox = true;
   ZoomBox = false;
   VisibleAtBuild = true;
+  // A small window with nothing to choose from: the whole menu bar would not fit it. File > Close
+  // keeps its shortcut.
+  HasMenuBar = false;
   setDesignSize(284, 300);
   setDesignTitle("About");
 

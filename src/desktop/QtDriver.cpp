@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -479,6 +480,11 @@ void QtDriver::msgBox(const std::string& text) {
   box.setTextFormat(Qt::PlainText);
   box.setText(displayText(text));
   box.setStandardButtons(QMessageBox::Ok);
+  // Qt sizes a short notice to its text and leaves the title too little room beside the window
+  // manager's buttons: "Tessary" came out as "T... y". A row of its own holds the box open.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(titledWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   box.exec();
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -74,10 +76,29 @@ int clampSize(int v) { return std::clamp(v, 0, kMaxWidgetSize); }
 
 int menuBarHeight(QWidget* w) {
   auto* main = qobject_cast<QMainWindow*>(w);
-  return main && main->menuBar() ? main->menuBar()->height() : 0;
+  return main && main->menuWidget() ? main->menuWidget()->height() : 0;
 }
 
+// What the window manager puts around a window: its frame, as it framed a window already shown.
+QMargins decorationOf(const QWidget* w) {
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+// Before the window manager has framed any of the program's windows: a title bar and thin edges,
+// on the generous side.
+constexpr QMargins kDecorationGuess(8, 32, 8, 8);
+
 }  // namespace
+
+int titledWidth(const QString& title) {
+  // Window managers draw titles in a bold face at about the application's size; the frame's icon,
+  // its three buttons and the gaps between them take up to 120 pixels more.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + 120;
+}
 
 QtWindowPeer* QtWindowPeer::create(QtDriver& driver, fw::Window& model) {
   QWidget* frame = nullptr;
@@ -86,9 +107,11 @@ QtWindowPeer* QtWindowPeer::create(QtDriver& driver, fw::Window& model) {
     case fw::WindowKind::Document: {
       auto* main = new Frame<QMainWindow>;
       main->setCentralWidget(content);
-      auto* bar = new QMenuBar;
-      bar->setNativeMenuBar(false);
-      main->setMenuBar(bar);
+      if (model.HasMenuBar) {
+        auto* bar = new QMenuBar;
+        bar->setNativeMenuBar(false);
+        main->setMenuBar(bar);
+      }
       frame = main;
       break;
     }
@@ -122,8 +145,9 @@ QtWindowPeer::QtWindowPeer(QtDriver& driver, fw::Window& model, QWidget* frame, 
 }
 
 QMenuBar* QtWindowPeer::menuBar() const {
+  // Not menuBar(), which would make one for a window that has none.
   auto* main = qobject_cast<QMainWindow*>(frame_);
-  return main ? main->menuBar() : nullptr;
+  return main ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr;
 }
 
 QtControlPeer* QtWindowPeer::controlPeer(const fw::Control& c) const {
@@ -145,7 +169,7 @@ void QtWindowPeer::build() {
   if (kind_ == fw::WindowKind::Document) {
     fw::MenuBar* bar = model_->menuBar();
     if (!bar && fw::Application::current()) bar = fw::Application::current()->menuBar();
-    if (bar) menus_ = new MenuBarPeer(driver_, *bar, menuBar());
+    if (bar && menuBar()) menus_ = new MenuBarPeer(driver_, *bar, menuBar());
     frame_->installEventFilter(&driver_);  // drawers follow their main window
   }
   for (fw::Control* c : model_->controls())
@@ -255,10 +279,55 @@ void QtWindowPeer::adoptParent(QWidget* parent) {
   frame_->setParent(parent, flags);
 }
 
+QRect QtWindowPeer::screenArea() const {
+  QScreen* screen = frame_->screen();
+  if (QWidget* parent = frame_->parentWidget()) screen = parent->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins QtWindowPeer::decoration() const {
+  if (frame_->isVisible()) {
+    const QMargins own = decorationOf(frame_);
+    if (!own.isNull()) return own;
+  }
+  for (const auto& other : driver_.peers())
+    if (other && other->frame()->isVisible() && !decorationOf(other->frame()).isNull())
+      return decorationOf(other->frame());
+  return kDecorationGuess;
+}
+
+void QtWindowPeer::fitOnScreen() {
+  const QRect area = screenArea();
+  if (!model_ || !area.isValid()) return;
+  // A window whose menu bar is the way back to the others shows every menu of it, not a few and
+  // a "»"; no window is made larger than the screen leaves room for, frame and menu bar included.
+  const QMargins d = decoration();
+  const int roomW = area.width() - d.left() - d.right();
+  const int roomH = area.height() - d.top() - d.bottom() - chromeHeight();
+  QMenuBar* bar = menuBar();
+  const int w = std::min(std::max(model_->Width(), bar ? bar->sizeHint().width() : 0), roomW);
+  const int h = std::min(model_->Height(), roomH);
+  if (model_->Resizable && (w != model_->Width() || h != model_->Height())) model_->userResize(w, h);
+}
+
+void QtWindowPeer::moveInside(QPoint to) {
+  // The frame stands wholly inside the screen's free area: the window manager's frame, the menu bar
+  // and the content. A window larger than the area keeps its top left corner on it.
+  const QRect area = screenArea();
+  if (area.isValid()) {
+    const QMargins d = decoration();
+    const int outerW = frame_->width() + d.left() + d.right(), outerH = frame_->height() + d.top() + d.bottom();
+    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - outerW)));
+    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - outerH)));
+  }
+  if (frame_->pos() != to) frame_->move(to);
+}
+
 void QtWindowPeer::placeFirstTime() {
   QWidget* parent = frame_->parentWidget();
   const QSize size = frame_->size();
-  auto centreOn = [&](const QRect& area) { frame_->move(area.center() - QPoint(size.width() / 2, size.height() / 2)); };
+  auto centreOn = [&](const QRect& area) { moveInside(area.center() - QPoint(size.width() / 2, size.height() / 2)); };
   if (kind_ == fw::WindowKind::Drawer) return;  // placed at every show
   if (model_->Place == fw::Placement::CentreOnScreen) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -275,7 +344,7 @@ void QtWindowPeer::placeSheet() {
   if (!parent) return;
   // A sheet comes down from the top of its window's content.
   const QRect p = parent->geometry();
-  frame_->move(p.left() + (p.width() - frame_->width()) / 2, p.top() + menuBarHeight(parent));
+  moveInside({p.left() + (p.width() - frame_->width()) / 2, p.top() + menuBarHeight(parent)});
 }
 
 QtWindowPeer* QtWindowPeer::drawerParent() const {
@@ -320,6 +389,22 @@ void QtWindowPeer::drawerFrameChanged() {
   if (frame_->isVisible() && frame_->frameGeometry().size() != drawerPlacedSize_) placeDrawer();
 }
 
+void QtWindowPeer::markAsToolBar() {
+  // Window managers give a window that cannot be maximised a maximise button all the same (openbox
+  // does, one that does nothing); a drawer, which follows its window, has only its close box. To
+  // them it is a tool bar of its window. Qt's X11 plugin reads the type as the flags are set, and
+  // again whenever it makes the drawer's native window anew.
+  frame_->winId();
+  QWindow* window = frame_->windowHandle();
+  if (!window || window->property("_q_xcb_wm_window_type").isValid()) return;
+  constexpr int kToolBar = 0x8;  // _NET_WM_WINDOW_TYPE_TOOLBAR in the plugin's own numbering
+  window->setProperty("_q_xcb_wm_window_type", kToolBar);
+  // Flags set as they were are not passed on: a hint that means nothing on X11 goes there and back.
+  const Qt::WindowFlags flags = window->flags();
+  window->setFlags(flags ^ Qt::WindowContextHelpButtonHint);
+  window->setFlags(flags);
+}
+
 void QtWindowPeer::show() {
   QWidget* parent = nullptr;
   switch (kind_) {
@@ -352,6 +437,11 @@ void QtWindowPeer::show() {
     if (frame_->isVisible()) frame_->hide();
     frame_->setWindowModality(modality);
   }
+  fitOnScreen();
+  if (!model_) {
+    applying_ = false;
+    return;
+  }
   // A sheet comes down from its window wherever that window now stands.
   if (!placed_ || kind_ == fw::WindowKind::Sheet) {
     placeFirstTime();
@@ -362,6 +452,7 @@ void QtWindowPeer::show() {
   // window system hands the focus to the first control.
   if (fw::Control* focused = model_->focusedControl())
     if (QtControlPeer* peer = controlPeer(*focused)) peer->widget()->setFocus(Qt::OtherFocusReason);
+  if (kind_ == fw::WindowKind::Drawer) markAsToolBar();
   frame_->show();
   applying_ = false;
   if (!model_) return;

@@ -4,7 +4,11 @@
 // the content widget the controls stand on, and the peers of the controls.
 #include <QObject>
 #include <QPointer>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QString>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,10 @@ namespace desktop {
 class QtControlPeer;
 class QtDriver;
 class MenuBarPeer;
+
+// The least width of a window whose title the window manager shows whole, beside the frame's icon
+// and buttons.
+int titledWidth(const QString& title);
 
 class QtWindowPeer : public QObject, public fw::WindowPeer {
 public:
@@ -72,6 +80,16 @@ private:
   void applySize();
   void applyTitle();
   void placeFirstTime();
+  // The screen's area free of panels, on the screen of the window's parent or its own.
+  QRect screenArea() const;
+  // The window manager's frame around this window, or around another one, or a guess.
+  QMargins decoration() const;
+  // Sizes a resizable window to fit the screen and to show its whole menu bar.
+  void fitOnScreen();
+  // Moves the frame to `to`, or as near as keeps it inside the screen's free area.
+  void moveInside(QPoint to);
+  // Tells the window manager that the drawer is a tool bar: a close box and no other button.
+  void markAsToolBar();
   // The height the frame adds above the content: the menu bar's.
   int chromeHeight() const;
   void adoptParent(QWidget* parent);

@@ -37,6 +37,9 @@ public:
   bool ZoomBox = true;
   bool VisibleAtBuild = true;
   int MinWidth = 64, MinHeight = 64, MaxWidth = 32000, MaxHeight = 32000;
+  // Whether a document window carries the menu bar (on Linux each document window has its own); the
+  // menu shortcuts work in it either way.
+  bool HasMenuBar = true;
   // The program's main window: sheets come down over it and drawers stand against it.
   bool IsMainWindow = false;
   bool HasBackColor = false;

@@ -5,6 +5,7 @@
 
 #include "app/HelpMessage.h"
 #include "app/Pictures.h"
+#include "app/TessaryApplication.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
@@ -20,7 +21,7 @@ UploadDialog::UploadDialog() {
   VisibleAtBuild = false;
   Resizable = false;
   setDesignSize(400, 285);
-  setDesignTitle("Untitled");
+  setDesignTitle(kProgramName);
 
   Username.setBounds(102, 58, 278, 22);
   Password.setBounds(102, 92, 278, 22);

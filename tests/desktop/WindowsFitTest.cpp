@@ -1,0 +1,163 @@
+// Every window of the program where it opens and at the size it opens: inside the screen's free
+// area, wide enough for its title beside the window manager's buttons, titled with the program's
+// name rather than "Untitled", and the size the program believes it has. The image viewer shows its
+// whole menu bar, its way back to the main window; the About window shows none.
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramOnQt.h"
+#include "app/AboutBox.h"
+#include "app/AskDialog.h"
+#include "app/HelpMessage.h"
+#include "library/FileInfo.h"
+#include "mainwindow/FontSizeDialog.h"
+#include "markup/FormDialogs.h"
+#include "markup/ImageDialog.h"
+#include "markup/StyleDialog.h"
+#include "markup/TableDialog.h"
+#include "page/FindDialog.h"
+#include "page/ImageView.h"
+#include "page/PageFixtures.h"
+#include "parts/PartsDrawer.h"
+#include "publish/FolderDialog.h"
+#include "publish/UploadDialog.h"
+
+namespace desktoptest {
+namespace {
+
+using namespace tessary;
+
+class WindowsFit : public ProgramOnQt {
+protected:
+  static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+  // What is wrong with the window as it stands, or empty.
+  static std::string misfit(fw::Window& w) {
+    QWidget* frame = peerOf(w).frame();
+    QWidget* content = peerOf(w).content();
+    std::string wrong;
+    if (!frame->isVisible()) return "not shown";
+    if (!screenArea().contains(frame->frameGeometry())) wrong += " outside the screen;";
+    if (frame->width() < desktop::titledWidth(frame->windowTitle())) wrong += " narrower than its title;";
+    if (frame->windowTitle() == "Untitled") wrong += " titled Untitled;";
+    if (content->size() != QSize(w.Width(), w.Height())) wrong += " not the size the program believes;";
+    return wrong;
+  }
+
+  fw::Window& viewer(int width, int height) {
+    const std::string file = temp.write("pictures/p" + std::to_string(width) + "x" + std::to_string(height) + ".gif",
+                                        testsupport::picture(width, height))
+                                 .string();
+    app->boundary([&] { ImageView::openViewer(fw::GetFolderItem(file)); });
+    settle();
+    ImageView* shown = fw::liveWindow<ImageView>();
+    if (!shown) throw std::runtime_error("no viewer for " + file);
+    return *shown;
+  }
+};
+
+struct Opening {
+  const char* window;
+  std::function<fw::Window&()> open;
+};
+
+TEST_F(WindowsFit, EveryWindowOpensInsideTheScreenWideEnoughForItsTitle) {
+  ASSERT_LT(screenArea().height(), 1400);  // the tall picture's viewer would not fit
+  const auto shown = [this](auto& window) -> fw::Window& {
+    app->boundary([&] { window.Show(); });
+    settle();
+    return window;
+  };
+  const std::vector<Opening> openings = {
+      {"main", [&]() -> fw::Window& { return MainWindow::get(); }},
+      {"About", [&]() -> fw::Window& { return shown(AboutBox::get()); }},
+      {"find", [&]() -> fw::Window& { return shown(FindDialog::get()); }},
+      {"viewer, small picture", [&]() -> fw::Window& { return viewer(16, 16); }},
+      {"viewer, tall picture", [&]() -> fw::Window& { return viewer(300, 1400); }},
+      {"viewer, wide picture", [&]() -> fw::Window& { return viewer(2400, 80); }},
+      {"notice", [&]() -> fw::Window& { return shown(HelpMessage::get()); }},
+      {"prompt", [&]() -> fw::Window& { return shown(AskDialog::get()); }},
+      {"preferences", [&]() -> fw::Window& { return shown(FontSizeDialog::get()); }},
+      {"Get Info", [&]() -> fw::Window& { return shown(FileInfo::get()); }},
+      {"style", [&]() -> fw::Window& { return shown(StyleDialog::get()); }},
+      {"image", [&]() -> fw::Window& { return shown(ImageDialog::get()); }},
+      {"table", [&]() -> fw::Window& { return shown(TableDialog::get()); }},
+      {"field", [&]() -> fw::Window& { return shown(FieldDialog::get()); }},
+      {"button", [&]() -> fw::Window& { return shown(ButtonDialog::get()); }},
+      {"upload", [&]() -> fw::Window& { return shown(UploadDialog::get()); }},
+      {"new folder", [&]() -> fw::Window& { return shown(FolderDialog::get()); }},
+  };
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.window);
+    fw::Window& w = o.open();
+    EXPECT_EQ(misfit(w), "");
+    if (&w != &MainWindow::get()) app->boundary([&] { w.Close(); });
+    settle();
+  }
+}
+
+TEST_F(WindowsFit, TheNotFoundNoticeIsWideEnoughForItsTitle) {
+  typedPage();
+  QString title;
+  int width = 0;
+  thenInTheLoop([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    title = box->windowTitle();
+    width = box->width();
+    box->button(QMessageBox::Ok)->click();
+  });
+  app->boundary([&] {
+    FindDialog& find = FindDialog::get();
+    find.EditField1.SetText("zz");
+    find.OKButton.userPush();
+  });
+  EXPECT_EQ(title, QCoreApplication::applicationName());
+  EXPECT_GE(width, desktop::titledWidth(title));
+}
+
+TEST_F(WindowsFit, TheImageViewerShowsEveryMenuOfItsBar) {
+  fw::Window& small = viewer(16, 16);
+  QMenuBar* bar = peerOf(small).menuBar();
+  ASSERT_NE(bar, nullptr);
+  // Menus that do not fit go behind a "»" button.
+  auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+  ASSERT_NE(more, nullptr);
+  EXPECT_FALSE(more->isVisible());
+  EXPECT_GE(bar->width(), bar->sizeHint().width());
+  EXPECT_EQ(small.Width(), peerOf(small).content()->width());
+}
+
+TEST_F(WindowsFit, TheAboutWindowHasNoMenuBarAndClosesWithItsShortcut) {
+  app->boundary([] { AboutBox::get().Show(); });
+  settle();
+  QPointer<QWidget> frame = peerOf(AboutBox::get()).frame();
+  EXPECT_EQ(peerOf(AboutBox::get()).menuBar(), nullptr);
+  EXPECT_EQ(frame->size(), QSize(284, 300));
+  key(frame, Qt::Key_W);  // File > Close
+  settle();
+  EXPECT_EQ(fw::liveWindow<AboutBox>(), nullptr);
+}
+
+TEST_F(WindowsFit, TheDrawerHasNoMaximiseButton) {
+  app->boundary([] { PartsDrawer::get().Show(); });
+  settle();
+  QWidget* frame = peerOf(PartsDrawer::get()).frame();
+  EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+  // Openbox draws one on every window that cannot be maximised but a tool bar: the drawer is one to
+  // the window manager (_NET_WM_WINDOW_TYPE_TOOLBAR, by the number of Qt's X11 plugin).
+  ASSERT_NE(frame->windowHandle(), nullptr);
+  EXPECT_EQ(frame->windowHandle()->property("_q_xcb_wm_window_type").toInt(), 0x8);
+}
+
+}  // namespace
+}  // namespace desktoptest
