@@ -3,7 +3,8 @@
 // the parts drawer beside it with each of its kinds, the preferences sheet, the prompt sheet, the
 // element sheets of the Format, Content and Forms menus at their design sizes, the upload sheet and
 // the two refusal notices with the longest texts (a character the save encoding cannot write, a
-// part name the page file cannot keep). Run by scripts/screenshots.sh under Xvfb; the program
+// part name the page file cannot keep), the "not found" notice, the image viewer of a small and of
+// a tall picture, and the About window. Run by scripts/screenshots.sh under Xvfb; the program
 // starts in an application folder of its own, so no library file of anyone's is read or written.
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/AboutBox.h"
 #include "app/AskDialog.h"
 #include "app/HelpMessage.h"
 #include "app/Startup.h"
@@ -32,6 +34,8 @@
 #include "markup/ImageDialog.h"
 #include "markup/StyleDialog.h"
 #include "markup/TableDialog.h"
+#include "page/FindDialog.h"
+#include "page/ImageView.h"
 #include "parts/PartsDrawer.h"
 #include "publish/UploadDialog.h"
 
@@ -114,6 +118,20 @@ void shootScreen(const QString& name) {
   const QString file = folder + "/" + name + ".png";
   QGuiApplication::primaryScreen()->grabWindow(0).save(file);
   std::printf("%s\n", file.toLocal8Bit().constData());
+}
+
+// A top-level window as it stands on the screen, with the title bar and frame the window manager
+// gave it.
+void shootFramed(QWidget* frame, const QString& name) {
+  settle();
+  const QRect r = frame->frameGeometry();
+  const QString file = folder + "/" + name + ".png";
+  QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(file);
+  std::printf("%s\n", file.toLocal8Bit().constData());
+}
+
+void shootFramed(fw::Window& w, const QString& name) {
+  if (auto* peer = dynamic_cast<desktop::QtWindowPeer*>(w.peer())) shootFramed(peer->frame(), name);
 }
 
 void writeFile(const QString& path, const std::string& bytes) {
@@ -252,6 +270,7 @@ int main(int argc, char** argv) {
       shootScreen("drawer-" + w + "-" + kinds[kind]);
     }
     shoot(drawer, "drawer-" + w + "-alone");
+    shootFramed(drawer, "drawer-" + w + "-framed");
     app->boundary([&] {
       drawer.Hide();
       main.DataHasChanged = false;
@@ -348,6 +367,50 @@ int main(int argc, char** argv) {
   });
   shootNotice("refusal-part-name");
   app->boundary([&] { main.addFunction("openMenu(<body>)"); });
+
+  // The notice Find gives when the text is not in the page, shot while it waits for its OK.
+  app->boundary([&] {
+    main.Body.SetText(kBody);
+    main.displayBody();
+  });
+  tessary::FindDialog& find = tessary::FindDialog::get();
+  app->boundary([&] { find.EditField1.SetText("opening hours of the bakery"); });
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        settle();
+        if (QWidget* notice = QApplication::activeModalWidget()) {
+          shootFramed(notice, "notice-not-found");
+          shootScreen("notice-not-found-on-screen");
+          notice->close();
+        }
+      },
+      Qt::QueuedConnection);
+  find.OKButton.userPush();
+  app->boundary([&] {
+    find.Close();
+    main.DataHasChanged = false;
+    main.displayLibraryList();
+  });
+
+  // The image viewer of a small picture (its menu bar is the way back to the main window) and of
+  // one taller than the screen, then the About window, each on the screen.
+  const auto shootViewer = [&](int w, int h, const QString& name) {
+    const std::string path = (pictures.path() + "/" + name + ".gif").toStdString();
+    std::ofstream(path, std::ios::binary) << "P6 " << w << " " << h << " 255\n" << std::string(size_t(w) * h * 3, '\x60');
+    app->boundary([&] { tessary::ImageView::openViewer(fw::Ref<fw::FolderItem>::make(std::filesystem::path(path))); });
+    tessary::ImageView* viewer = fw::liveWindow<tessary::ImageView>();
+    if (!viewer) return;
+    shootFramed(*viewer, name);
+    shootScreen(name + "-on-screen");
+    app->boundary([&] { viewer->Close(); });
+  };
+  shootViewer(16, 16, "viewer-small");
+  shootViewer(300, 1400, "viewer-tall");
+  app->boundary([] { tessary::AboutBox::get().Show(); });
+  shootFramed(tessary::AboutBox::get(), "about");
+  shootScreen("about-on-screen");
+  app->boundary([] { tessary::AboutBox::get().Close(); });
 
   app.reset();
   tessary::shutDown();
