@@ -4,6 +4,7 @@
 // the content widget the controls stand on, and the peers of the controls.
 #include <QObject>
 #include <QPointer>
+#include <QEventLoop>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -15,7 +16,6 @@
 #include "platform/Peer.h"
 #include "platform/Window.h"
 
-class QEventLoop;
 class QKeyEvent;
 class QMenuBar;
 class QWidget;
