@@ -74,23 +74,19 @@ Shell::~Shell() {
   Close();
 }
 
-bool Shell::Execute(const std::vector<std::string>& argv) {
-  Close();
-  if (argv.empty()) return false;
+pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error) {
+  error = EINVAL;
+  if (argv.empty() || argv[0].empty() || argv[0].front() != '/') return -1;
   ignoreBrokenPipes();
-  int input[2], output[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) return false;
-  if (::pipe2(output, O_CLOEXEC) != 0) {
-    ::close(input[0]);
-    ::close(input[1]);
-    return false;
-  }
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+  const int wanted[3] = {input, output, errors};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (wanted[fd] >= 0)
+      posix_spawn_file_actions_adddup2(&actions, wanted[fd], fd);
+    else
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // An ignored SIGPIPE would be inherited; the program gets the default back.
@@ -109,12 +105,27 @@ bool Shell::Execute(const std::vector<std::string>& argv) {
   envp.push_back(nullptr);
 
   pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  error = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  return error == 0 ? pid : -1;
+}
+
+bool Shell::Execute(const std::vector<std::string>& argv) {
+  Close();
+  if (argv.empty()) return false;
+  int input[2], output[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return false;
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    ::close(input[0]);
+    ::close(input[1]);
+    return false;
+  }
+  int error = 0;
+  const pid_t pid = spawnProgram(argv, input[0], output[1], output[1], error);
   ::close(input[0]);
   ::close(output[1]);
-  if (error != 0) {
+  if (pid < 0) {
     ::close(input[1]);
     ::close(output[0]);
     return false;

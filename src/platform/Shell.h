@@ -60,4 +60,9 @@ private:
 // that what runs does what the program asked and nothing the person's shell set up elsewhere.
 std::vector<std::string> cleanEnvironment();
 
+// Starts `argv[0]` (an absolute path) with `argv`, the clean environment and SIGPIPE at its default;
+// its standard input, output and error are these descriptors (-1: /dev/null). The process, or -1
+// with the system's error number in `error`.
+pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error);
+
 }  // namespace fw

@@ -27,10 +27,10 @@ std::string notAFile(mode_t mode) {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<std::string> {
+int openToRead(const fs::path& file, std::string* why) {
+  auto fail = [why](std::string reason) {
     if (why) *why = std::move(reason);
-    return std::nullopt;
+    return -1;
   };
   auto failWith = [&](int error) { return fail("cannot be read (" + std::generic_category().message(error) + ")"); };
   // Looked at before it is opened: opening a named pipe waits for a writer, and opening a device
@@ -45,6 +45,18 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::string* why)
     ::close(fd);
     return S_ISREG(st.st_mode) ? failWith(error) : fail(notAFile(st.st_mode));
   }
+  return fd;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
+  const int fd = openToRead(file, why);
+  if (fd < 0) return std::nullopt;
+  auto failWith = [&](int error) -> std::optional<std::string> {
+    if (why) *why = "cannot be read (" + std::generic_category().message(error) + ")";
+    return std::nullopt;
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) st.st_size = 0;
   std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
   char chunk[64 * 1024];

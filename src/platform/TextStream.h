@@ -21,6 +21,9 @@ namespace fw {
 // come, and a device or a socket holds no document. `why`, when given, then says why, as the end of
 // a sentence about the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)".
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+// The same file opened for reading, under the same rules: its descriptor (the caller closes it), or
+// -1 with the reason in `why`, said the same way.
+int openToRead(const std::filesystem::path& file, std::string* why = nullptr);
 
 class TextInputStream {
 public:
