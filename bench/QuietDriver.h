@@ -8,12 +8,14 @@
 
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
+#include "desktop/PictureReader.h"
 #include "platform/Driver.h"
 
 namespace bench {
 
 class QuietDriver : public fw::Driver {
 public:
+  QuietDriver() { fw::setPictureReader(&desktop::QtPictureReader::instance()); }
   void runEventLoop() override {}
   void quitEventLoop() override {}
   void runModal(fw::Window&) override {}

@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git
-  qt6-base-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libmediainfo-dev
+  qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libmediainfo-dev zlib1g-dev
   xdg-utils
   xvfb xauth imagemagick
   openbox xdotool x11-utils xclip

@@ -33,6 +33,7 @@
 #include <iostream>
 
 #include "desktop/MenuBarPeer.h"
+#include "desktop/PictureReader.h"
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtWindowPeer.h"
 #include "platform/Application.h"
@@ -77,6 +78,7 @@ bool isProgramWindow(QObject* object) {
 
 QtDriver::QtDriver() {
   clock_.start();
+  fw::setPictureReader(&QtPictureReader::instance());
   // The model decides when the program ends (Quit, or the last document window closing).
   QApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);

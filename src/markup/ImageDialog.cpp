@@ -93,8 +93,9 @@ void ImageDialog::Event_Open() {
   if (file.isNil() || !file->Exists()) return;
   theImage = file;
   imageID.SetText(file->Name());
-  const std::optional<fw::PictureSize> size = fw::Picture::sizeOfFile(file->path());
-  if (!size) {
+  // From the file's header alone; a size no page can hold is taken for no picture at all.
+  const std::optional<fw::PictureSize> size = fw::Picture::sizeOfFile(file->path(), &unreadableWhy);
+  if (!size || !placeableSize(size->width, size->height)) {
     unreadable = true;
     return;
   }

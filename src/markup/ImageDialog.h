@@ -24,6 +24,8 @@ public:
   // Set when theImage is there but is no picture this program can read; the sizes then keep their
   // design values and the opener tells the person instead of showing the sheet.
   bool unreadable = false;
+  // Why it could not be read, as readWholeFile says it; empty when it is simply no picture.
+  std::string unreadableWhy;
 
   fw::StaticText StaticText1{this, "StaticText1"};
   fw::TextField imageID{this, "imageID"};

@@ -8,6 +8,7 @@
 
 #include "app/CopyMessage.h"
 #include "app/HelpMessage.h"
+#include "app/WaitMessage.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
@@ -113,16 +114,39 @@ void MainWindow::makeMovie(fw::Ref<fw::FolderItem> file) {
                 "Tessary does not know what project this web page belongs to if you don't save it.");
     return;
   }
-  const std::optional<fw::MovieSize> size = fw::movieSizeOfFile(file->path());
-  if (!size) {
-    showRefusal(quotedName(file->Name()) + " cannot be embedded.",
-                "Tessary cannot read it as a movie: it is no movie, or one of a kind Tessary does not know.");
+  fw::MovieRead read;
+  {
+    ReadingWait wait(file->Name());
+    read = fw::readMovieSize(file->path(), wait.step);
+  }
+  const std::string headline = quotedName(file->Name()) + " cannot be embedded.";
+  using Outcome = fw::MovieRead::Outcome;
+  switch (read.outcome) {
+    case Outcome::Stopped:
+      return;  // the person stopped it: nothing to tell
+    case Outcome::TooLong:
+      showRefusal(headline, "Tessary could not read it in time: reading it took longer than " +
+                                std::to_string(kReadLimitMs / 1000) + " seconds and was stopped.");
+      return;
+    case Outcome::Unreadable:
+      showRefusal(headline, "It " + read.why + ".");
+      return;
+    case Outcome::NoMovie:
+    case Outcome::Size:
+      break;
+  }
+  // A movie with sound alone is 0 by 0; one with a picture must have a size a page can hold.
+  const fw::MovieSize size = read.size;
+  const bool soundAlone = read.outcome == Outcome::Size && size.width == 0 && size.height == 0;
+  if (read.outcome == Outcome::NoMovie || (!soundAlone && !markup::placeableSize(size.width, size.height))) {
+    showRefusal(headline, "Tessary cannot read it as a movie: it is no movie, or one of a kind Tessary does not know.");
     return;
   }
-  // The tag names the movie alone: the page finds it when both lie in one folder.
+  // The tag names the movie alone: the page finds it when both lie in one folder. The height has
+  // room for the controller below the picture.
   const std::string Q = "\"";
-  const std::string tag = "<embed src=" + Q + file->Name() + Q + " width=" + Q + fw::Str(size->width) + Q +
-                          " height=" + Q + fw::Str(size->height + 16) + Q + " controller=" + Q + "true" + Q +
+  const std::string tag = "<embed src=" + Q + file->Name() + Q + " width=" + Q + std::to_string(size.width) + Q +
+                          " height=" + Q + std::to_string(size.height + 16) + Q + " controller=" + Q + "true" + Q +
                           " autostart=" + Q + "false" + Q + " kioskmode=" + Q + "true" + Q + ">";
   if (!moveAndRecord(file, "movie")) return;
   Body.SetSelText(tag);

@@ -1,11 +1,21 @@
 #include "page/ImageView.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
+#include "app/WaitMessage.h"
 #include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/LongStep.h"
+#include "platform/Picture.h"
 #include "platform/Strings.h"
 
 namespace tessary {
@@ -65,12 +75,75 @@ ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) :
   for (fw::StaticText* label : {&StaticText1, &StaticText2}) label->SetWidth(std::max(100, Width() - 40));
 }
 
+namespace {
+
+// A picture decoded on a thread of its own: the decoder's limits bound its cost, but a large picture
+// still takes seconds, which the window must not freeze for. Shared with the thread, which may
+// outlive a wait the person stopped.
+struct Decoding {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  fw::Ref<fw::Picture> picture;
+  std::string why;
+};
+
+}  // namespace
+
 void ImageView::openViewer(const fw::Ref<fw::FolderItem>& file) {
-  fw::Ref<fw::Picture> picture = file->OpenAsPicture();
+  const std::string headline = "“" + shownOnOneLine(file->Name()) + "” cannot be shown.";
+  if (!file->Exists()) {
+    showRefusal(headline, "It is not there any more: " + shownOnOneLine(file->AbsolutePath()));
+    return;
+  }
+  const std::string noPicture = "It is no JPEG, GIF or PNG picture that Tessary can read.";
+  std::string why;
+  // Its size from its header first: a small file may claim a picture of gigabytes.
+  const std::optional<fw::PictureSize> size = fw::Picture::sizeOfFile(file->path(), &why);
+  if (!size) {
+    showRefusal(headline, why.empty() ? noPicture : "It " + why + ".");
+    return;
+  }
+  if (int64_t(size->width) * size->height > fw::kMostPicturePixels) {
+    showRefusal(headline, "It is " + fw::Str(size->width) + " x " + fw::Str(size->height) +
+                              " pixels: Tessary shows pictures of up to " +
+                              std::to_string(fw::kMostPicturePixels >> 20) + " megapixels.");
+    return;
+  }
+
+  auto decoding = std::make_shared<Decoding>();
+  std::thread([decoding, path = file->path()] {
+    std::string reason;
+    fw::Ref<fw::Picture> picture = fw::Picture::fromFile(path, &reason);
+    std::lock_guard<std::mutex> hold(decoding->lock);
+    decoding->picture = std::move(picture);
+    decoding->why = std::move(reason);
+    decoding->done = true;
+    decoding->ended.notify_all();
+  }).detach();
+  fw::StepEnd end;
+  {
+    ReadingWait wait(file->Name());
+    wait.step.finished = [&decoding](int waitMs) {
+      std::unique_lock<std::mutex> hold(decoding->lock);
+      return decoding->ended.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return decoding->done; });
+    };
+    end = fw::waitForStep(wait.step);
+  }
+  if (end == fw::StepEnd::Stopped) return;
+  if (end == fw::StepEnd::TooLong) {
+    showRefusal(headline, "Tessary could not read it in time: reading it took longer than " +
+                              std::to_string(kReadLimitMs / 1000) + " seconds and was stopped.");
+    return;
+  }
+  fw::Ref<fw::Picture> picture;
+  {
+    std::lock_guard<std::mutex> hold(decoding->lock);
+    picture = decoding->picture;
+    why = decoding->why;
+  }
   if (picture.isNil()) {
-    showRefusal("“" + shownOnOneLine(file->Name()) + "” cannot be shown.",
-                file->Exists() ? "It is no JPEG, GIF or PNG picture that Tessary can read."
-                               : "It is not there any more: " + shownOnOneLine(file->AbsolutePath()));
+    showRefusal(headline, why.empty() ? noPicture : "It " + why + ".");
     return;
   }
   // Nothing keeps the viewer but the framework, until the person closes it.

@@ -31,7 +31,9 @@ void PartsDrawer::makeImage(fw::Ref<fw::FolderItem> f) {
   markup::ClosedAtEnd closed(sheet);
   if (sheet.theImage.isNil() || sheet.unreadable) {
     showRefusal("“" + shownOnOneLine(f->Name()) + "” cannot be inserted.",
-                "Tessary cannot read it as a picture: it is no picture, or one of a kind Tessary does not know.");
+                !sheet.unreadableWhy.empty()
+                    ? "It " + sheet.unreadableWhy + "."
+                    : "Tessary cannot read it as a picture: it is no picture, or one of a kind Tessary does not know.");
     return;
   }
   sheet.ShowModal();

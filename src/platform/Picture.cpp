@@ -1,40 +1,40 @@
 #include "platform/Picture.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 
-#include "platform/TextStream.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO  // files are read by readWholeFile, like every other file
-#include "stb_image.h"
-
 namespace fw {
 
-Ref<Picture> Picture::fromFile(const std::filesystem::path& file) {
-  const std::optional<std::string> bytes = readWholeFile(file);
-  if (!bytes) return nullptr;
-  return fromMemory(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+namespace {
+
+std::atomic<const PictureReader*> installedReader{nullptr};
+
+const char* const kNoReader = "No picture reader is installed.";
+
+}  // namespace
+
+void setPictureReader(const PictureReader* reader) { installedReader = reader; }
+
+Ref<Picture> Picture::fromFile(const std::filesystem::path& file, std::string* why) {
+  std::string reason = kNoReader;
+  const PictureReader* reader = installedReader;
+  Ref<Picture> picture = reader ? reader->read(file, reason) : nullptr;
+  if (why) *why = picture.isNil() ? reason : std::string();
+  return picture;
 }
 
 Ref<Picture> Picture::fromMemory(const unsigned char* data, size_t size) {
-  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return nullptr;
-  int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
-  if (!pixels) return nullptr;
-  std::vector<unsigned char> rgba(pixels, pixels + static_cast<size_t>(width) * height * 4);
-  stbi_image_free(pixels);
-  return Ref<Picture>::make(width, height, std::move(rgba));
+  const PictureReader* reader = installedReader;
+  if (!reader || !data || size == 0) return nullptr;
+  return reader->decode(data, size);
 }
 
-std::optional<PictureSize> Picture::sizeOfFile(const std::filesystem::path& file) {
-  const std::optional<std::string> bytes = readWholeFile(file);
-  if (!bytes || bytes->empty() || bytes->size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-  PictureSize size;
-  int channels = 0;
-  if (!stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()),
-                             &size.width, &size.height, &channels))
-    return std::nullopt;
+std::optional<PictureSize> Picture::sizeOfFile(const std::filesystem::path& file, std::string* why) {
+  std::string reason = kNoReader;
+  const PictureReader* reader = installedReader;
+  std::optional<PictureSize> size = reader ? reader->size(file, reason) : std::nullopt;
+  if (why) *why = size ? std::string() : reason;
   return size;
 }
 

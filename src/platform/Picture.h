@@ -1,8 +1,11 @@
 #pragma once
-// Pictures: decoded images held as 8-bit RGBA rows, top row first.
+// Pictures: decoded images held as 8-bit RGBA rows, top row first. The model decodes none itself:
+// the desktop binding supplies the reader (a decoder maintained for files from anywhere).
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Ref.h"
@@ -14,17 +17,23 @@ struct PictureSize {
   int height = 0;
 };
 
+// The most pixels a picture is decoded with: 256 MB as 8-bit RGBA. The reader refuses more.
+inline constexpr int64_t kMostPicturePixels = int64_t(64) << 20;
+
 class Picture {
 public:
   Picture(int width, int height, std::vector<unsigned char> rgba)
       : width_(width), height_(height), rgba_(std::move(rgba)) {}
 
-  // Nil when the file cannot be read or is no image we can decode (PNG, JPEG, GIF, BMP...).
-  static Ref<Picture> fromFile(const std::filesystem::path& file);
+  // Nil when the file cannot be read or is no picture the reader can decode (PNG, JPEG, GIF,
+  // BMP...). `why` then says why as readWholeFile says it ("cannot be read (Permission denied)"),
+  // or is empty when the file simply holds no picture the reader knows.
+  static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr);
   static Ref<Picture> fromMemory(const unsigned char* data, size_t size);
-  // The size of the picture in the file, read from its header without decoding it; none when the
-  // file cannot be read or is no picture we can decode.
-  static std::optional<PictureSize> sizeOfFile(const std::filesystem::path& file);
+  // The size of the picture in the file, read from its header without decoding it or reading the
+  // whole file; none when the file cannot be read or is no picture the reader knows, with `why` as
+  // for fromFile.
+  static std::optional<PictureSize> sizeOfFile(const std::filesystem::path& file, std::string* why = nullptr);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -37,6 +46,23 @@ private:
   int height_;
   std::vector<unsigned char> rgba_;
 };
+
+// What decodes pictures. Its calls may come from any thread.
+class PictureReader {
+public:
+  virtual ~PictureReader() = default;
+  // The size from the file's header, without decoding the pixels or reading the whole file; none
+  // when the file cannot be read or is no picture this reader knows, with `why` as Picture says it.
+  virtual std::optional<PictureSize> size(const std::filesystem::path& file, std::string& why) const = 0;
+  // The picture decoded; nil, with the reason, when it cannot be, or when it holds more than
+  // kMostPicturePixels.
+  virtual Ref<Picture> read(const std::filesystem::path& file, std::string& why) const = 0;
+  virtual Ref<Picture> decode(const unsigned char* data, size_t size) const = 0;
+};
+
+// The reader the drivers install as they are made (nullptr when they go). Without one, no picture
+// can be read.
+void setPictureReader(const PictureReader* reader);
 
 // Pictures compiled into the program, known by number.
 void registerResourcePicture(int number, const unsigned char* data, size_t size);  // copies the data

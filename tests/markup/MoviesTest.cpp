@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/HelpMessage.h"
+#include "app/WaitMessage.h"
 #include "library/Records.h"
 #include "markup/MarkupFixtures.h"
+#include "support/HostileFiles.h"
 #include "support/ReadOnlyFolder.h"
 
 using namespace tessary;
@@ -266,4 +269,82 @@ TEST(Movies, AnUnsavedPageAsksToBeSavedFirst) {
   EXPECT_EQ(why, "Tessary does not know what project this web page belongs to if you don't save it.");
   EXPECT_EQ(main.Body.Text(), body);
   EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+}
+
+TEST(Movies, AFileThatCannotBeReadOrClaimsAnAbsurdSizeIsToldAndNothingChanges) {
+  const std::string noMovie = "Tessary cannot read it as a movie: it is no movie, or one of a kind Tessary does not know.";
+  struct Case {
+    std::string name, bytes;
+    bool locked;
+    std::string why;
+  } cases[] = {
+      // 4294967295 x 4294967295: its height with the controller's 16 is past every int.
+      {"huge-size.mkv", readFile(kHostileFiles / "huge-size.mkv"), false, noMovie},
+      {"private.mov", readFile(kMovies / "picture-first.mov"), true, "It cannot be read (Permission denied)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app(false);
+    MainWindow& main = bodyOfShopPage(app);
+    const fs::path file = app.temp.write("media/" + c.name, c.bytes);
+    const std::string body = main.Body.Text();
+    std::string headline, why;
+    {
+      std::optional<NoReadPermission> locked;
+      if (c.locked) locked.emplace(file);
+      embed(app, file, [&] { willAcknowledge(app, &headline, &why); });
+    }
+    EXPECT_EQ(headline, "“" + c.name + "” cannot be embedded.");
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(main.Body.Text(), body);
+    EXPECT_EQ(libraryRows().size(), 2u);
+    EXPECT_FALSE(main.libraryHasChanged);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+  }
+}
+
+TEST(Movies, AReaderThatSpinsIsStoppedAtTheLimitOrByThePersonWhileTheWindowGoesOn) {
+  for (const bool personStops : {false, true}) {
+    SCOPED_TRACE(personStops ? "stopped by the person" : "stopped at the limit");
+    TestApp app(false);
+    MainWindow& main = bodyOfShopPage(app);
+    // 152 bytes on which the movie reader spins for ever.
+    const fs::path file = app.temp.write("media/spins.mov", readFile(kHostileFiles / "spins.mov"));
+    const std::string body = main.Body.Text();
+    // Each look at the reader is a moment of the person's time; the window is painted meanwhile,
+    // and after a glance it tells what it waits for, with the button that stops it.
+    int64_t start = app.user.nowMs();
+    bool noticeSeen = false;
+    app.user.pressDuringYield = [&](fw::PushButton& button) {
+      WaitMessage* notice = fw::liveWindow<WaitMessage>();
+      if (notice && notice->Visible()) {
+        noticeSeen = true;
+        EXPECT_EQ(&button, &notice->CancelButton);
+        EXPECT_EQ(notice->StaticText1.Text(), "Reading “spins.mov”...");
+        if (personStops) return true;
+      }
+      app.user.advance(100);
+      return false;
+    };
+    std::string headline, why;
+    embed(app, file, [&] {
+      if (!personStops) willAcknowledge(app, &headline, &why);
+    });
+    app.user.pressDuringYield = nullptr;
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_FALSE(fw::liveWindow<WaitMessage>() && fw::liveWindow<WaitMessage>()->Visible());
+    if (personStops) {
+      EXPECT_LT(app.user.nowMs() - start, 5000);
+    } else {
+      EXPECT_EQ(app.user.nowMs() - start, 5000);
+      EXPECT_EQ(headline, "“spins.mov” cannot be embedded.");
+      EXPECT_EQ(why, "Tessary could not read it in time: reading it took longer than 5 seconds and was stopped.");
+    }
+    EXPECT_EQ(main.Body.Text(), body);
+    EXPECT_EQ(libraryRows().size(), 2u);
+    EXPECT_FALSE(main.libraryHasChanged);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+  }
 }

@@ -4,6 +4,9 @@
 
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
+#include "support/HostileFiles.h"
+
+#include <optional>
 
 using namespace tessary;
 using namespace testsupport;
@@ -93,4 +96,49 @@ TEST(ImageView, AnImageThatCannotBeShownIsToldAboutAndGetsNoViewer) {
   EXPECT_NE(said.find("“broken.png” cannot be shown."), std::string::npos) << said;
   EXPECT_TRUE(viewers().empty());
   EXPECT_FALSE(App().passDisplay);
+}
+
+TEST(ImageView, HostilePicturesAreToldWhatIsWrongAndNeverDecodedWhole) {
+  struct Case {
+    std::string name, bytes;
+    bool locked;
+    std::string said;
+  } cases[] = {
+      // A few hundred kilobytes that would decode to a gigabyte: its size from its header, in the notice.
+      {"bomb.png", pngBomb(16000, 16000), false,
+       "“bomb.png” cannot be shown. It is 16000 x 16000 pixels: Tessary shows pictures of up to 64 megapixels."},
+      {"huffman-table.jpg", readFile(kHostileFiles / "huffman-table.jpg"), false,
+       "“huffman-table.jpg” cannot be shown. It is no JPEG, GIF or PNG picture that Tessary can read."},
+      {"private.png", picture(20, 10), true, "“private.png” cannot be shown. It cannot be read (Permission denied)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    const auto file = app.temp.write("Photos/" + c.name, c.bytes);
+    std::string said;
+    willAcknowledgeNotice(app, &said);
+    {
+      std::optional<NoReadPermission> locked;
+      if (c.locked) locked.emplace(file);
+      app.user.openDocument(file);
+    }
+    EXPECT_TRUE(app.user.scriptDone());
+    EXPECT_EQ(said, c.said);
+    EXPECT_TRUE(viewers().empty());
+  }
+}
+
+TEST(ImageView, APictureIsDecodedApartWhileTheWindowGoesOnAndThePersonMayStopIt) {
+  TestApp app;
+  const auto photo = app.temp.write("Photos/wide.png", pngBomb(4000, 3000));
+  app.user.openDocument(photo);
+  ASSERT_EQ(viewers().size(), 1u);
+  EXPECT_EQ(viewers().front()->StaticText2.Text(), "4000 x 3000");
+  EXPECT_GT(app.user.yields, 0);  // the window was painted while the decoder worked
+
+  app.user.pressDuringYield = [](fw::PushButton&) { return true; };
+  app.user.openDocument(photo);
+  app.user.pressDuringYield = nullptr;
+  EXPECT_EQ(viewers().size(), 1u);
+  EXPECT_TRUE(app.user.scriptDone());
 }

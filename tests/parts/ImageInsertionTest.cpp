@@ -6,6 +6,9 @@
 #include "markup/ImageDialog.h"
 #include "markup/MarkupFixtures.h"
 #include "page/ImageView.h"
+#include "support/HostileFiles.h"
+
+#include <optional>
 
 using namespace tessary;
 using namespace testsupport;
@@ -278,4 +281,50 @@ TEST(ImageInsertion, AMovedLinkStillLeadsToItsPictureAndOneThatWouldLeadNowhereI
   EXPECT_EQ(libraryRows(), records);
   EXPECT_FALSE(main.libraryHasChanged);
   EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+}
+
+TEST(ImageInsertion, APictureWithAnAbsurdSizeOrThatCannotBeReadIsToldBeforeTheSheet) {
+  const std::string noPicture =
+      "Tessary cannot read it as a picture: it is no picture, or one of a kind Tessary does not know.";
+  // Logical screen 0 x 0, no colour table, then the end.
+  const std::string emptyGif = std::string("GIF89a\0\0\0\0\0\0\0;", 14);
+  struct Case {
+    std::string name, bytes;
+    bool locked;
+    std::string why;  // empty: the sheet shows the size
+    std::string shown;
+  } cases[] = {
+      {"huffman-table.jpg", readFile(kHostileFiles / "huffman-table.jpg"), false, noPicture, ""},
+      {"empty.gif", emptyGif, false, noPicture, ""},
+      {"wide.png", pngHeaderOnly(1000001, 1), false, noPicture, ""},
+      {"private.gif", picture(120, 80), true, "It cannot be read (Permission denied).", ""},
+      // Thin but within bounds: still a picture.
+      {"thin.png", pngHeaderOnly(400000, 1), false, "", "thin.png 400000x1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app(false);
+    MainWindow& main = bodyOfShopPage(app);
+    const fs::path file = app.temp.write("site/" + c.name, c.bytes);
+    const std::string body = main.Body.Text();
+    std::string said, shown;
+    {
+      std::optional<NoReadPermission> locked;
+      if (c.locked) locked.emplace(file);
+      insert(app, file, [&] {
+        if (c.why.empty())
+          app.user.willAnswer<ImageDialog>([&](ImageDialog& d) {
+            shown = d.imageID.Text() + " " + d.widthCoord.Text() + "x" + d.heightCoord.Text();
+            d.cancelButton.userPush();
+          });
+        else
+          willAcknowledgeNotice(app, &said);
+      });
+    }
+    EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
+    EXPECT_EQ(said, c.why.empty() ? "" : "“" + c.name + "” cannot be inserted. " + c.why);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(main.Body.Text(), body);
+    EXPECT_FALSE(main.libraryHasChanged);
+  }
 }

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
+#include "support/TestDriver.h"
 
 using namespace fw;
 using testsupport::TempFolder;
+namespace ts = testsupport;
 
 namespace {
 
@@ -18,8 +21,14 @@ const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const
 
 }  // namespace
 
-TEST(Picture, DecodesFilesAndRefusesGarbage) {
+// The driver installs the reader that decodes them, as the program's own driver does.
+class Pictures : public ::testing::Test {
+protected:
+  ts::TestDriver driver;
   TempFolder tmp;
+};
+
+TEST_F(Pictures, DecodesFilesAndRefusesGarbage) {
   auto picture = Picture::fromFile(tmp.write("two.ppm", kTwoPixels));
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 2);
@@ -34,7 +43,7 @@ TEST(Picture, DecodesFilesAndRefusesGarbage) {
   EXPECT_FALSE(Picture::fromMemory(nullptr, 0));
 }
 
-TEST(Picture, ResourcePicturesByNumber) {
+TEST_F(Pictures, ResourcePicturesByNumber) {
   registerResourcePicture(9001, bytes(kTwoPixels), kTwoPixels.size());
   const std::string garbage = "not a picture";
   registerResourcePicture(9002, bytes(garbage), garbage.size());
@@ -53,7 +62,7 @@ TEST(Picture, ResourcePicturesByNumber) {
   EXPECT_THROW(loadResourcePicture(9999)->Width(), NilObjectException);
 }
 
-TEST(Picture, ThePicturesTheProgramIsBuiltWith) {
+TEST_F(Pictures, ThePicturesTheProgramIsBuiltWith) {
   const auto folder = std::filesystem::path(TESSARY_SOURCE_DIR) / "resources" / "pictures";
   struct Case {
     std::string file;
@@ -70,4 +79,61 @@ TEST(Picture, ThePicturesTheProgramIsBuiltWith) {
               (std::vector<unsigned char>{255, 255, 255, 255}))
         << c.file;
   }
+}
+
+TEST_F(Pictures, SizesComeFromTheHeaderAloneAndHostileFilesAreRefusedCleanly) {
+  struct Case {
+    std::string name, bytes;
+    int width, height;  // -1: no size
+  } cases[] = {
+      // Claimed sizes, read without pixels to decode or a whole file to read.
+      {"huge.png", ts::pngHeaderOnly(20000, 20000), 20000, 20000},
+      {"thin.png", ts::pngHeaderOnly(400000, 1), 400000, 1},
+      {"overflow.png", ts::pngHeaderOnly(0x7fffffff, 0x7fffffff), -1, -1},
+      // An older decoder wrote past an array on these nine bytes.
+      {"huffman-table.jpg", ts::readFile(ts::kHostileFiles / "huffman-table.jpg"), -1, -1},
+      {"cut.png", ts::pngHeaderOnly(16, 16).substr(0, 20), -1, -1},
+      {"no picture.gif", "GIF89a", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = tmp.write(c.name, c.bytes);
+    std::string why = "unset";
+    const std::optional<PictureSize> size = Picture::sizeOfFile(file, &why);
+    if (c.width < 0) {
+      EXPECT_FALSE(size);
+      EXPECT_EQ(why, "");  // no picture, rather than a file that could not be read
+      EXPECT_FALSE(Picture::fromFile(file, &why));
+    } else {
+      ASSERT_TRUE(size);
+      EXPECT_EQ(size->width, c.width);
+      EXPECT_EQ(size->height, c.height);
+    }
+  }
+}
+
+TEST_F(Pictures, APictureOfGigabytesIsNeverDecoded) {
+  // 16000 x 16000: 1 GB as RGBA, from a file of a few hundred kilobytes.
+  const auto bomb = tmp.write("bomb.png", ts::pngBomb(16000, 16000));
+  std::string why;
+  EXPECT_FALSE(Picture::fromFile(bomb, &why));
+  EXPECT_EQ(why, "is too large a picture (16000 x 16000 pixels)");
+  // Its decoded bytes would be the same in memory: refused alike.
+  const std::string bytes = ts::readFile(bomb);
+  EXPECT_FALSE(Picture::fromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+TEST_F(Pictures, AFileThatCannotBeReadSaysWhy) {
+  const auto file = tmp.write("private.png", ts::pngHeaderOnly(10, 10));
+  std::string why;
+  {
+    ts::NoReadPermission closed(file);
+    EXPECT_FALSE(Picture::sizeOfFile(file, &why));
+    EXPECT_EQ(why, "cannot be read (Permission denied)");
+    EXPECT_FALSE(Picture::fromFile(file, &why));
+    EXPECT_EQ(why, "cannot be read (Permission denied)");
+  }
+  EXPECT_FALSE(Picture::sizeOfFile(tmp.path(), &why));
+  EXPECT_EQ(why, "is a folder");
+  EXPECT_TRUE(Picture::sizeOfFile(file, &why));
 }

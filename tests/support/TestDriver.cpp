@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "desktop/PictureReader.h"
 #include "platform/Application.h"
+#include "platform/Movie.h"
 #include "platform/Shell.h"
 
 namespace testsupport {
@@ -19,6 +21,12 @@ const char* kindName(int k) {
   return names[k];
 }
 }  // namespace
+
+TestDriver::TestDriver() {
+  // The tests decode real pictures as the program does, and read movies with the helper of their build.
+  fw::setPictureReader(&desktop::QtPictureReader::instance());
+  fw::setMovieSizeProgram(TESSARY_MOVIE_SIZE_PROGRAM);
+}
 
 TestDriver::~TestDriver() = default;
 

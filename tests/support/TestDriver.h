@@ -41,6 +41,7 @@ std::string classNameOf() {
 
 class TestDriver : public fw::Driver {
 public:
+  TestDriver();
   ~TestDriver() override;
 
   // The script, in the order things will be asked.

@@ -1,0 +1,23 @@
+#include "app/WaitMessage.h"
+
+#include "library/NameCheck.h"
+
+namespace tessary {
+
+ReadingWait::ReadingWait(const std::string& name) {
+  WaitMessage& notice = WaitMessage::get();
+  notice.StaticText1.SetText("Reading “" + shownOnOneLine(name) + "”...");
+  notice.StaticText2.SetText("Press Cancel to stop. Tessary gives up on a file it cannot read in " +
+                             std::to_string(kReadLimitMs / 1000) + " seconds.");
+  notice.OKButton.SetVisible(false);
+  notice.CancelButton.Default = true;
+  step.limitMs = kReadLimitMs;
+  step.stop = &notice.CancelButton;
+  step.slow = [&notice] { notice.Show(); };
+}
+
+ReadingWait::~ReadingWait() {
+  if (WaitMessage* notice = fw::liveWindow<WaitMessage>(); notice && !notice->isClosed()) notice->Close();
+}
+
+}  // namespace tessary

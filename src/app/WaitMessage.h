@@ -1,0 +1,33 @@
+#pragma once
+// Shown while the program waits for a file to be read apart from it (a movie's size, a picture
+// being decoded) once the wait is longer than a glance: what it waits for, and Cancel, which stops
+// the wait, as Escape does. Nothing else the person does is taken meanwhile.
+#include <string>
+
+#include "app/MessageSheet.h"
+#include "platform/LongStep.h"
+
+namespace tessary {
+
+class WaitMessage : public MessageSheet {
+public:
+  WaitMessage() : MessageSheet("OK", "OK") {}
+  static WaitMessage& get() { return fw::accessor<WaitMessage>(); }
+};
+
+// How long a file may take to be read before the program gives up on it.
+inline constexpr int64_t kReadLimitMs = 5000;
+
+// One wait for reading the file named `name`: its step (the reader supplies `finished`) shows the
+// notice once the wait is slow; the notice goes when this does.
+class ReadingWait {
+public:
+  explicit ReadingWait(const std::string& name);
+  ~ReadingWait();
+  ReadingWait(const ReadingWait&) = delete;
+  ReadingWait& operator=(const ReadingWait&) = delete;
+
+  fw::LongStep step;
+};
+
+}  // namespace tessary

@@ -1,0 +1,107 @@
+#include "desktop/PictureReader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/TextStream.h"
+
+namespace desktop {
+
+namespace {
+
+// The cap Qt's decoders apply to one picture, in megabytes: a picture of kMostPicturePixels as
+// 8-bit RGBA, and no more. Set here rather than left to Qt's default, which differs by version.
+constexpr int kAllocationLimitMb = static_cast<int>(fw::kMostPicturePixels * 4 >> 20);
+
+// The file opened as the program opens every file it reads (no named pipes or devices, the
+// system's reason when it cannot be), by its bytes: a name need not be text that Qt could give back.
+bool openFile(const std::filesystem::path& file, QFile& device, std::string& why) {
+  const int fd = fw::openToRead(file, &why);
+  if (fd < 0) return false;
+  if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    why = "cannot be read (" + device.errorString().toStdString() + ")";
+    return false;
+  }
+  return true;
+}
+
+void limit(QImageReader& reader) {
+  reader.setAllocationLimit(kAllocationLimitMb);
+  // What the content says, never what the name says.
+  reader.setDecideFormatFromContent(true);
+}
+
+fw::Ref<fw::Picture> toPicture(QImage image) {
+  if (image.isNull()) return nullptr;
+  image.convertTo(QImage::Format_RGBA8888);
+  if (image.isNull()) return nullptr;
+  const int w = image.width(), h = image.height();
+  std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(rgba.data() + static_cast<size_t>(y) * w * 4, image.constScanLine(y), static_cast<size_t>(w) * 4);
+  return fw::Ref<fw::Picture>::make(w, h, std::move(rgba));
+}
+
+fw::Ref<fw::Picture> readFrom(QImageReader& reader, std::string& why) {
+  limit(reader);
+  // Looked at before decoding: a small file may claim a picture of gigabytes.
+  const QSize size = reader.size();
+  if (size.isValid() && int64_t(size.width()) * size.height() > fw::kMostPicturePixels) {
+    why = "is too large a picture (" + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+          " pixels)";
+    return nullptr;
+  }
+  QImage image;
+  if (!reader.read(&image)) {
+    why.clear();  // no picture this reader knows, or a damaged one
+    return nullptr;
+  }
+  return toPicture(std::move(image));
+}
+
+}  // namespace
+
+const QtPictureReader& QtPictureReader::instance() {
+  static const QtPictureReader reader;
+  return reader;
+}
+
+std::optional<fw::PictureSize> QtPictureReader::size(const std::filesystem::path& file, std::string& why) const {
+  QFile device;
+  if (!openFile(file, device, why)) return std::nullopt;
+  QImageReader reader(&device);
+  limit(reader);
+  // Only the header is read: the size of the picture as its file states it.
+  const QSize size = reader.size();
+  if (!size.isValid()) {
+    why.clear();
+    return std::nullopt;
+  }
+  return fw::PictureSize{size.width(), size.height()};
+}
+
+fw::Ref<fw::Picture> QtPictureReader::read(const std::filesystem::path& file, std::string& why) const {
+  QFile device;
+  if (!openFile(file, device, why)) return nullptr;
+  QImageReader reader(&device);
+  return readFrom(reader, why);
+}
+
+fw::Ref<fw::Picture> QtPictureReader::decode(const unsigned char* data, size_t size) const {
+  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return nullptr;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  std::string why;
+  return readFrom(reader, why);
+}
+
+}  // namespace desktop
