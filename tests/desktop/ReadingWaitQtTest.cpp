@@ -1,0 +1,52 @@
+// A movie whose reader spins, read under the real window: the window goes on being painted, and
+// Escape or a click on the notice's Cancel stops the wait long before its limit.
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ProgramOnQt.h"
+#include "app/WaitMessage.h"
+#include "platform/Movie.h"
+#include "support/HostileFiles.h"
+
+using namespace desktoptest;
+
+TEST_F(ProgramOnQt, AMovieReaderThatSpinsLeavesTheWindowGoingAndStopsAtEscapeOrCancel) {
+  fw::setMovieSizeProgram(TESSARY_MOVIE_SIZE_PROGRAM);
+  const auto movie = testsupport::kHostileFiles / "spins.mov";
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(10);
+    // The person acts once the notice is up.
+    QTimer person;
+    bool acted = false;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      tessary::WaitMessage* notice = fw::liveWindow<tessary::WaitMessage>();
+      if (acted || !notice || !notice->Visible() || !notice->peer()) return;
+      QPushButton* cancel = widget<QPushButton>(*notice, "CancelButton");
+      ASSERT_TRUE(cancel);
+      if (!cancel->isVisible()) return;
+      acted = true;
+      if (escape)
+        QTest::keyClick(peerOf(*notice).frame(), Qt::Key_Escape);
+      else
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    person.start(20);
+    QElapsedTimer took;
+    took.start();
+    fw::MovieRead read;
+    {
+      tessary::ReadingWait wait("spins.mov");
+      read = fw::readMovieSize(movie, wait.step);
+    }
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(read.outcome, fw::MovieRead::Outcome::Stopped);
+    EXPECT_LT(took.elapsed(), tessary::kReadLimitMs);
+    EXPECT_GT(ticks, 10);  // the loop ran all along
+  }
+}
