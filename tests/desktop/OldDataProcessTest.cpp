@@ -25,16 +25,21 @@ TEST_F(OldDataProcess, AnOldLibraryAndClipsBesideTheExecutableMoveIntoTheDataFol
   temp.write("program/Tessary Clips/table", "<table>");
 
   QProcess tessary;
-  startProgram(tessary, program / "tessary", data, temp.path(), {});
+  startProgram(tessary, program / "tessary", data, temp.path(), {}, true);
   // The old library goes last, once everything is in place in the data folder.
   ASSERT_TRUE(runUntil([&] { return finished(tessary) || !fs::exists(program / "Tessary Library"); }));
-  ASSERT_EQ(tessary.state(), QProcess::Running);
+  if (finished(tessary)) {
+    expectCleanEnd(tessary);
+    FAIL() << "the program ended before it was asked to";
+  }
   EXPECT_EQ(testsupport::readFile(data / "Tessary Library"), library);
   EXPECT_EQ(testsupport::readFile(data / "Tessary Clips" / "table"), "<table>");
   EXPECT_FALSE(fs::exists(program / "Tessary Clips"));
 
   tessary.terminate();
   ASSERT_TRUE(runUntil([&] { return finished(tessary); }));
+  // A sanitizer that found something on the way is an error of this test too.
+  expectCleanEnd(tessary);
   EXPECT_TRUE(fs::exists(program / "tessary"));
   EXPECT_FALSE(fs::exists(program / "Tessary Library"));
 }

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <string>
 
 #include "platform/FolderItem.h"
 
@@ -30,20 +32,32 @@ inline bool runUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// `executable` on a data folder, started from `folder` with these arguments.
+// `executable` on a data folder, started from `folder` with these arguments. Its output is shown
+// with the test's; its errors too, unless `keepErrors`, which keeps them for checkedEnd.
 inline void startProgram(QProcess& program, const std::filesystem::path& executable,
                          const std::filesystem::path& dataFolder, const std::filesystem::path& folder,
-                         const QStringList& arguments) {
+                         const QStringList& arguments, bool keepErrors = false) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(fw::kDataFolderVariable), QString::fromStdString(dataFolder.string()));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   program.setProcessEnvironment(environment);
   program.setWorkingDirectory(QString::fromStdString(folder.string()));
-  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
   program.start(QString::fromStdString(executable.string()), arguments);
   ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 }
 
 inline bool finished(const QProcess& program) { return program.state() == QProcess::NotRunning; }
+
+// A program started with keepErrors has ended without an error of its own: a sanitizer's report
+// ends a sanitized build with a status of 1, and a report that let it go on is in its errors. What it
+// wrote there is shown with the test's output.
+inline void expectCleanEnd(QProcess& program) {
+  const std::string errors = program.readAllStandardError().toStdString();
+  if (!errors.empty()) std::cerr << "--- the program's errors:\n" << errors << "--- end\n";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(errors.find(report), std::string::npos) << report;
+}
 
 }  // namespace desktoptest
