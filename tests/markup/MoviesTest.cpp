@@ -317,15 +317,13 @@ TEST(Movies, AReaderThatSpinsIsStoppedAtTheLimitOrByThePersonWhileTheWindowGoesO
     int64_t start = app.user.nowMs();
     bool noticeSeen = false;
     app.user.pressDuringYield = [&](fw::PushButton& button) {
-      WaitMessage* notice = fw::liveWindow<WaitMessage>();
-      if (notice && notice->Visible()) {
-        noticeSeen = true;
-        EXPECT_EQ(&button, &notice->CancelButton);
-        EXPECT_EQ(notice->StaticText1.Text(), "Reading “spins.mov”...");
-        if (personStops) return true;
-      }
       app.user.advance(100);
-      return false;
+      WaitMessage* notice = fw::liveWindow<WaitMessage>();
+      if (!notice || !notice->Visible()) return false;
+      noticeSeen = true;
+      EXPECT_EQ(&button, &notice->CancelButton);
+      EXPECT_EQ(notice->StaticText1.Text(), "Reading “spins.mov”...");
+      return personStops;
     };
     std::string headline, why;
     embed(app, file, [&] {
