@@ -21,10 +21,27 @@ constexpr int kAllocationLimitMb = static_cast<int>(fw::kMostPicturePixels * 4 >
 
 // The file opened as the program opens every file it reads (no named pipes or devices, the
 // system's reason when it cannot be), by its bytes: a name need not be text that Qt could give back.
+// A file whose reads fail once `stop` is set: the decoder asks for its bytes a block at a time, so
+// it gives up soon after.
+class StoppableFile : public QFile {
+public:
+  explicit StoppableFile(const std::atomic<bool>* stop = nullptr) : stop_(stop) {}
+
+protected:
+  qint64 readData(char* data, qint64 size) override {
+    if (stop_ && stop_->load()) return -1;
+    return QFile::readData(data, size);
+  }
+
+private:
+  const std::atomic<bool>* stop_;
+};
+
 bool openFile(const std::filesystem::path& file, QFile& device, std::string& why) {
   const int fd = fw::openToRead(file, &why);
   if (fd < 0) return false;
-  if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  // Unbuffered: each of the decoder's reads reaches readData, where a stop is seen.
+  if (!device.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     why = "cannot be read (" + device.errorString().toStdString() + ")";
     return false;
@@ -87,8 +104,9 @@ std::optional<fw::PictureSize> QtPictureReader::size(const std::filesystem::path
   return fw::PictureSize{size.width(), size.height()};
 }
 
-fw::Ref<fw::Picture> QtPictureReader::read(const std::filesystem::path& file, std::string& why) const {
-  QFile device;
+fw::Ref<fw::Picture> QtPictureReader::read(const std::filesystem::path& file, std::string& why,
+                                           const std::atomic<bool>* stop) const {
+  StoppableFile device(stop);
   if (!openFile(file, device, why)) return nullptr;
   QImageReader reader(&device);
   return readFrom(reader, why);

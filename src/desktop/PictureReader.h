@@ -10,7 +10,8 @@ namespace desktop {
 class QtPictureReader : public fw::PictureReader {
 public:
   std::optional<fw::PictureSize> size(const std::filesystem::path& file, std::string& why) const override;
-  fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why) const override;
+  fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why,
+                            const std::atomic<bool>* stop = nullptr) const override;
   fw::Ref<fw::Picture> decode(const unsigned char* data, size_t size) const override;
 
   // The one reader, for every driver.

@@ -1,6 +1,7 @@
 #include "page/ImageView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -78,12 +79,12 @@ ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) :
 namespace {
 
 // A picture decoded on a thread of its own: the decoder's limits bound its cost, but a large picture
-// still takes seconds, which the window must not freeze for. Shared with the thread, which may
-// outlive a wait the person stopped.
+// still takes seconds, which the window must not freeze for.
 struct Decoding {
   std::mutex lock;
   std::condition_variable ended;
   bool done = false;
+  std::atomic<bool> stop{false};
   fw::Ref<fw::Picture> picture;
   std::string why;
 };
@@ -111,37 +112,45 @@ void ImageView::openViewer(const fw::Ref<fw::FolderItem>& file) {
     return;
   }
 
-  auto decoding = std::make_shared<Decoding>();
-  std::thread([decoding, path = file->path()] {
+  Decoding decoding;
+  // Joined on every way out: a decoding given up on (or a wait left by an exception) is told to
+  // stop, and its reads fail from then on, so it ends soon.
+  struct Joined {
+    Decoding& decoding;
+    std::thread thread;
+    void finish() {
+      decoding.stop = true;
+      if (thread.joinable()) thread.join();
+    }
+    ~Joined() { finish(); }
+  } decoder{decoding, std::thread([&decoding, path = file->path()] {
     std::string reason;
-    fw::Ref<fw::Picture> picture = fw::Picture::fromFile(path, &reason);
-    std::lock_guard<std::mutex> hold(decoding->lock);
-    decoding->picture = std::move(picture);
-    decoding->why = std::move(reason);
-    decoding->done = true;
-    decoding->ended.notify_all();
-  }).detach();
+    fw::Ref<fw::Picture> picture = fw::Picture::fromFile(path, &reason, &decoding.stop);
+    std::lock_guard<std::mutex> hold(decoding.lock);
+    decoding.picture = std::move(picture);
+    decoding.why = std::move(reason);
+    decoding.done = true;
+    decoding.ended.notify_all();
+  })};
   fw::StepEnd end;
   {
     ReadingWait wait(file->Name());
     wait.step.finished = [&decoding](int waitMs) {
-      std::unique_lock<std::mutex> hold(decoding->lock);
-      return decoding->ended.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return decoding->done; });
+      std::unique_lock<std::mutex> hold(decoding.lock);
+      return decoding.ended.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return decoding.done; });
     };
     end = fw::waitForStep(wait.step);
   }
+  decoder.finish();
   if (end == fw::StepEnd::Stopped) return;
   if (end == fw::StepEnd::TooLong) {
     showRefusal(headline, "Tessary could not read it in time: reading it took longer than " +
                               std::to_string(kReadLimitMs / 1000) + " seconds and was stopped.");
     return;
   }
-  fw::Ref<fw::Picture> picture;
-  {
-    std::lock_guard<std::mutex> hold(decoding->lock);
-    picture = decoding->picture;
-    why = decoding->why;
-  }
+  // The decoder has ended: what it left is ours.
+  fw::Ref<fw::Picture> picture = decoding.picture;
+  why = decoding.why;
   if (picture.isNil()) {
     showRefusal(headline, why.empty() ? noPicture : "It " + why + ".");
     return;

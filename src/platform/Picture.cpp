@@ -16,10 +16,10 @@ const char* const kNoReader = "No picture reader is installed.";
 
 void setPictureReader(const PictureReader* reader) { installedReader = reader; }
 
-Ref<Picture> Picture::fromFile(const std::filesystem::path& file, std::string* why) {
+Ref<Picture> Picture::fromFile(const std::filesystem::path& file, std::string* why, const std::atomic<bool>* stop) {
   std::string reason = kNoReader;
   const PictureReader* reader = installedReader;
-  Ref<Picture> picture = reader ? reader->read(file, reason) : nullptr;
+  Ref<Picture> picture = reader ? reader->read(file, reason, stop) : nullptr;
   if (why) *why = picture.isNil() ? reason : std::string();
   return picture;
 }

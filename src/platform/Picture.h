@@ -1,6 +1,7 @@
 #pragma once
 // Pictures: decoded images held as 8-bit RGBA rows, top row first. The model decodes none itself:
 // the desktop binding supplies the reader (a decoder maintained for files from anywhere).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,7 +29,9 @@ public:
   // Nil when the file cannot be read or is no picture the reader can decode (PNG, JPEG, GIF,
   // BMP...). `why` then says why as readWholeFile says it ("cannot be read (Permission denied)"),
   // or is empty when the file simply holds no picture the reader knows.
-  static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr);
+  // `stop`, when given, may be set from another thread: the decoding then ends soon, with nil.
+  static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr,
+                               const std::atomic<bool>* stop = nullptr);
   static Ref<Picture> fromMemory(const unsigned char* data, size_t size);
   // The size of the picture in the file, read from its header without decoding it or reading the
   // whole file; none when the file cannot be read or is no picture the reader knows, with `why` as
@@ -55,8 +58,9 @@ public:
   // when the file cannot be read or is no picture this reader knows, with `why` as Picture says it.
   virtual std::optional<PictureSize> size(const std::filesystem::path& file, std::string& why) const = 0;
   // The picture decoded; nil, with the reason, when it cannot be, or when it holds more than
-  // kMostPicturePixels.
-  virtual Ref<Picture> read(const std::filesystem::path& file, std::string& why) const = 0;
+  // kMostPicturePixels. Once `stop` (when given) is set, reading ends soon with nil.
+  virtual Ref<Picture> read(const std::filesystem::path& file, std::string& why,
+                            const std::atomic<bool>* stop = nullptr) const = 0;
   virtual Ref<Picture> decode(const unsigned char* data, size_t size) const = 0;
 };
 

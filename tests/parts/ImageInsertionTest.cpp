@@ -336,8 +336,9 @@ namespace {
 struct CredulousReader : fw::PictureReader {
   fw::PictureSize claimed;
   std::optional<fw::PictureSize> size(const std::filesystem::path&, std::string&) const override { return claimed; }
-  fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why) const override {
-    return desktop::QtPictureReader::instance().read(file, why);
+  fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why,
+                            const std::atomic<bool>* stop) const override {
+    return desktop::QtPictureReader::instance().read(file, why, stop);
   }
   fw::Ref<fw::Picture> decode(const unsigned char* data, size_t size) const override {
     return desktop::QtPictureReader::instance().decode(data, size);

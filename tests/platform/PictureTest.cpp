@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "support/HostileFiles.h"
@@ -136,4 +137,12 @@ TEST_F(Pictures, AFileThatCannotBeReadSaysWhy) {
   EXPECT_FALSE(Picture::sizeOfFile(tmp.path(), &why));
   EXPECT_EQ(why, "is a folder");
   EXPECT_TRUE(Picture::sizeOfFile(file, &why));
+}
+
+TEST_F(Pictures, AReadingToldToStopEndsWithNothing) {
+  const auto file = tmp.write("grey.png", ts::pngBomb(2000, 2000));
+  std::atomic<bool> stop{false};
+  ASSERT_TRUE(Picture::fromFile(file, nullptr, &stop));
+  stop = true;
+  EXPECT_FALSE(Picture::fromFile(file, nullptr, &stop));
 }
