@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -37,7 +39,11 @@
 #include "desktop/QtWindowPeer.h"
 #include "mainwindow/MainWindow.h"
 #include "page/ColorCoding.h"
+#include "library/Records.h"
 #include "page/FindDialog.h"
+#include "page/PageFile.h"
+#include "platform/Encoding.h"
+#include "platform/TextStream.h"
 #include "platform/FolderItem.h"
 
 namespace {
@@ -321,6 +327,242 @@ void BM_ReplaceSessionInView(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPresses);  // presses per second
 }
 
+// ---- Opening a page whole in the running program
+
+// How the page file ends its lines; a one-line page has none, so only CR stands for it.
+enum class LineEnds { CR = 0, LF = 1, CRLF = 2 };
+
+std::string withLineEnds(const std::string& crText, LineEnds ends) {
+  if (ends == LineEnds::CR) return crText;
+  std::string out;
+  out.reserve(crText.size() + (ends == LineEnds::CRLF ? crText.size() / 40 : 0));
+  for (char c : crText) {
+    if (c != '\r') {
+      out += c;
+      continue;
+    }
+    out += ends == LineEnds::LF ? "\n" : "\r\n";
+  }
+  return out;
+}
+
+std::string lineEndsName(LineEnds ends) {
+  switch (ends) {
+    case LineEnds::LF: return "LF";
+    case LineEnds::CRLF: return "CRLF";
+    default: return "CR";
+  }
+}
+
+// The sample page written as a file with the line ends asked for, recorded in the library so that
+// opening it asks for no project. The sample has no body tag: the whole page opens in the head,
+// which is the view an opening shows.
+std::filesystem::path samplePageFile(int megabytes, bool oneLine, LineEnds ends) {
+  Program& p = program();
+  const std::filesystem::path file =
+      p.root / ("page-" + std::to_string(megabytes) + (oneLine ? "-one-" : "-short-") + lineEndsName(ends) + ".html");
+  if (!std::filesystem::exists(file)) {
+    std::ofstream(file, std::ios::binary) << withLineEnds(bench::pageText(megabytes, oneLine), ends);
+    p.app->boundary([&] {
+      tessary::MainWindow::get().LibraryItems.AddRow(
+          std::vector<std::string>{file.filename().string(), "", "text/html", file.string(), ""});
+    });
+  }
+  return file;
+}
+
+// Both editors emptied, the page marked unchanged, and the window painted: what each opening starts
+// from, outside the timing. `library`: the window shows the library, as before a page's first
+// opening, rather than the head of the page before.
+void emptyPage(Program& p, bool library = false) {
+  p.app->boundary([library] {
+    tessary::MainWindow& main = tessary::MainWindow::get();
+    main.Head.SetText("");
+    main.Body.SetText("");
+    main.DataHasChanged = false;
+    if (library) main.displayLibraryList();
+  });
+  QCoreApplication::processEvents();
+}
+
+std::string openShape(benchmark::State& state) {
+  return shape(state) + ", " + lineEndsName(static_cast<LineEnds>(state.range(2))) +
+         (state.range(3) ? ", from the library" : "");
+}
+
+// The program's own steps before the page reaches the editors, as an opening takes them: reading
+// the file, decoding it, splitting head from body, and finding the page's record in the library.
+void BM_OpenSteps(benchmark::State& state) {
+  Program& p = program();
+  const std::filesystem::path file = samplePageFile(static_cast<int>(state.range(0)), state.range(1) != 0,
+                                                    static_cast<LineEnds>(state.range(2)));
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  const fw::TextEncoding& encoding = fw::Encodings::SystemDefault();
+  for (auto _ : state) {
+    std::optional<std::string> bytes = fw::readWholeFile(file);
+    fw::DecodeResult text = fw::decodeText(std::move(*bytes), encoding);
+    tessary::PageParts page = tessary::splitPage(std::move(text.text), tessary::isHeadOnlyName(file.filename().string()));
+    int found = -1;
+    p.app->boundary([&] {
+      for (int r = 0, n = main.LibraryItems.ListCount(); r < n && found < 0; ++r)
+        if (main.LibraryItems.Cell(r, tessary::records::kLocation) == file.string()) found = r;
+    });
+    if (found < 0 || page.head.empty()) state.SkipWithError("the page was not read");
+    benchmark::DoNotOptimize(page.head.data());
+  }
+  state.SetLabel(openShape(state));
+}
+
+// The benchmark's own set-and-paint in the program's window: the page's text set in the head
+// editor, colour coded as the head, and painted.
+void BM_SetAndPaintHead(benchmark::State& state) {
+  Program& p = program();
+  std::string text = bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  p.app->boundary([&] { main.displayHead(); });
+  OpenPeak peak;
+  for (auto _ : state) {
+    state.PauseTiming();
+    emptyPage(p);
+    peak.start();
+    state.ResumeTiming();
+    p.app->boundary([&] {
+      main.Head.SetText(text);
+      main.colorCode("Head");
+    });
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    peak.stop();
+    state.ResumeTiming();
+  }
+  state.SetLabel(shape(state));
+  state.counters["open_peak_MB"] = peak.megabytes();
+  emptyPage(p);
+}
+
+// The whole opening, from the file's name handed to the running program to the window painted with
+// the page's colours.
+void BM_OpenPage(benchmark::State& state) {
+  Program& p = program();
+  const int megabytes = static_cast<int>(state.range(0));
+  const bool oneLine = state.range(1) != 0;
+  const std::filesystem::path file = samplePageFile(megabytes, oneLine, static_cast<LineEnds>(state.range(2)));
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  const int expected = static_cast<int>(bench::pageText(megabytes, oneLine).size());
+  OpenPeak peak;
+  for (auto _ : state) {
+    state.PauseTiming();
+    emptyPage(p, state.range(3) != 0);
+    peak.start();
+    state.ResumeTiming();
+    p.app->boundary([&] { p.app->Event_OpenDocument(fw::GetFolderItem(file.string())); });
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    peak.stop();
+    if (main.Head.Length() != expected || !main.Head.Visible() || p.driver->messages > 0)
+      state.SkipWithError("the page did not open in the head");
+    state.ResumeTiming();
+  }
+  state.SetLabel(openShape(state));
+  state.counters["open_peak_MB"] = peak.megabytes();
+  emptyPage(p);
+}
+
+// ---- Clicks and focus in the running program's body, each of which takes the undo's snapshot
+
+QWidget* mainWindowWidget(const char* name) {
+  auto* peer = dynamic_cast<desktop::QtWindowPeer*>(tessary::MainWindow::get().peer());
+  return peer->content()->findChild<QWidget*>(name);
+}
+
+// The page in the body, shown and painted, with nothing to undo.
+QPlainTextEdit* pageInBody(Program& p, benchmark::State& state) {
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  p.app->boundary([&] {
+    main.Body.SetText(bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0));
+    main.displayBody();
+    main.DataHasChanged = false;
+  });
+  auto* editor = dynamic_cast<QPlainTextEdit*>(mainWindowWidget("Body"));
+  editor->window()->activateWindow();
+  QCoreApplication::processEvents();
+  return editor;
+}
+
+// A key typed into the editor, outside the timing; its own time is added to `spent`, since the
+// first change after a snapshot was taken is the one that copies the page.
+void typeUntimed(QWidget* editor, double& spent) {
+  const auto start = std::chrono::steady_clock::now();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QCoreApplication::sendEvent(editor, &key);
+  QCoreApplication::processEvents();
+  spent += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+void pressAndRelease(QWidget* viewport, QPoint at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &release);
+  QCoreApplication::processEvents();
+}
+
+// A click in the body, after a key typed there. key_after_us: the key typed after each click.
+void BM_EditorClick(benchmark::State& state) {
+  Program& p = program();
+  QPlainTextEdit* editor = pageInBody(p, state);
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  const QPoint at(60, 40);
+  pressAndRelease(editor->viewport(), at);
+  double keys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    typeUntimed(editor, keys);
+    state.ResumeTiming();
+    pressAndRelease(editor->viewport(), at);
+  }
+  state.counters["key_after_us"] = keys / static_cast<double>(state.iterations());
+  if (main.theFocus != "Body" || !main.DataHasChanged) state.SkipWithError("the clicks or keys did not reach the body");
+  state.SetLabel(shape(state));
+  p.app->boundary([&] { main.Body.SetText(""); });
+  QCoreApplication::processEvents();
+}
+
+// The focus taken to the project list and given back to the body, after a key typed there.
+// key_after_us: the key typed after each return.
+void BM_EditorFocus(benchmark::State& state) {
+  Program& p = program();
+  QPlainTextEdit* editor = pageInBody(p, state);
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  QWidget* library = mainWindowWidget("Library");
+  int returned = 0;
+  double keys = 0;
+  editor->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    state.PauseTiming();
+    typeUntimed(editor, keys);
+    state.ResumeTiming();
+    library->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    const bool away = main.theFocus == "Library";
+    state.ResumeTiming();
+    editor->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (away && main.theFocus == "Body") ++returned;
+    state.ResumeTiming();
+  }
+  if (returned != static_cast<int>(state.iterations())) state.SkipWithError("the focus did not move");
+  state.counters["key_after_us"] = keys / static_cast<double>(state.iterations());
+  state.SetLabel(shape(state));
+  p.app->boundary([&] { main.Body.SetText(""); });
+  QCoreApplication::processEvents();
+}
+
 void shapes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"MB", "oneLine"});
   for (int oneLine : {0, 1})
@@ -350,6 +592,40 @@ BENCHMARK(BM_EditorKey)->Apply(shapes)->Unit(benchmark::kMicrosecond);
             ->Unit(benchmark::kMillisecond);
   return true;
 }();
+// The whole opening beside its own steps and the set-and-paint of the same text, Qt alone first.
+[[maybe_unused]] const bool kWholeOpensRegistered = [] {
+  for (int oneLine : {0, 1})
+    for (int mb : {1, 10}) {
+      benchmark::RegisterBenchmark("BM_QtAloneOpen", BM_QtAloneOpen)
+          ->ArgNames({"MB", "oneLine"})
+          ->Args({mb, oneLine})
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_SetAndPaintHead", BM_SetAndPaintHead)
+          ->ArgNames({"MB", "oneLine"})
+          ->Args({mb, oneLine})
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+      for (int ends : oneLine ? std::vector<int>{0} : std::vector<int>{0, 1, 2}) {
+        benchmark::RegisterBenchmark("BM_OpenSteps", BM_OpenSteps)
+            ->ArgNames({"MB", "oneLine", "ends", "fromLibrary"})
+            ->Args({mb, oneLine, ends, 0})
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OpenPage", BM_OpenPage)
+            ->ArgNames({"MB", "oneLine", "ends", "fromLibrary"})
+            ->Args({mb, oneLine, ends, 0})
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+      }
+      benchmark::RegisterBenchmark("BM_OpenPage", BM_OpenPage)
+          ->ArgNames({"MB", "oneLine", "ends", "fromLibrary"})
+          ->Args({mb, oneLine, 0, 1})
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+    }
+  return true;
+}();
 // Qt alone on short lines only: on one line it lays the whole page out at every press.
 BENCHMARK(BM_QtAloneReplaceSession)
     ->ArgNames({"MB", "oneLine"})
@@ -357,6 +633,8 @@ BENCHMARK(BM_QtAloneReplaceSession)
     ->Args({10, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorClick)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorFocus)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,17 @@
-// The library file at a hundred thousand records: reading and writing it, as the format alone and as
-// the main window's open and close do it, against reading and writing the same bytes plainly.
+// The library file at ten thousand, a hundred thousand and a million records: reading and writing
+// it, as the format alone and as the main window's open and close do it, against reading and
+// writing the same bytes plainly. Each step should take ten times as long for ten times the records.
 //
 // Run one benchmark per process to see its peak memory:
-//   /usr/bin/time -v ./library_bench --benchmark_filter=BM_OpenLibrary
+//   /usr/bin/time -v ./library_bench --benchmark_filter=BM_OpenLibrary/records:100000
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Startup.h"
@@ -23,36 +26,47 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 constexpr int kProjects = 100;
 
-// One application folder for the run, holding a library of kRecords records.
+// One application folder for the run, whose library file holds as many records as the benchmark
+// running asks for.
 struct Fixture {
   std::filesystem::path folder;
   std::filesystem::path library;
-  std::string bytes;
+  std::map<int, std::string> bytesOf;  // by number of records
+  int written = -1;
 
   Fixture() {
     folder = std::filesystem::temp_directory_path() / ("tessary-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     fw::setApplicationFolder(folder);
     library = folder / tessary::kLibraryFileName;
-    for (int p = 0; p < kProjects; ++p) bytes += "Project " + std::to_string(p) + " Café\r";
-    bytes += "LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tmacintosh\r";
-    for (int r = 0; r < kRecords; ++r) {
-      const std::string project = "Project " + std::to_string(r % kProjects) + " Café";
-      const std::string name = "page" + std::to_string(r) + (r % 4 ? ".html" : ".gif");
-      bytes += name + "\t" + project + "\t" + (r % 4 ? "text/html" : "image/gif") + "\t/home/zoë/Sites/" + project +
-               "/" + name + "\t" + (r % 3 ? "" : "checked, to be uploaded") + "\r";
-    }
-    reset();
+    use(100000);
   }
   ~Fixture() { std::filesystem::remove_all(folder); }
 
-  void reset() const {
+  const std::string& bytes(int records) {
+    std::string& b = bytesOf[records];
+    if (b.empty()) {
+      for (int p = 0; p < kProjects; ++p) b += "Project " + std::to_string(p) + " Café\r";
+      b += "LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tmacintosh\r";
+      for (int r = 0; r < records; ++r) {
+        const std::string project = "Project " + std::to_string(r % kProjects) + " Café";
+        const std::string name = "page" + std::to_string(r) + (r % 4 ? ".html" : ".gif");
+        b += name + "\t" + project + "\t" + (r % 4 ? "text/html" : "image/gif") + "\t/home/zoë/Sites/" + project +
+             "/" + name + "\t" + (r % 3 ? "" : "checked, to be uploaded") + "\r";
+      }
+    }
+    return b;
+  }
+
+  // The library file holds `records` records.
+  void use(int records) {
+    if (written == records) return;
     fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(library);
-    out->Write(bytes);
+    out->Write(bytes(records));
     out->Close();
+    written = records;
   }
 };
 
@@ -67,88 +81,125 @@ tessary::TessaryApplication& program() {
   return bench::startedProgram();
 }
 
+// The main window, built afresh on the library of `records` records, as the benchmarks after the
+// first size find it.
+tessary::MainWindow& windowOn(int records) {
+  tessary::TessaryApplication& app = program();
+  fixture().use(records);
+  if (tessary::MainWindow::get().LibraryItems.ListCount() != records) {
+    app.boundary([] { tessary::MainWindow::get().Close(); });
+    app.boundary([] { tessary::MainWindow::get(); });
+  }
+  return tessary::MainWindow::get();
+}
+
+int records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
 void BM_PlainRead(benchmark::State& state) {
-  const Fixture& f = fixture();
+  Fixture& f = fixture();
+  f.use(records(state));
   for (auto _ : state) {
     std::optional<std::string> bytes = fw::readWholeFile(f.library);
     benchmark::DoNotOptimize(bytes->data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes(records(state)).size()));
 }
 
 void BM_PlainWrite(benchmark::State& state) {
-  const Fixture& f = fixture();
+  Fixture& f = fixture();
+  const std::string& bytes = f.bytes(records(state));
   for (auto _ : state) {
     fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(f.library);
-    out->Write(f.bytes);
+    out->Write(bytes);
     if (!out->Close()) state.SkipWithError("write failed");
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));
+  f.written = records(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-// The format alone: lines to names, settings and cells.
+// The main window's read of the library file, alone: the file read and its lines put into the
+// window's project and record lists, as the window's open step does it (BM_OpenLibrary builds the
+// whole window besides).
 void BM_LibraryRead(benchmark::State& state) {
-  const Fixture& f = fixture();
+  tessary::TessaryApplication& app = program();
+  tessary::MainWindow& main = windowOn(records(state));
   for (auto _ : state) {
-    std::vector<std::string> projects;
-    std::vector<std::vector<std::string>> records;
-    std::optional<std::string> bytes = fw::readWholeFile(f.library);
-    tessary::readLibraryFile(*bytes, {.project = [&](std::string&& n) { projects.push_back(std::move(n)); },
-                                      .settings = {},
-                                      .record = [&](std::vector<std::string>&& c) { records.push_back(std::move(c)); }});
-    if (records.size() != kRecords) state.SkipWithError("records lost");
+    state.PauseTiming();
+    // Without their handlers, which would show the lists meanwhile.
+    app.boundary([&] {
+      const auto projectChange = std::exchange(main.Library.onChange, nullptr);
+      const auto recordChange = std::exchange(main.LibraryItems.onChange, nullptr);
+      main.LibraryItems.DeleteAllRows();
+      main.Library.DeleteAllRows();
+      main.Library.onChange = projectChange;
+      main.LibraryItems.onChange = recordChange;
+    });
+    state.ResumeTiming();
+    app.boundary([&] { main.openLibrary(); });
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));
+  if (main.LibraryItems.ListCount() != records(state)) state.SkipWithError("records lost");
+  // Left as the window's open leaves it, for the benchmarks after.
+  app.boundary([] { tessary::MainWindow::get().Close(); });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
+// The format alone: names, settings and cells to lines, written.
 void BM_LibraryWrite(benchmark::State& state) {
-  const Fixture& f = fixture();
+  Fixture& f = fixture();
   std::vector<std::string> projects;
-  std::vector<std::vector<std::string>> records;
+  std::vector<std::vector<std::string>> cells;
   tessary::LibrarySettings settings;
-  tessary::readLibraryFile(f.bytes, {.project = [&](std::string&& n) { projects.push_back(std::move(n)); },
-                                     .settings = [&](const tessary::LibrarySettings& s) { settings = s; },
-                                     .record = [&](std::vector<std::string>&& c) { records.push_back(std::move(c)); }});
+  tessary::readLibraryFile(f.bytes(records(state)),
+                           {.project = [&](std::string&& n) { projects.push_back(std::move(n)); },
+                            .settings = [&](const tessary::LibrarySettings& s) { settings = s; },
+                            .record = [&](std::vector<std::string>&& c) { cells.push_back(std::move(c)); }});
   for (auto _ : state) {
     fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(f.library);
     for (const auto& p : projects) out->WriteLine(tessary::projectLine(p));
     out->WriteLine(tessary::settingsLine(settings));
-    for (const auto& r : records) out->WriteLine(tessary::recordLine(r));
+    for (const auto& r : cells) out->WriteLine(tessary::recordLine(r));
     if (!out->Close()) state.SkipWithError("write failed");
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));
+  f.written = records(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes(records(state)).size()));
 }
 
 // The main window's open step on the library: a window built afresh reads it into its lists.
 void BM_OpenLibrary(benchmark::State& state) {
   tessary::TessaryApplication& app = program();
-  fixture().reset();
+  windowOn(records(state));
   for (auto _ : state) {
     app.boundary([] { tessary::MainWindow::get().Close(); });
     app.boundary([&] {
-      if (tessary::MainWindow::get().LibraryItems.ListCount() != kRecords) state.SkipWithError("records lost");
+      if (tessary::MainWindow::get().LibraryItems.ListCount() != records(state)) state.SkipWithError("records lost");
     });
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
 // The close's write of the library from the window's lists.
 void BM_SaveLibrary(benchmark::State& state) {
   tessary::TessaryApplication& app = program();
+  windowOn(records(state));
   for (auto _ : state) {
     app.boundary([&] {
       if (!tessary::MainWindow::get().saveLibrary()) state.SkipWithError("write failed");
     });
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes.size()));
+  fixture().written = records(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibraryRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibraryWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLibrary)->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("records")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_PlainRead)->Apply(sizes);
+BENCHMARK(BM_PlainWrite)->Apply(sizes);
+BENCHMARK(BM_LibraryRead)->Apply(sizes);
+BENCHMARK(BM_LibraryWrite)->Apply(sizes);
+BENCHMARK(BM_OpenLibrary)->Apply(sizes);
+BENCHMARK(BM_SaveLibrary)->Apply(sizes);
 
 }  // namespace
 
