@@ -468,7 +468,7 @@ void MainWindow::openLibrary() {
                                     openTextEncoding = s.openEncoding;
                                     saveTextEncoding = s.saveEncoding;
                                   },
-                              .record = [this](std::vector<std::string>&& cells) { LibraryItems.AddRow(cells); },
+                              .record = [this](std::vector<std::string>&& cells) { LibraryItems.AddRow(std::move(cells)); },
                           });
   libraryHasChanged = false;
 }

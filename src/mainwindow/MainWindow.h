@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "page/NameIndex.h"
 #include "page/PageFile.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -123,6 +124,8 @@ public:
   void addFunction(const std::string& name);
   void addStyle(const std::string& name);
   void addObject(const std::string& name);
+  // The names lists were replaced, cut or rebuilt: the add operations read them afresh.
+  void namesReplaced();
   void ContextualMenu1_Open();
   void ContextualMenu1_Action(const std::string& item);
   // Find and replace, with the find window's fields.
@@ -286,9 +289,13 @@ private:
   // The prompt after the library file could not be written: true closes anyway.
   bool closeWithoutLibrary(const std::string& why);
 
+  // What addFunction, addStyle and addObject know of their lists.
+  NameIndex javascriptIndex_, stylesIndex_, elementsIndex_;
+
   // The one-level undo snapshot of the editors, and the editor it was taken from: undo restores it
-  // only into that editor, so that it never puts one editor's text into the other.
-  std::string theText;
+  // only into that editor, so that it never puts one editor's text into the other. Taken at every
+  // click and return of focus, so it shares the editor's text rather than copying a page each time.
+  fw::TextArea::Snapshot theText;
   int32_t undoSelLoc = 0;
   bool unDoable = false;
   std::string undoEditor_;

@@ -50,7 +50,7 @@ void MainWindow::editorGotFocus(fw::TextArea& editor, const char* focusName) {
   theFocus = focusName;
   // An edit still pending keeps its older snapshot, but can no longer be undone.
   if (!unDoable) {
-    theText = editor.Text();
+    editor.takeSnapshot(theText);
     undoEditor_ = focusName;
   }
   unDoable = false;
@@ -62,7 +62,7 @@ bool MainWindow::editorMouseDown(fw::TextArea& editor, const char* focusName) {
     ContextualMenu1.Open();
     return true;
   }
-  theText = editor.Text();
+  editor.takeSnapshot(theText);
   undoEditor_ = focusName;
   return false;
 }
@@ -73,7 +73,7 @@ void MainWindow::editorSelChange(fw::TextArea& editor) {
 }
 
 void MainWindow::resetUndo() {
-  theText.clear();
+  theText = {};
   undoSelLoc = 0;
   unDoable = false;
   undoEditor_.clear();

@@ -30,16 +30,16 @@ std::string readPage(const fw::FolderItem& file, const fw::TextEncoding& encodin
                      std::optional<fw::FolderItem::Stamp>& stamp) {
   stamp = file.stamp();
   std::string why;
-  const std::optional<std::string> bytes = fw::readWholeFile(file.path(), &why);
+  std::optional<std::string> bytes = fw::readWholeFile(file.path(), &why);
   if (!bytes) return "It " + why + ".";
   // Bytes the open encoding has no character for would be saved back as something else.
-  fw::DecodeResult text = fw::decodeText(*bytes, encoding);
+  fw::DecodeResult text = fw::decodeText(std::move(*bytes), encoding);
   if (!text.ok)
     return "Its byte at position " + std::to_string(text.badByteOffset + 1) + " is not valid " +
            encodingName(encoding) +
            ", the open encoding. Choose the encoding the page was written in under Preferences, then open it "
            "again.";
-  page = splitPage(text.text, isHeadOnlyName(file.Name()));
+  page = splitPage(std::move(text.text), isHeadOnlyName(file.Name()));
   return {};
 }
 
@@ -191,6 +191,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.javascript = std::move(page.functions);
   main.styles = std::move(page.styles);
   main.elements = std::move(page.elements);
+  main.namesReplaced();
   main.pageLayout = page.layout;
 
   main.colorCode("Head");

@@ -98,6 +98,7 @@ void appendLines(std::string& out, std::string_view text, std::string_view lineE
   }
 }
 
+using fw::toCRLineEnds;
 using fw::withCRLineEnds;
 
 bool lineIs(std::string_view line, std::string_view lowerWord) {
@@ -176,17 +177,20 @@ bool isHeadOnlyName(std::string_view fileName) {
   return fw::InStr(fileName, ".css") > 0 || fw::InStr(fileName, ".js") > 0;
 }
 
-PageParts splitPage(std::string_view fileText, bool headOnly) {
-  PageParts page;
-  page.layout.lineEnd = firstLineEnd(fileText);
-  // Most files need no change of line ends, and so no copy.
-  const bool lf = fileText.find('\n') != npos;
-  const std::string t = lf ? withCRLineEnds(fileText) : std::string();
-  const std::string_view text = lf ? std::string_view(t) : fileText;
+namespace {
+
+// Where a page's text splits: the head is [0, headEnd), the body [bodyFrom, end); what lies between
+// is the parts block or the writer's line end.
+struct Cut {
+  size_t headEnd, bodyFrom;
+};
+
+// Splits `text`, which has CR line ends only: the names and the layout go into `page`, its head and
+// body are left for the caller to take where `Cut` says.
+Cut cutPage(std::string_view text, bool headOnly, PageParts& page) {
   if (headOnly) {
     page.layout.finalLineEnd = text.ends_with('\r');
-    page.head = text.substr(0, text.size() - (page.layout.finalLineEnd ? 1 : 0));
-    return page;
+    return {text.size() - (page.layout.finalLineEnd ? 1 : 0), text.size()};
   }
 
   const size_t bodyAt = findBodyTag(text);
@@ -208,18 +212,45 @@ PageParts splitPage(std::string_view fileText, bool headOnly) {
     appendNames(page.elements, block->elements);
     // The block is the one stretch that neither editor holds: whatever stood between it and the
     // body tag starts the body, so that no text changes places.
-    page.head = text.substr(0, h + block->begin);
-    page.body = text.substr(h + block->end);
     page.layout.between = PageLayout::Between::Block;
-    return page;
+    return {h + block->begin, h + block->end};
   }
 
   // No block. The one line end between "</head>" and the body is the writer's, and it writes it
   // again; any other text there is the head's.
   const bool loneLineEnd = headMarked && hasBody && between == "\r";
-  page.head = text.substr(0, loneLineEnd ? h : b);
-  page.body = text.substr(b);
   page.layout.between = loneLineEnd ? PageLayout::Between::LineEnd : PageLayout::Between::Nothing;
+  return {loneLineEnd ? h : b, b};
+}
+
+}  // namespace
+
+PageParts splitPage(std::string_view fileText, bool headOnly) {
+  // Most files need no change of line ends, and so no copy of the whole.
+  if (fileText.find('\n') != npos) return splitPage(std::string(fileText), headOnly);
+  PageParts page;
+  page.layout.lineEnd = firstLineEnd(fileText);
+  const Cut cut = cutPage(fileText, headOnly, page);
+  page.head = fileText.substr(0, cut.headEnd);
+  page.body = fileText.substr(cut.bodyFrom);
+  return page;
+}
+
+PageParts splitPage(std::string&& fileText, bool headOnly) {
+  PageParts page;
+  page.layout.lineEnd = firstLineEnd(fileText);
+  toCRLineEnds(fileText);
+  const Cut cut = cutPage(fileText, headOnly, page);
+  // The larger part keeps the text's own memory; only the smaller is copied.
+  if (cut.headEnd >= fileText.size() - cut.bodyFrom) {
+    page.body = fileText.substr(cut.bodyFrom);
+    fileText.resize(cut.headEnd);
+    page.head = std::move(fileText);
+  } else {
+    page.head = fileText.substr(0, cut.headEnd);
+    fileText.erase(0, cut.bodyFrom);
+    page.body = std::move(fileText);
+  }
   return page;
 }
 

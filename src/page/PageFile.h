@@ -79,6 +79,9 @@ bool isHeadOnlyName(std::string_view fileName);
 //  - a file without a body is all head, unless it holds a parts block: then the text after the
 //    block is the body, as the writer wrote it.
 PageParts splitPage(std::string_view fileText, bool headOnly);
+// The same, taking the text: its line ends change in place, and the larger of head and body keeps
+// its memory, so that a page of many megabytes is not copied on its way to the editors.
+PageParts splitPage(std::string&& fileText, bool headOnly);
 
 // Whether a page under a head-only name is written as its head alone: while its body is empty or the
 // New page's untouched template.

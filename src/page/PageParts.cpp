@@ -41,17 +41,16 @@ std::string namePartProblem(std::string_view name) {
 }
 
 // `kind` is both the drawer's row that shows the list and the word the notice uses for it.
-void addName(std::vector<std::string>& list, const char* kind, const std::string& name) {
+void addName(std::vector<std::string>& list, NameIndex& index, const char* kind, const std::string& name) {
   // Entry 0 is empty, so an empty name is always "already there".
-  for (const std::string& entry : list)
-    if (fw::textEquals(entry, name)) return;
+  if (index.contains(list, name)) return;
   if (const std::string why = namePartProblem(name); !why.empty()) {
     showRefusal("“" + shownName(name) + "” cannot be added to " + kind + ".", why);
     return;
   }
-  list.push_back(name);
+  index.add(list, name);
   PartsDrawer& drawer = PartsDrawer::get();
-  if (drawer.PartsSelect.Text() == kind) drawer.fillTags(list);
+  if (drawer.PartsSelect.Text() == kind) drawer.tagAdded(list);
 }
 
 constexpr const char* kAddToStyles = "Add to Styles";
@@ -60,11 +59,15 @@ constexpr const char* kAddToElements = "Add to Elements";
 
 }  // namespace
 
-void MainWindow::addFunction(const std::string& name) { addName(javascript, "Functions", name); }
+void MainWindow::addFunction(const std::string& name) { addName(javascript, javascriptIndex_, "Functions", name); }
 
-void MainWindow::addStyle(const std::string& name) { addName(styles, "Styles", name); }
+void MainWindow::addStyle(const std::string& name) { addName(styles, stylesIndex_, "Styles", name); }
 
-void MainWindow::addObject(const std::string& name) { addName(elements, "Elements", name); }
+void MainWindow::addObject(const std::string& name) { addName(elements, elementsIndex_, "Elements", name); }
+
+void MainWindow::namesReplaced() {
+  for (NameIndex* index : {&javascriptIndex_, &stylesIndex_, &elementsIndex_}) index->forget();
+}
 
 void MainWindow::ContextualMenu1_Open() {
   for (const char* row : {kAddToStyles, kAddToFunctions, kAddToElements}) ContextualMenu1.AddRow(row);

@@ -164,6 +164,7 @@ void MainWindow::makeCurrentFileNil() {
   styles.resize(1);
   javascript.resize(1);
   elements.resize(1);
+  namesReplaced();
   PartsDrawer::get().Tags.DeleteAllRows();
   Filename.SetText("");
   currentFile = nullptr;

@@ -149,6 +149,21 @@ void PartsDrawer::fillTags(const std::vector<std::string>& names) {
   for (size_t i = 1; i < names.size(); ++i) Tags.AddRow(names[i]);
 }
 
+void PartsDrawer::tagAdded(const std::vector<std::string>& names) {
+  // A page of thousands of names must not have its whole list rebuilt for each one added. Tags
+  // showed the list as it was when it holds a row for each earlier name and ends with the one
+  // before; a list changed some other way meanwhile (another page, another window) is shown afresh.
+  const size_t before = names.size() - 1;  // entries before the new one, entry 0 among them
+  const int rows = Tags.ListCount();
+  if (static_cast<size_t>(rows) + 1 != before || (rows > 0 && Tags.Cell(rows - 1, 0) != names[before - 1])) {
+    fillTags(names);
+    return;
+  }
+  // As a refill would: the selection goes, and the list's change handler hears of it.
+  if (Tags.ListIndex() >= 0) Tags.SetListIndex(-1);
+  Tags.AddRow(names.back());
+}
+
 void PartsDrawer::Images_Open() { useBrowserFont(Images); }
 
 // Neither button applies to images.
@@ -167,6 +182,7 @@ void PartsDrawer::PushButton1_Action() {
   Tags.RemoveRow(Tags.ListIndex());
   names->assign(1, "");
   for (int r = 0; r < Tags.ListCount(); ++r) names->push_back(Tags.Cell(r, 0));
+  main->namesReplaced();
   // Only the page's list of names changes: its text keeps the rule, the function or the element.
   main->DataHasChanged = true;
 }

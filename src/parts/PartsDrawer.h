@@ -48,6 +48,9 @@ public:
   void PartsSelect_Change();
   // Tags shows a page parts list: one row per name, from entry 1 (entry 0 holds no name) to the last.
   void fillTags(const std::vector<std::string>& names);
+  // `names` gained its last name: Tags, when it showed the list as it was, takes the one row, and
+  // otherwise is filled afresh. Either way no row stays selected, as after a fill.
+  void tagAdded(const std::vector<std::string>& names);
   // "X": deletes the selected clip's file, or removes the selected name from the open page.
   void PushButton1_Action();
 

@@ -200,6 +200,13 @@ DecodeResult decodeText(std::string_view bytes, const TextEncoding& encoding) {
   return r;
 }
 
+DecodeResult decodeText(std::string&& bytes, const TextEncoding& encoding) {
+  if (!encoding.isUtf8() || firstInvalidUtf8Byte(bytes) >= 0) return decodeText(std::string_view(bytes), encoding);
+  DecodeResult r;
+  r.text = std::move(bytes);
+  return r;
+}
+
 std::string ConvertEncoding(std::string_view utf8, const TextEncoding& encoding) {
   EncodeResult r = encodeText(utf8, encoding);
   if (!r.ok) {

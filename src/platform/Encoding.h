@@ -58,6 +58,9 @@ struct DecodeResult {
 };
 // Decodes all of the bytes: nothing is dropped, and ok tells whether anything was replaced.
 DecodeResult decodeText(std::string_view bytes, const TextEncoding& encoding);
+// The same, taking the bytes: valid UTF-8 becomes the text as it stands, without a copy (a page may
+// be many megabytes).
+DecodeResult decodeText(std::string&& bytes, const TextEncoding& encoding);
 
 // The text as bytes in the encoding, for writing byte for byte. Throws
 // UnsupportedOperationException naming the character and the encoding when it cannot hold one.

@@ -69,6 +69,14 @@ void ListBox::AddRow(const std::vector<std::string>& cells) {
   notify(Prop::Rows);
 }
 
+void ListBox::AddRow(std::vector<std::string>&& cells) {
+  cells.resize(columns_);
+  rows_.push_back(std::move(cells));
+  tags_.push_back(0);
+  lastIndex_ = ListCount() - 1;
+  notify(Prop::Rows);
+}
+
 void ListBox::InsertRow(int row, const std::string& firstCell) {
   if (row < 0 || row > ListCount()) throw OutOfBoundsException(Name() + ".InsertRow: " + std::to_string(row));
   std::vector<std::string> cells(columns_);

@@ -35,6 +35,9 @@ public:
   // Rows.
   void AddRow(const std::string& firstCell);
   void AddRow(const std::vector<std::string>& cells);
+  // The same, taking the cells: a library of a million records is read into a list without
+  // copying each of its cells again.
+  void AddRow(std::vector<std::string>&& cells);
   void InsertRow(int row, const std::string& firstCell);
   void RemoveRow(int row);
   void DeleteAllRows();

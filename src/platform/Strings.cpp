@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -77,16 +79,6 @@ size_t byteOffsetOf(std::string_view s, size_t from, long long chars) {
   return i;
 }
 
-std::u32string foldedUtf32(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const Decoded d = decodeAt(s, i);
-    out += foldCase(d.c);
-    i += d.length;
-  }
-  return out;
-}
 
 // Knuth-Morris-Pratt over folded characters fed one at a time, so that a search never looks back
 // at the text and stays linear whatever the pattern.
@@ -179,6 +171,14 @@ std::string toUtf8(char32_t c) {
 
 long long firstInvalidUtf8Byte(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    // A page is mostly ASCII: eight bytes at a time while none has its high bit set.
+    while (i + 8 <= text.size()) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if (eight & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i == text.size()) break;
     const Decoded d = decodeAt(text, i);
     if (!d.valid) return static_cast<long long>(i);
     i += d.length;
@@ -270,6 +270,17 @@ bool textEquals(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+std::u32string foldedUtf32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const Decoded d = decodeAt(s, i);
+    out += foldCase(d.c);
+    i += d.length;
+  }
+  return out;
+}
+
 int InStr(int start, std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return 0;
   if (start < 1) start = 1;
@@ -297,18 +308,29 @@ int InStr(int start, std::u32string_view text, std::u32string_view pattern) {
 }
 
 std::string withCRLineEnds(std::string_view text) {
-  // LF is a byte of its own in UTF-8, never part of a longer character.
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      out.push_back('\r');
-    } else {
-      out.push_back(text[i]);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-  }
+  std::string out(text);
+  toCRLineEnds(out);
   return out;
+}
+
+void toCRLineEnds(std::string& text) {
+  // LF is a byte of its own in UTF-8, never part of a longer character. The text between LFs moves
+  // back as a block over the LFs dropped so far; everything from `read` on is still as it was.
+  char* t = text.data();
+  const size_t n = text.size();
+  size_t write = 0, read = 0;
+  for (;;) {
+    const void* hit = std::memchr(t + read, '\n', n - read);
+    const size_t lf = hit ? static_cast<size_t>(static_cast<const char*>(hit) - t) : n;
+    const bool afterCR = lf > read && t[lf - 1] == '\r';
+    if (write != read) std::memmove(t + write, t + read, lf - read);
+    write += lf - read;
+    if (lf == n) break;
+    // CR LF is the CR just kept; a lone LF becomes CR.
+    if (!afterCR) t[write++] = '\r';
+    read = lf + 1;
+  }
+  text.resize(write);
 }
 
 double Val(std::string_view text) {

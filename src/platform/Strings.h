@@ -35,6 +35,9 @@ std::string lowerCase(std::string_view text);  // invalid bytes are kept as they
 // The one rule for comparing texts: equal ignoring case. File paths are not texts in this sense and
 // compare exactly (letter case counts on Linux).
 bool textEquals(std::string_view a, std::string_view b);
+// The text as textEquals compares it, character by character: two texts are textEquals exactly when
+// their folded forms are equal, so the folded form can key a lookup that ignores case.
+std::u32string foldedUtf32(std::string_view text);
 
 // 1-based character position of the first match of pattern at or after start, ignoring case;
 // 0 when there is none. A start below 1 counts as 1. An empty pattern finds nothing (0): no caller
@@ -48,6 +51,8 @@ int InStr(int start, std::u32string_view text, std::u32string_view pattern);
 
 // LF and CR LF become CR, the line end of the editors and of the program's own files.
 std::string withCRLineEnds(std::string_view text);
+// The same in place, for a text too large to copy: a page of many megabytes.
+void toCRLineEnds(std::string& text);
 
 // The number at the start of the text: leading blanks, a sign, digits, a fraction and an exponent;
 // 0 when the text does not start with a number. Always reads "." as the decimal point.

@@ -48,15 +48,57 @@ constexpr size_t kMinGap = 256;
 
 const std::string& TextArea::Text() const {
   if (!utf8Valid_) {
-    utf8_ = toUtf8(chars());
+    // Read around the gap, which stays where the last edit left it.
+    const std::u32string_view all(*text_);
+    utf8_ = toUtf8(all.substr(0, gapAt_));
+    if (gapAt_ + gapLen_ < all.size()) utf8_ += toUtf8(all.substr(gapAt_ + gapLen_));
     utf8Valid_ = true;
   }
   return utf8_;
 }
 
+std::string TextArea::Snapshot::text() const {
+  std::string out = toUtf8(before());
+  out += toUtf8(after());
+  return out;
+}
+
+TextArea::Snapshot TextArea::snapshot() const {
+  Snapshot s;
+  s.chars_ = text_;
+  s.gapAt_ = gapAt_;
+  s.gapLen_ = gapLen_;
+  return s;
+}
+
+void TextArea::takeSnapshot(Snapshot& s) const {
+  if (s.chars_ && s.chars_.use_count() == 1) spare_ = std::move(s.chars_);
+  s = snapshot();
+}
+
+std::shared_ptr<std::u32string> TextArea::freshChars(size_t size) const {
+  std::shared_ptr<std::u32string> fresh = std::move(spare_);
+  // Much larger memory than needed is let go rather than kept with a smaller page.
+  if (!fresh || fresh->capacity() > 2 * size + kMinGap) return std::make_shared<std::u32string>();
+  fresh->clear();
+  return fresh;
+}
+
+std::u32string& TextArea::ownChars() const {
+  if (text_.use_count() > 1) {
+    std::shared_ptr<std::u32string> copy = freshChars(text_->size());
+    // With room for the gap to grow at least once (by an eighth), so that the edit this copy is
+    // made for does not copy it again.
+    copy->reserve(text_->size() + text_->size() / 4 + kMinGap);
+    copy->assign(*text_);
+    text_ = std::move(copy);
+  }
+  return *text_;
+}
+
 const std::u32string& TextArea::chars() const {
   closeGap();
-  return text_;
+  return *text_;
 }
 
 const std::vector<Color>& TextArea::colors() const {
@@ -69,7 +111,7 @@ std::u32string_view TextArea::charsFrom(int pos) const {
   // With the gap just before `at`, everything from `at` on lies in one piece after it.
   if (gapLen_ > 0 && at != gapAt_) moveGap(at);
   const size_t physical = at < gapAt_ || gapLen_ == 0 ? at : at + gapLen_;
-  return std::u32string_view(text_).substr(physical);
+  return std::u32string_view(*text_).substr(physical);
 }
 
 void TextArea::moveGap(size_t to) const {
@@ -77,11 +119,12 @@ void TextArea::moveGap(size_t to) const {
     gapAt_ = to;
     return;
   }
+  std::u32string& text = ownChars();
   if (to < gapAt_) {
-    std::move_backward(text_.begin() + to, text_.begin() + gapAt_, text_.begin() + gapAt_ + gapLen_);
+    std::move_backward(text.begin() + to, text.begin() + gapAt_, text.begin() + gapAt_ + gapLen_);
     std::move_backward(colors_.begin() + to, colors_.begin() + gapAt_, colors_.begin() + gapAt_ + gapLen_);
   } else {
-    std::move(text_.begin() + gapAt_ + gapLen_, text_.begin() + to + gapLen_, text_.begin() + gapAt_);
+    std::move(text.begin() + gapAt_ + gapLen_, text.begin() + to + gapLen_, text.begin() + gapAt_);
     std::move(colors_.begin() + gapAt_ + gapLen_, colors_.begin() + to + gapLen_, colors_.begin() + gapAt_);
   }
   gapAt_ = to;
@@ -89,10 +132,19 @@ void TextArea::moveGap(size_t to) const {
 
 void TextArea::closeGap() const {
   if (gapLen_ == 0) return;
-  text_.erase(gapAt_, gapLen_);
+  if (text_.use_count() > 1) {
+    // Shared with a snapshot: the copy is made without the gap rather than copied and then closed.
+    std::shared_ptr<std::u32string> closed = freshChars(text_->size() - gapLen_);
+    closed->reserve(text_->size() - gapLen_);
+    closed->append(*text_, 0, gapAt_);
+    closed->append(*text_, gapAt_ + gapLen_);
+    text_ = std::move(closed);
+  } else {
+    text_->erase(gapAt_, gapLen_);
+  }
   colors_.erase(colors_.begin() + gapAt_, colors_.begin() + gapAt_ + gapLen_);
   gapLen_ = 0;
-  gapAt_ = text_.size();
+  gapAt_ = text_->size();
 }
 
 void TextArea::replace(int start, int removed, const std::u32string& inserted, Color colour) {
@@ -105,15 +157,16 @@ void TextArea::replace(int start, int removed, const std::u32string& inserted, C
       shiftLines(start, delta);
   }
   moveGap(start);
+  std::u32string& text = ownChars();
   gapLen_ += removed;  // the removed characters become gap
   const size_t n = inserted.size();
   if (n > gapLen_) {
-    const size_t grow = n - gapLen_ + std::max(kMinGap, (text_.size() - gapLen_) / 8);
-    text_.insert(gapAt_, grow, U'\0');
+    const size_t grow = n - gapLen_ + std::max(kMinGap, (text.size() - gapLen_) / 8);
+    text.insert(gapAt_, grow, U'\0');
     colors_.insert(colors_.begin() + gapAt_, grow, Color{});
     gapLen_ += grow;
   }
-  std::copy(inserted.begin(), inserted.end(), text_.begin() + gapAt_);
+  std::copy(inserted.begin(), inserted.end(), text.begin() + gapAt_);
   fillColors(colors_.data() + gapAt_, n, colour);
   gapAt_ += n;
   gapLen_ -= n;
@@ -150,31 +203,61 @@ void TextArea::SetText(const std::string& text) {
   // With room for the gap the first edit makes: growing a full string copies the whole page to
   // memory the system must first provide, a long pause at the first key in a large page.
   const size_t room = text.size() / 8 + kMinGap;
-  std::u32string u = withCRLineEnds(toUtf32(text, room));
-  const std::u32string& before = chars();
-  if (u == before) return;
+  setChars(withCRLineEnds(toUtf32(text, room)), room);
+}
+
+void TextArea::SetText(const Snapshot& snapshot) {
+  const size_t room = static_cast<size_t>(snapshot.length()) / 8 + kMinGap;
+  std::u32string u;
+  u.reserve(static_cast<size_t>(snapshot.length()) + room);
+  u.append(snapshot.before());
+  u.append(snapshot.after());
+  setChars(std::move(u), room);
+}
+
+namespace {
+
+size_t commonPrefix(std::u32string_view a, std::u32string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+}
+
+size_t commonSuffix(std::u32string_view a, std::u32string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  return static_cast<size_t>(std::mismatch(a.rbegin(), a.rbegin() + n, b.rbegin()).first - a.rbegin());
+}
+
+}  // namespace
+
+void TextArea::setChars(std::u32string u, size_t room) {
+  // The text before, read around its gap where it stands: closing the gap would copy characters
+  // that a snapshot shares, only to drop them.
+  const std::u32string_view all(*text_);
+  const std::u32string_view front = all.substr(0, gapAt_), back = all.substr(gapAt_ + gapLen_);
+  const size_t beforeSize = front.size() + back.size();
   // The part that differs is the change a view needs to show: setting a page back as it was
   // before one edit (undo) changes one place, not the page.
-  const size_t limit = std::min(before.size(), u.size());
-  const size_t prefix = static_cast<size_t>(std::mismatch(before.begin(), before.begin() + limit, u.begin()).first - before.begin());
-  size_t suffix = 0;
-  while (suffix < limit - prefix && before[before.size() - 1 - suffix] == u[u.size() - 1 - suffix]) ++suffix;
-  const int removed = static_cast<int>(before.size() - prefix - suffix);
-  // The old text's memory goes now: a string moved into keeps its own buffer when the new text is
-  // short, and a page emptied would hold on to its size.
-  text_.swap(u);
-  std::u32string().swap(u);
-  gapAt_ = text_.size();
+  size_t prefix = commonPrefix(front, u);
+  if (prefix == front.size()) prefix += commonPrefix(back, std::u32string_view(u).substr(prefix));
+  if (prefix == u.size() && beforeSize == u.size()) return;  // the same text
+  size_t suffix = commonSuffix(back, u);
+  if (suffix == back.size()) suffix += commonSuffix(front, std::u32string_view(u).substr(0, u.size() - suffix));
+  suffix = std::min(suffix, std::min(beforeSize, u.size()) - prefix);
+  const int removed = static_cast<int>(beforeSize - prefix - suffix);
+  // The old text's memory goes now, unless a snapshot still holds it.
+  text_ = std::make_shared<std::u32string>(std::move(u));
+  spare_.reset();
+  gapAt_ = text_->size();
   gapLen_ = 0;
-  if (colors_.capacity() > 2 * (text_.size() + room)) std::vector<Color>().swap(colors_);
+  if (colors_.capacity() > 2 * (text_->size() + room)) std::vector<Color>().swap(colors_);
   colors_.clear();
-  colors_.reserve(text_.size() + room);
-  colors_.assign(text_.size(), defaultColor_);
+  colors_.reserve(text_->size() + room);
+  colors_.assign(text_->size(), defaultColor_);
   std::string().swap(utf8_);
   utf8Valid_ = false;
   invalidateLines();
   ++revision_;
-  lastChange_ = {revision_, static_cast<int>(prefix), removed, static_cast<int>(text_.size() - prefix - suffix)};
+  lastChange_ = {revision_, static_cast<int>(prefix), removed, static_cast<int>(text_->size() - prefix - suffix)};
   colorsChanged(0, Length());  // every character takes the text colour
   scroll_ = 0;
   const bool selMoved = selStart_ != 0 || selLength_ != 0;
@@ -259,9 +342,15 @@ void TextArea::buildLines() const {
   if (linesValid_) return;
   lineStarts_.clear();
   lineStarts_.push_back(0);
-  const size_t n = static_cast<size_t>(Length());
-  for (size_t i = 0; i < n; ++i)
-    if (charAt(i) == U'\r') lineStarts_.push_back(static_cast<int>(i + 1));
+  // The characters before the gap, then those after it, each read straight through: a page of
+  // millions of characters is read at every opening.
+  auto scan = [this](const char32_t* from, const char32_t* to, size_t first) {
+    for (const char32_t* c = from; c != to; ++c)
+      if (*c == U'\r') lineStarts_.push_back(static_cast<int>(first + (c - from) + 1));
+  };
+  const char32_t* t = text_->data();
+  scan(t, t + gapAt_, 0);
+  scan(t + gapAt_ + gapLen_, t + text_->size(), gapAt_);
   shiftFrom_ = lineStarts_.size();
   shift_ = 0;
   linesValid_ = true;

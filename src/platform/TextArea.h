@@ -5,6 +5,7 @@
 // typing and clicking do; colouring raises nothing.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,33 @@ public:
   // The whole text, UTF-8.
   const std::string& Text() const;
   void SetText(const std::string& text);
+
+  // A copy of the whole text that costs nothing to take: it shares the area's characters, and the
+  // area copies them before it next writes to them (an edit of any kind, or only moving its gap for
+  // a search). Taking one at every click in a page of many megabytes copies nothing.
+  class Snapshot {
+  public:
+    Snapshot() = default;
+    int length() const { return chars_ ? static_cast<int>(chars_->size() - gapLen_) : 0; }
+    // The text, UTF-8.
+    std::string text() const;
+
+  private:
+    friend class TextArea;
+    std::u32string_view before() const { return chars_ ? std::u32string_view(*chars_).substr(0, gapAt_) : std::u32string_view(); }
+    std::u32string_view after() const {
+      return chars_ ? std::u32string_view(*chars_).substr(gapAt_ + gapLen_) : std::u32string_view();
+    }
+    std::shared_ptr<std::u32string> chars_;  // never written through
+    size_t gapAt_ = 0, gapLen_ = 0;
+  };
+  Snapshot snapshot() const;
+  // Replaces `s` with a snapshot of this text. The characters `s` held, when nothing else holds
+  // them, the area keeps to copy its own into at its next write, rather than freeing them now and
+  // asking the system for as much memory again then: a page of many megabytes, at every click.
+  void takeSnapshot(Snapshot& s) const;
+  // Sets the text to the snapshot's, as SetText does with a text.
+  void SetText(const Snapshot& snapshot);
   // The whole text as characters; the reference holds until the text changes or charsFrom is called.
   const std::u32string& chars() const;
   // The characters from `pos` (clamped) to the end, as one stretch and without copying the text.
@@ -31,7 +59,7 @@ public:
   // replace session) moves each character about once in all. Holds until the next change of the
   // text or call of chars or charsFrom.
   std::u32string_view charsFrom(int pos) const;
-  int Length() const { return static_cast<int>(text_.size() - gapLen_); }
+  int Length() const { return static_cast<int>(text_->size() - gapLen_); }
   // The character at `pos` (0 <= pos < Length()), wherever the last edit left its gap.
   char32_t charAt(int pos) const { return charAt(static_cast<size_t>(pos)); }
 
@@ -100,13 +128,20 @@ public:
 
 private:
   void replace(int start, int removed, const std::u32string& inserted, Color colour);
+  // The whole text set to `u`, which has CR line ends and `room` spare places for the first edit.
+  void setChars(std::u32string u, size_t room);
+  // The characters, to be written to: copied first while a snapshot shares them.
+  std::u32string& ownChars() const;
+  // An empty string for a copy of the characters, in the memory of a snapshot given back when there
+  // is one of about the right size.
+  std::shared_ptr<std::u32string> freshChars(size_t size) const;
   void colorsChanged(int from, int to);
   void setSelection(int start, int length, bool raiseEvent);
   void invalidateLines() { linesValid_ = false; }
   void buildLines() const;
   int lineStartAt(size_t line) const;
   void shiftLines(int pos, int delta);
-  char32_t charAt(size_t pos) const { return pos < gapAt_ ? text_[pos] : text_[pos + gapLen_]; }
+  char32_t charAt(size_t pos) const { return pos < gapAt_ ? (*text_)[pos] : (*text_)[pos + gapLen_]; }
   void moveGap(size_t to) const;
   void closeGap() const;
 
@@ -114,8 +149,9 @@ private:
   // gapAt_. An edit moves the gap to itself and fills or widens it there, so edits near each other
   // move only the text between them; a flat string moves everything after every edit, which makes
   // thousands of replacements in a large page cost thousands of pages. Reading the whole text
-  // closes the gap.
-  mutable std::u32string text_;
+  // closes the gap. Snapshots share the characters until the next write.
+  mutable std::shared_ptr<std::u32string> text_ = std::make_shared<std::u32string>();
+  mutable std::shared_ptr<std::u32string> spare_;  // a snapshot's characters, given back
   mutable std::vector<Color> colors_;
   mutable size_t gapAt_ = 0;
   mutable size_t gapLen_ = 0;

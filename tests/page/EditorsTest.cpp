@@ -2,6 +2,7 @@
 // after a view switch, the contextual click, and Select All.
 #include <gtest/gtest.h>
 
+#include "page/FindDialog.h"
 #include "page/PageFixtures.h"
 
 using namespace tessary;
@@ -98,6 +99,43 @@ TEST(Editors, UndoInTheBodyTakesBackOnlyWhatWasTypedSinceTheLastClick) {
   app.user.chooseMenuItem("EditUndo");
   EXPECT_EQ(main.Body.Text(), "");
   EXPECT_EQ(main.Body.SelStart(), 0);
+}
+
+TEST(Editors, UndoAfterAClickPutsItsTextBackWhateverTheChangeWas) {
+  // The click's snapshot shares the page's text until the first change, of whatever kind.
+  struct Change {
+    const char* what;
+    std::function<void(TestApp&, MainWindow&)> make;
+  };
+  const Change changes[] = {
+      {"typing", [](TestApp&, MainWindow& m) { m.Body.userType("x"); }},
+      {"a menu insert", [](TestApp& app, MainWindow&) { app.user.chooseMenuItem("HTMLBreak"); }},
+      {"a drop", [](TestApp&, MainWindow& m) { m.Body.userDropText("<b>", 2); }},
+      {"a replace",
+       [](TestApp& app, MainWindow&) {
+         app.user.chooseMenuItem("EditFind");
+         FindDialog& find = *fw::liveWindow<FindDialog>();
+         find.EditField1.userType("abc");
+         find.EditField2.userType("xyz");
+         find.OKButton.userPush();
+         app.user.willAcknowledgeMessage();  // the next one, after the replacement
+         find.ReplaceButton.userPush();
+         find.Close();
+       }},
+      {"code", [](TestApp&, MainWindow& m) { fw::userEvent([&] { m.Body.SetSelText("<br>"); }); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    TestApp app(false);
+    MainWindow& main = openAbout(app);
+    main.BodyButton.userClick();
+    main.Body.userMouseDown(1, 1, 3);
+    const std::string clicked = main.Body.Text();
+    c.make(app, main);
+    ASSERT_NE(main.Body.Text(), clicked);
+    app.user.chooseMenuItem("EditUndo");
+    EXPECT_EQ(main.Body.Text(), clicked);
+  }
 }
 
 TEST(Editors, AGotFocusWhileAnEditIsPendingEndsUndoUntilTheNextEdit) {

@@ -181,3 +181,36 @@ TEST(PageParts, NamesThatComeCloseToTheFilesOwnLinesAreKeptAndReadBackTheSame) {
   EXPECT_EQ(main.Head.Text(), "<title>x</title>");
   EXPECT_TRUE(app.user.scriptDone());
 }
+
+TEST(PageParts, ANameIsNewAgainOnceItsListNoLongerHoldsIt) {
+  // The add operations know each list's names without reading it: a list cut by "X", or replaced by
+  // another page's, is read afresh.
+  TestApp app(false);
+  const Site site = startWithSite(app, kShopPage);
+  app.user.openDocument(site.about);
+  MainWindow& main = MainWindow::get();
+  PartsDrawer& drawer = PartsDrawer::get();
+  drawer.PartsSelect.userSelect(2);  // "Styles"
+  asEvent(app, [&] { main.addStyle(".top"); });
+  ASSERT_EQ(tagRows(), (Names{".nav", ".top"}));
+
+  drawer.Tags.userSelectRow(1);
+  drawer.PushButton1.userPush();
+  asEvent(app, [&] { main.addStyle(".TOP"); });
+  EXPECT_EQ(main.styles, (Names{"", ".nav", ".TOP"}));
+  EXPECT_EQ(tagRows(), (Names{".nav", ".TOP"}));
+  EXPECT_EQ(drawer.Tags.ListIndex(), -1);
+
+  // Another page whose list is as long: ".TOP" is not among its names.
+  app.temp.write("site/index.html", "<title>x</title></head>\r<!--\rFunctions\rStyles\r.a\r.b\rObjects\r-->\r<body>");
+  fw::userEvent([&] { main.DataHasChanged = false; });
+  app.user.openDocument(site.index);
+  ASSERT_EQ(main.styles, (Names{"", ".a", ".b"}));
+  asEvent(app, [&] {
+    main.addStyle(".top");
+    main.addStyle(".B");
+  });
+  EXPECT_EQ(main.styles, (Names{"", ".a", ".b", ".top"}));
+  drawer.PartsSelect.userSelect(2);
+  EXPECT_EQ(tagRows(), (Names{".a", ".b", ".top"}));
+}
