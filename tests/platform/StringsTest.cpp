@@ -30,6 +30,46 @@ TEST(Utf8, BadBytesReadAsOneReplacementEach) {
   EXPECT_EQ(toUtf8(char32_t(0xD800)), "\xEF\xBF\xBD");
 }
 
+TEST(Utf8, TheFirstBadByteIsFoundWhereverItStandsInALongText) {
+  // Long ASCII stretches are passed over several bytes at a time: a bad byte, or a good sequence,
+  // at every place in and around such a stretch.
+  const std::string ascii(40, 'a');
+  for (size_t at = 0; at <= ascii.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string bad = ascii;
+    bad.insert(at, "\xFF");
+    EXPECT_EQ(firstInvalidUtf8Byte(bad), static_cast<long long>(at));
+    std::string good = ascii;
+    good.insert(at, "\xC3\xA9");
+    EXPECT_EQ(firstInvalidUtf8Byte(good), -1);
+    good.insert(good.size() - at, "\xE2\x82");  // cut off
+    EXPECT_EQ(firstInvalidUtf8Byte(good), static_cast<long long>(good.find("\xE2")));
+  }
+}
+
+TEST(LineEnds, LFAndCRLFBecomeCRInPlaceAsInACopy) {
+  struct Case {
+    std::string text, cr;
+  } cases[] = {
+      {"", ""},
+      {"no ends", "no ends"},
+      {"a\nb\r\nc\rd", "a\rb\rc\rd"},
+      {"\n\n\r\n\r\r\n", "\r\r\r\r\r"},
+      {"\r\n\r\n", "\r\r"},
+      {"\n\r", "\r\r"},
+      {"line one\r\nline two\r\n", "line one\rline two\r"},
+      {"\nstarts and ends\n", "\rstarts and ends\r"},
+      {"caf\xC3\xA9\r\n\xE2\x82\xAC\n", "caf\xC3\xA9\r\xE2\x82\xAC\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    toCRLineEnds(text);
+    EXPECT_EQ(text, c.cr);
+    EXPECT_EQ(withCRLineEnds(c.text), c.cr);
+  }
+}
+
 TEST(Substrings, CountCharactersAndClamp) {
   const std::string t = "Ça été";  // 6 characters, 9 bytes
   EXPECT_EQ(Len(t), 6);
