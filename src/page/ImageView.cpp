@@ -72,8 +72,7 @@ ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) :
   const fw::Ref<fw::FolderItem> folder = file.Parent();
   StaticText1.SetText("Where: " + (folder.isNil() ? std::string("/") : folder->Name()) + ":");
   StaticText2.SetText(fw::Str(w) + " x " + fw::Str(h));
-  // Long folder names get the window's width rather than being cut at the design's 100 pixels.
-  for (fw::StaticText* label : {&StaticText1, &StaticText2}) label->SetWidth(std::max(100, Width() - 40));
+  Event_Resized();
 }
 
 namespace {
@@ -165,6 +164,12 @@ void ImageView::AddMenuHandlers() {
 }
 
 void ImageView::Event_Activate() { menuItem("WindowParts").Enabled = false; }
+
+void ImageView::Event_Resized() {
+  // Long folder names get the window's width rather than being cut at the design's 100 pixels; the
+  // window may be widened after it was built, to show its whole menu bar, or by the person.
+  for (fw::StaticText* label : {&StaticText1, &StaticText2}) label->SetWidth(std::max(100, Width() - 40));
+}
 
 void ImageView::Event_EnableMenuItems() { menuItem("FileClose").Enabled = true; }
 

@@ -26,6 +26,8 @@ public:
   void AddMenuHandlers() override;
   void Event_Activate() override;
   void Event_EnableMenuItems() override;
+  // The two labels take the window's width, at every size it gets.
+  void Event_Resized() override;
   bool _FileClose_Action();
   bool _WindowTessary_Action();
 };

@@ -3,6 +3,7 @@
 // name rather than "Untitled", and the size the program believes it has. The image viewer shows its
 // whole menu bar, its way back to the main window; the About window shows none.
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -54,7 +55,7 @@ protected:
   }
 
   fw::Window& viewer(int width, int height) {
-    const std::string file = temp.write("pictures/p" + std::to_string(width) + "x" + std::to_string(height) + ".gif",
+    const std::string file = temp.write("pictures of the corner shop/p" + std::to_string(width) + "x" + std::to_string(height) + ".gif",
                                         testsupport::picture(width, height))
                                  .string();
     app->boundary([&] { ImageView::openViewer(fw::GetFolderItem(file)); });
@@ -125,7 +126,7 @@ TEST_F(WindowsFit, TheNotFoundNoticeIsWideEnoughForItsTitle) {
   EXPECT_GE(width, desktop::titledWidth(title));
 }
 
-TEST_F(WindowsFit, TheImageViewerShowsEveryMenuOfItsBar) {
+TEST_F(WindowsFit, TheImageViewerShowsEveryMenuOfItsBarAndItsWholeFolderName) {
   fw::Window& small = viewer(16, 16);
   QMenuBar* bar = peerOf(small).menuBar();
   ASSERT_NE(bar, nullptr);
@@ -135,6 +136,10 @@ TEST_F(WindowsFit, TheImageViewerShowsEveryMenuOfItsBar) {
   EXPECT_FALSE(more->isVisible());
   EXPECT_GE(bar->width(), bar->sizeHint().width());
   EXPECT_EQ(small.Width(), peerOf(small).content()->width());
+  // The wider window shows the whole folder name.
+  auto* where = widget<QLabel>(small, "StaticText1");
+  EXPECT_EQ(where->text(), "Where: pictures of the corner shop:");
+  EXPECT_GE(where->width(), where->sizeHint().width());
 }
 
 TEST_F(WindowsFit, TheAboutWindowHasNoMenuBarAndClosesWithItsShortcut) {
