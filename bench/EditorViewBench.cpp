@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "QtDesktop.h"
+#include "QtProgram.h"
 #include "SamplePages.h"
 
 #include <QApplication>
@@ -218,37 +219,8 @@ void BM_EditorOpen(benchmark::State& state) {
 
 constexpr int kPresses = 20000;
 
-class CountingQtDriver : public desktop::QtDriver {
-public:
-  int messages = 0;
-  void msgBox(const std::string&) override { ++messages; }
-};
-
-struct Program {
-  std::filesystem::path root;
-  std::unique_ptr<CountingQtDriver> driver;
-  std::unique_ptr<tessary::TessaryApplication> app;
-  Program() {
-    desktop();
-    root = std::filesystem::temp_directory_path() / ("tessary-view-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "app");
-    fw::setApplicationFolder(root / "app");
-    driver = std::make_unique<CountingQtDriver>();
-    app = tessary::startUp(*driver);
-    app->runOpenSteps();
-    QCoreApplication::processEvents();
-  }
-  ~Program() { std::filesystem::remove_all(root); }
-};
-
-Program& program() {
-  static Program* p = [] {
-    auto* made = new Program;
-    bench::closers().push_back([made] { delete made; });
-    return made;
-  }();
-  return *p;
-}
+using bench::Program;
+using bench::program;
 
 // `megabytes` million characters of the sample markup, as short lines or one line, with "Zebra"
 // kPresses times, evenly through it.
