@@ -481,6 +481,23 @@ void pressAndRelease(QWidget* viewport, QPoint at) {
   QCoreApplication::processEvents();
 }
 
+// Qt alone: a click in a bare editor holding the same text, after a key typed there.
+void BM_QtAloneClick(benchmark::State& state) {
+  desktop();
+  QtAlone qt(qtText(static_cast<int>(state.range(0)), state.range(1) != 0, 0));
+  const QPoint at(60, 40);
+  pressAndRelease(qt.edit.viewport(), at);
+  double keys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    typeUntimed(&qt.edit, keys);
+    state.ResumeTiming();
+    pressAndRelease(qt.edit.viewport(), at);
+  }
+  state.counters["key_after_us"] = keys / static_cast<double>(state.iterations());
+  state.SetLabel(shape(state));
+}
+
 // A click in the body, after a key typed there. key_after_us: the key typed after each click.
 void BM_EditorClick(benchmark::State& state) {
   Program& p = program();
@@ -605,6 +622,7 @@ BENCHMARK(BM_QtAloneReplaceSession)
     ->Args({10, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtAloneClick)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorClick)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFocus)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
