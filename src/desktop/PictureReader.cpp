@@ -7,7 +7,7 @@
 #include <QImageReader>
 #include <unistd.h>
 
-#include <cstring>
+#include <memory>
 
 #include "platform/TextStream.h"
 
@@ -55,15 +55,16 @@ void limit(QImageReader& reader) {
   reader.setDecideFormatFromContent(true);
 }
 
+// The decoded image becomes the picture's pixels as it stands, converted in place where Qt can:
+// a large picture is held once, never once by the decoder and again by the model.
 fw::Ref<fw::Picture> toPicture(QImage image) {
   if (image.isNull()) return nullptr;
   image.convertTo(QImage::Format_RGBA8888);
   if (image.isNull()) return nullptr;
   const int w = image.width(), h = image.height();
-  std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(rgba.data() + static_cast<size_t>(y) * w * 4, image.constScanLine(y), static_cast<size_t>(w) * 4);
-  return fw::Ref<fw::Picture>::make(w, h, std::move(rgba));
+  if (image.bytesPerLine() != qsizetype(w) * 4) return nullptr;  // never for 32-bit pixels
+  auto owner = std::make_shared<const QImage>(std::move(image));
+  return fw::Ref<fw::Picture>::make(w, h, std::shared_ptr<const unsigned char>(owner, owner->constBits()));
 }
 
 fw::Ref<fw::Picture> readFrom(QImageReader& reader, std::string& why) {

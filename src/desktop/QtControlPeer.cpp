@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <memory>
 
 #include "desktop/QtGraphics.h"
 #include "platform/Controls.h"
@@ -50,14 +51,20 @@ bool isContextualClick(const QMouseEvent& e) {
 QImage toQImage(const fw::Picture& picture) {
   const int w = picture.Width(), h = picture.Height();
   if (w <= 0 || h <= 0 || picture.rgba().size() < static_cast<size_t>(w) * h * 4) return {};
-  QImage image(picture.rgba().data(), w, h, w * 4, QImage::Format_RGBA8888);
-  image = image.copy();  // owns its pixels: the picture may go before the image
-  if (picture.Transparent == 1) {
-    for (int y = 0; y < h; ++y) {
-      auto* px = reinterpret_cast<uchar*>(image.scanLine(y));
-      for (int x = 0; x < w; ++x, px += 4)
-        if (px[0] == 255 && px[1] == 255 && px[2] == 255) px[3] = 0;
-    }
+  if (picture.Transparent != 1) {
+    // Over the picture's own pixels, read only: a large picture is held once, not again for its
+    // view. The image (and every copy of it) keeps their owner alive, so the picture may go first.
+    auto* owner = new std::shared_ptr<const unsigned char>(picture.pixels());
+    return QImage(
+        owner->get(), w, h, qsizetype(w) * 4, QImage::Format_RGBA8888,
+        [](void* info) { delete static_cast<std::shared_ptr<const unsigned char>*>(info); }, owner);
+  }
+  // White made transparent: changed pixels need a copy of their own.
+  QImage image = QImage(picture.rgba().data(), w, h, qsizetype(w) * 4, QImage::Format_RGBA8888).copy();
+  for (int y = 0; y < h; ++y) {
+    auto* px = reinterpret_cast<uchar*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x, px += 4)
+      if (px[0] == 255 && px[1] == 255 && px[2] == 255) px[3] = 0;
   }
   return image;
 }

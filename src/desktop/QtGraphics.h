@@ -35,7 +35,8 @@ private:
   int height_;
 };
 
-// The picture as an image; with Transparent 1, white pixels are left out.
+// The picture as an image. It shows the picture's own pixels, read only, and keeps them alive while
+// it (or a copy) lives; with Transparent 1, white pixels are left out, in a copy of its own.
 QImage toQImage(const fw::Picture& picture);
 
 }  // namespace desktop

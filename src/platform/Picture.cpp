@@ -14,6 +14,16 @@ const char* const kNoReader = "No picture reader is installed.";
 
 }  // namespace
 
+Picture::Picture(int width, int height, std::vector<unsigned char> rgba)
+    : width_(width), height_(height), bytes_(rgba.size()) {
+  auto owner = std::make_shared<const std::vector<unsigned char>>(std::move(rgba));
+  pixels_ = std::shared_ptr<const unsigned char>(owner, owner->data());
+}
+
+Picture::Picture(int width, int height, std::shared_ptr<const unsigned char> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)),
+      bytes_(pixels_ && width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0) {}
+
 void setPictureReader(const PictureReader* reader) { installedReader = reader; }
 
 Ref<Picture> Picture::fromFile(const std::filesystem::path& file, std::string* why, const std::atomic<bool>* stop) {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,10 @@ inline constexpr int64_t kMostPicturePixels = int64_t(64) << 20;
 
 class Picture {
 public:
-  Picture(int width, int height, std::vector<unsigned char> rgba)
-      : width_(width), height_(height), rgba_(std::move(rgba)) {}
+  Picture(int width, int height, std::vector<unsigned char> rgba);
+  // Over pixels that another owns, such as the decoder's own buffer, so that a large picture is
+  // held once: `pixels` holds width * height * 4 bytes and keeps them for as long as it lives.
+  Picture(int width, int height, std::shared_ptr<const unsigned char> pixels);
 
   // Nil when the file cannot be read or is no picture the reader can decode (PNG, JPEG, GIF,
   // BMP...). `why` then says why as readWholeFile says it ("cannot be read (Permission denied)"),
@@ -42,12 +46,15 @@ public:
   int Height() const { return height_; }
   // 1: white pixels are not drawn, so that icons drawn on white sit on any background.
   int Transparent = 0;
-  const std::vector<unsigned char>& rgba() const { return rgba_; }
+  std::span<const unsigned char> rgba() const { return {pixels_.get(), bytes_}; }
+  // The pixels' owner: a view may share it to show them without a copy of its own.
+  const std::shared_ptr<const unsigned char>& pixels() const { return pixels_; }
 
 private:
   int width_;
   int height_;
-  std::vector<unsigned char> rgba_;
+  std::shared_ptr<const unsigned char> pixels_;
+  size_t bytes_;
 };
 
 // What decodes pictures. Its calls may come from any thread.

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "QtFixture.h"
+#include "desktop/QtGraphics.h"
 #include "platform/Controls.h"
 #include "platform/ListBox.h"
 #include "platform/TextArea.h"
@@ -175,6 +176,30 @@ TEST_F(ControlPeers, CanvasDrawsBackdropWithoutWhiteThenTheProgram) {
   EXPECT_EQ(QColor(shot.pixel(10, 100)), QColor(255, 0, 0));
   EXPECT_EQ(QColor(shot.pixel(11, 100)), QColor(0, 200, 0));
   EXPECT_EQ(QColor(shot.pixel(16, 106)), QColor(0, 0, 255));
+}
+
+TEST_F(ControlPeers, APictureIsShownFromItsOwnPixelsNotACopy) {
+  // Regression: a large picture in the viewer was held again by its view, up to 256 MB more.
+  auto picture = fw::Ref<fw::Picture>::make(2, 1, std::vector<unsigned char>{255, 0, 0, 255, 255, 255, 255, 255});
+  const unsigned char* pixels = picture->rgba().data();
+  QImage shown = desktop::toQImage(*picture);
+  EXPECT_EQ(shown.constBits(), pixels);
+  form.Sketch.SetBackdrop(picture);
+  const QImage shot = peerOf(form).content()->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(10, 100)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(shot.pixel(11, 100)), QColor(255, 255, 255));
+  // The view keeps the pixels for as long as it shows them, after the picture itself has gone.
+  form.Sketch.Backdrop = nullptr;
+  picture = nullptr;
+  EXPECT_EQ(QColor(shown.pixel(1, 0)), QColor(255, 255, 255));
+  EXPECT_EQ(QColor(peerOf(form).content()->grab().toImage().pixel(10, 100)), QColor(255, 0, 0));
+  // White left out changes pixels: those are a copy, and the picture's own stay as they were.
+  auto icon = fw::Ref<fw::Picture>::make(1, 1, std::vector<unsigned char>{255, 255, 255, 255});
+  icon->Transparent = 1;
+  const QImage cut = desktop::toQImage(*icon);
+  EXPECT_NE(cut.constBits(), icon->rgba().data());
+  EXPECT_EQ(qAlpha(cut.pixel(0, 0)), 0);
+  EXPECT_EQ(icon->rgba()[3], 255);
 }
 
 TEST_F(ControlPeers, APaintDuringAYieldWaitsForTheYieldToEnd) {

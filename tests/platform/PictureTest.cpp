@@ -34,7 +34,8 @@ TEST_F(Pictures, DecodesFilesAndRefusesGarbage) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 2);
   EXPECT_EQ(picture->Height(), 1);
-  EXPECT_EQ(picture->rgba(), (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 255}));
+  EXPECT_EQ(std::vector<unsigned char>(picture->rgba().begin(), picture->rgba().end()),
+            (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 255}));
   EXPECT_EQ(picture->Transparent, 0);
 
   EXPECT_FALSE(Picture::fromFile(tmp.write("logo.png", "this is no picture at all")));
