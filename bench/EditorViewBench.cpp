@@ -519,21 +519,20 @@ void BM_EditorClick(benchmark::State& state) {
   QCoreApplication::processEvents();
 }
 
-// The focus taken to the project list and given back to the body, after a key typed there.
-// key_after_us: the key typed after each return.
+// The focus taken to the project list and given back to the body: each return with no edit
+// pending takes the undo's snapshot. A key is typed before the first, so that the page's text has
+// changed since it was last read.
 void BM_EditorFocus(benchmark::State& state) {
   Program& p = program();
   QPlainTextEdit* editor = pageInBody(p, state);
   tessary::MainWindow& main = tessary::MainWindow::get();
   QWidget* library = mainWindowWidget("Library");
   int returned = 0;
-  double keys = 0;
+  double key = 0;
   editor->setFocus(Qt::MouseFocusReason);
   QCoreApplication::processEvents();
+  typeUntimed(editor, key);
   for (auto _ : state) {
-    state.PauseTiming();
-    typeUntimed(editor, keys);
-    state.ResumeTiming();
     library->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     state.PauseTiming();
@@ -546,7 +545,6 @@ void BM_EditorFocus(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (returned != static_cast<int>(state.iterations())) state.SkipWithError("the focus did not move");
-  state.counters["key_after_us"] = keys / static_cast<double>(state.iterations());
   state.SetLabel(shape(state));
   p.app->boundary([&] { main.Body.SetText(""); });
   QCoreApplication::processEvents();
