@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtDriver.h"
@@ -289,23 +290,45 @@ public:
     return insertAt > from ? insertAt - 1 : insertAt;
   }
 
+  // A drop on a list is always a copy: the source keeps what was dragged. What the drop carries is
+  // read now, while the drag's data still exists; the program hears of it once the drag is over, so
+  // that a question it asks about the drop runs in an ordinary modal loop. Asked inside the drop,
+  // it would keep the drag going under it, and the source would take the drop for a move.
   void dropped(QDropEvent* e) {
     if (!acceptsDrop(e)) {
       e->ignore();
       return;
     }
-    if (isReorder(e)) {
-      const int from = draggedRow(*e->mimeData());
-      const int to = reorderTarget(e->position().toPoint(), from);
-      // The rows are the model's to move; the drag itself moves nothing.
-      e->setDropAction(Qt::CopyAction);
-      e->accept();
-      if (to != from && from >= 0 && from < list().ListCount()) list().userDragReorder(from, to);
-      return;
-    }
     e->setDropAction(Qt::CopyAction);
     e->accept();
-    list().userDrop(dragItem(*e->mimeData()));
+    if (isReorder(e)) {
+      // The rows are the model's to move; the drag itself moves nothing.
+      const int from = draggedRow(*e->mimeData());
+      const int to = reorderTarget(e->position().toPoint(), from);
+      if (to == from) return;
+      afterTheDrag([this, from, to] {
+        if (from >= 0 && from < list().ListCount()) list().userDragReorder(from, to);
+      });
+      return;
+    }
+    afterTheDrag([this, item = dragItem(*e->mimeData())]() mutable { list().userDrop(std::move(item)); });
+  }
+
+  // Runs `work` once the drag is over, unless the list has gone by then. A drag of this program's
+  // own ends its loop after the pass of the loop that delivered the drop, and Qt leaves what is
+  // posted during a pass to a later one: posted twice, the work runs after that loop has ended.
+  void afterTheDrag(std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)]() mutable {
+          QMetaObject::invokeMethod(
+              this,
+              [this, work = std::move(work)] {
+                if (fromUser()) work();
+              },
+              Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
   }
 
   bool keyPressed(QKeyEvent* e) {

@@ -222,6 +222,21 @@ TEST_F(ListBoxPeers, DropsAreTakenByKindAndFileType) {
   EXPECT_EQ(win.Files.ListCount(), 4);  // a drop adds no row by itself
 }
 
+// A drop whose handling asks a question must not ask it inside Qt's drop: the drag would go on
+// under the question, and the source would take the drop for a move. The drop is a copy, what it
+// carries is read at once, and the program hears of it once the drag is over.
+TEST_F(ListBoxPeers, TheProgramHearsOfADropOnceTheDragIsOverAndTheSourceKeepsItsText) {
+  win.Files.AcceptTextDrop();
+  settle();
+  auto words = std::make_unique<QMimeData>();
+  words->setText("some words");
+  EXPECT_EQ(dropBeforeTheDragEnds(tree()->viewport(), *words, rowCentre(0)), Qt::CopyAction);
+  EXPECT_TRUE(win.drops.empty());
+  words.reset();  // the drag's data goes with the drag
+  afterTheDrag();
+  EXPECT_EQ(win.drops, std::vector<std::string>{"text some words"});
+}
+
 TEST_F(ListBoxPeers, ProgramsStripesLieUnderTheSelectionAndTheText) {
   const fw::Color stripe = fw::RGB(218, 230, 242);
   win.Files.onCellBackgroundPaint = [stripe](fw::Graphics& g, int row, int) {

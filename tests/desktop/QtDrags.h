@@ -32,8 +32,9 @@ inline std::unique_ptr<QMimeData> dragListRow(QTreeView* list, int row) {
   return copy;
 }
 
-// Drags `mime` over `target` and drops it at `at`; whether the target took the drop.
-inline bool dropOn(QWidget* target, const QMimeData& mime, QPoint at) {
+// Drags `mime` over `target` and drops it at `at`, and the drag is still going on (the drop has
+// just returned); whether the target took the drop and as what.
+inline Qt::DropAction dropBeforeTheDragEnds(QWidget* target, const QMimeData& mime, QPoint at) {
   QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
   QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -41,11 +42,24 @@ inline bool dropOn(QWidget* target, const QMimeData& mime, QPoint at) {
   if (!move.isAccepted()) {
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(target, &leave);
-    return false;
+    return Qt::IgnoreAction;
   }
   QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &dropped);
-  return dropped.isAccepted();
+  return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+}
+
+// The drag is over: what a target leaves until then (the lists tell the program of a drop only
+// once the drag has ended) happens now.
+inline void afterTheDrag() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+// Drags `mime` over `target` and drops it at `at`, and the drag ends; whether the target took the drop.
+inline bool dropOn(QWidget* target, const QMimeData& mime, QPoint at) {
+  const bool taken = dropBeforeTheDragEnds(target, mime, at) != Qt::IgnoreAction;
+  afterTheDrag();
+  return taken;
 }
 
 }  // namespace desktoptest
