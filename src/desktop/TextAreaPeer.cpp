@@ -800,7 +800,7 @@ private:
 
   // A drop goes in through the model, as a dropped text. A drag within the editor that moves its
   // text moves it through the model too, so the text between its ends is the model's and not what
-  // the document shows of it.
+  // the document shows of it. A drag from the other editor is a copy.
   bool dropped(QDropEvent* e) {
     auto* source = qobject_cast<QWidget*>(e->source());
     const bool ours = source && (source == edit_ || edit_->isAncestorOf(source)) && e->dropAction() == Qt::MoveAction;
@@ -818,7 +818,9 @@ private:
       area().userDropText(e->mimeData()->text().toStdString(), pos);
       return true;
     }
-    e->setDropAction(Qt::MoveAction);
+    // The text moves here, through the model, once. Told as a move, Qt's editor would then take
+    // the selection away as the source of the drag, and that is by now the moved text.
+    e->setDropAction(Qt::CopyAction);
     e->accept();
     fw::TextArea& m = area();
     const int from = m.SelStart(), to = from + m.SelLength();
@@ -855,12 +857,13 @@ private:
           const int docPos = edit_->cursorForPosition(at).position();
           const int pos = pos_.toModel(docPos);
           // A plain press in the selection may start dragging it, and a Shift+press extends the
-          // selection to the press: the editor decides both.
+          // selection to the press: the editor decides both. In the selection as the editor counts
+          // it, up to its end: a press on the right half of its last character is in it.
           const QTextCursor selection = edit_->textCursor();
           const bool contextual = isContextualClick(*e);
           const bool plainLeft = event->type() == QEvent::MouseButtonPress && !contextual && e->button() == Qt::LeftButton;
           const bool inSelection = plainLeft && e->modifiers() == Qt::NoModifier && selection.hasSelection() &&
-                                   docPos >= selection.selectionStart() && docPos < selection.selectionEnd();
+                                   docPos >= selection.selectionStart() && docPos <= selection.selectionEnd();
           const bool extending = plainLeft && e->modifiers() == Qt::ShiftModifier;
           // The program may take the press for itself: then the caret and the selection stay.
           if (area().userMouseDown(at.x(), at.y(), pos, contextual, inSelection || extending)) return true;
