@@ -23,6 +23,7 @@
 #include "app/TessaryApplication.h"
 #include "desktop/QtDriver.h"
 #include "mainwindow/MainWindow.h"
+#include "parts/PartsDrawer.h"
 #include "platform/FolderItem.h"
 
 extern char** environ;
@@ -35,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 // ---- Other programs
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment,
-             bool capture, bool quiet)
+             bool capture, bool quiet, bool input)
     : name_(argv.empty() ? std::string() : argv.front()) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -60,15 +61,26 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<s
       return;
     }
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  } else {
+    // Never the test's own output: ctest waits for every holder of it to close it.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int inputFds[2] = {-1, -1};
+  if (input && pipe2(inputFds, O_CLOEXEC) == 0)
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
   const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (capture) {
     close(pipeFds[1]);
     out_ = pipeFds[0];
+  }
+  if (inputFds[0] >= 0) {
+    close(inputFds[0]);
+    in_ = inputFds[1];
   }
   if (error != 0) {
     ADD_FAILURE() << name_ << " did not start: " << std::strerror(error)
@@ -79,8 +91,14 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<s
 }
 
 Child::~Child() {
+  closeInput();
   if (running()) terminate();
   if (out_ >= 0) close(out_);
+}
+
+void Child::closeInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
 }
 
 bool Child::running() {
@@ -463,13 +481,28 @@ bool showEditor(Person& person, const char* name) {
   return person.waitUntil([&] { return editor(name) && editor(name)->isVisible(); });
 }
 
+bool showDrawer(Person& person) {
+  const QPoint at = person.gui([] {
+    tessary::MainWindow* main = liveWindow<tessary::MainWindow>();
+    return main ? centreOf(control(*main, "PushButton1")) : QPoint();
+  });
+  if (at.isNull()) return false;
+  person.click(at);
+  return person.waitUntil([] {
+    tessary::PartsDrawer* drawer = liveWindow<tessary::PartsDrawer>();
+    return drawer && drawer->Visible() && control(*drawer, "Clips") && control(*drawer, "Clips")->isVisible();
+  });
+}
+
 // ---- The fixture
 
 void RealInput::runProgram(const std::vector<fs::path>& files, const std::function<void(Person&)>& script) {
   Display& display = Display::get();
   ASSERT_FALSE(display.name().empty());
   qtApplication(display);
-  fw::setApplicationFolder(dataFolder());
+  // The data folder as the program finds it when started: named by the environment, made if missing.
+  qputenv(fw::kDataFolderVariable, QByteArray::fromStdString(dataFolder().string()));
+  fw::setApplicationFolder({});
 
   desktop::QtDriver driver;
   driver.setQuitWhenLastDocumentCloses(false);

@@ -70,12 +70,14 @@
 //                             its editors; whether they came.
 //   showEditor(person, "Head"/"Body")
 //                             clicks the radio button of that editor and waits until it shows.
+//   showDrawer(person)        clicks the main window's Parts button and waits for the drawer.
 //
 // Other programs: Child starts one (argv, extra environment) and tells how it ended; every program
 // the group starts has its exit status checked. runToEnd(argv) runs one to its end and returns what
 // it printed, failing the test when it fails.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>  // before the window peer, which holds pointers to loops
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QRect>
@@ -104,11 +106,12 @@ namespace realinput {
 inline constexpr std::chrono::milliseconds kDeadline{120000};
 
 // Another program, started with the test's environment plus `environment`. Its standard output can
-// be read (`capture`); its errors go where the test's go unless `quiet`.
+// be read (`capture`), else it is dropped; its errors go where the test's go unless `quiet`; its standard input is empty,
+// or with `input` open until closeInput().
 class Child {
 public:
   Child(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment = {},
-        bool capture = false, bool quiet = false);
+        bool capture = false, bool quiet = false, bool input = false);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -124,12 +127,14 @@ public:
   std::string readLine();
   // All of its output, up to its end.
   std::string readAll();
+  void closeInput();
   const std::string& name() const { return name_; }
 
 private:
   std::string name_;
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;
   int status_ = -1;
   bool ended_ = false;
   std::string buffered_;
@@ -204,6 +209,7 @@ bool answerPrompt(Person& person, const char* question, const std::string& answe
 
 bool openedFromOutside(Person& person, const std::string& fileName, const std::string& project);
 bool showEditor(Person& person, const char* name);
+bool showDrawer(Person& person);
 
 class RealInput : public ::testing::Test {
 protected:

@@ -1,0 +1,71 @@
+// Another program of the desktop, as the real-input tests need one: a small window titled "Drag
+// source" that, on a press of the mouse in it, drags the address of the file named as its argument,
+// as a file manager does. It offers the drop a copy, a move or a link. Once the drag is over it prints
+// what the target took ("copy", "move", "link" or "none"); for a move it deletes the file, as a file
+// manager does once a move is done. It keeps running, so that the target can read what it dropped,
+// until its standard input ends; then it ends, with 0 after a copy or a link, 1 after a move, 2 when
+// no one took the drop and 3 when there was no drag.
+#include <QApplication>
+#include <QDrag>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class Source : public QWidget {
+public:
+  explicit Source(QString file) : file_(std::move(file)) {}
+
+protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || dragging_) return;
+    dragging_ = true;
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(file_)});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction taken = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    const char* name = taken == Qt::CopyAction ? "copy" : taken == Qt::MoveAction ? "move" : taken == Qt::LinkAction ? "link" : "none";
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    status = 0;
+    if (taken == Qt::MoveAction) {
+      QFile::remove(file_);
+      status = 1;
+    }
+    if (taken == Qt::IgnoreAction) status = 2;
+  }
+
+public:
+  int status = 3;
+
+private:
+  QString file_;
+  bool dragging_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+    return 3;
+  }
+  Source source(QString::fromLocal8Bit(argv[1]));
+  source.setWindowTitle(QStringLiteral("Drag source"));
+  source.resize(200, 120);
+  source.show();
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[64];
+    if (read(0, buffer, sizeof buffer) <= 0) QCoreApplication::exit(source.status);
+  });
+  return app.exec();
+}
