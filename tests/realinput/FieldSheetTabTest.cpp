@@ -1,11 +1,8 @@
 // Tab in a sheet under a person's own keys: Forms > Field..., the name, Tab, the size, Return. Tab
 // went from the name to OK and Cancel before it reached the size, and the size typed after it was
 // lost.
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 
-#include "desktop/QtWindowPeer.h"
 #include "mainwindow/MainWindow.h"
 #include "markup/FormDialogs.h"
 #include "realinput/RealInput.h"
@@ -15,23 +12,6 @@ using namespace realinput;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The screen point of a menu bar's menu, or of an item of the menu that is open; null when there is
-// none by that text.
-QPoint menuPoint(const QString& text) {
-  tessary::MainWindow* main = liveWindow<tessary::MainWindow>();
-  auto* peer = main ? dynamic_cast<desktop::QtWindowPeer*>(main->peer()) : nullptr;
-  QMenuBar* bar = peer ? peer->menuBar() : nullptr;
-  if (!bar) return {};
-  for (QAction* title : bar->actions()) {
-    if (title->text() == text) return bar->mapToGlobal(bar->actionGeometry(title).center());
-    QMenu* menu = title->menu();
-    if (!menu || !menu->isVisible()) continue;
-    for (QAction* item : menu->actions())
-      if (item->text() == text && item->isEnabled()) return menu->mapToGlobal(menu->actionGeometry(item).center());
-  }
-  return {};
-}
 
 // The field sheet's control that has the keyboard, by name, while the sheet is the active window.
 std::string fieldSheetFocus() {

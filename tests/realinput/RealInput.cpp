@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -22,6 +24,7 @@
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
 #include "desktop/QtDriver.h"
+#include "desktop/QtWindowPeer.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
 #include "platform/FolderItem.h"
@@ -430,6 +433,21 @@ QRect screenRect(const QWidget* widget) {
 }
 
 QPoint centreOf(const QWidget* widget) { return screenRect(widget).center(); }
+
+QPoint menuPoint(const QString& text) {
+  tessary::MainWindow* main = liveWindow<tessary::MainWindow>();
+  auto* peer = main ? dynamic_cast<desktop::QtWindowPeer*>(main->peer()) : nullptr;
+  QMenuBar* bar = peer ? peer->menuBar() : nullptr;
+  if (!bar) return {};
+  for (QAction* title : bar->actions()) {
+    if (title->text() == text) return bar->mapToGlobal(bar->actionGeometry(title).center());
+    QMenu* menu = title->menu();
+    if (!menu || !menu->isVisible()) continue;
+    for (QAction* item : menu->actions())
+      if (item->text() == text && item->isEnabled()) return menu->mapToGlobal(menu->actionGeometry(item).center());
+  }
+  return {};
+}
 
 QPlainTextEdit* editor(const char* name) {
   tessary::MainWindow* main = liveWindow<tessary::MainWindow>();

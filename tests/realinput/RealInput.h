@@ -203,6 +203,9 @@ QPoint centreOf(const QWidget* widget);
 QPlainTextEdit* editor(const char* name);
 QPoint textPoint(QPlainTextEdit* editor, int pos);
 QPoint listRowPoint(QTreeView* list, int row);
+// The screen point of a main window menu bar's menu, or of an item of the menu that is open; null
+// when there is none by that text.
+QPoint menuPoint(const QString& text);
 
 tessary::AskDialog* prompt(const char* question);
 bool answerPrompt(Person& person, const char* question, const std::string& answer, bool ok = true);
