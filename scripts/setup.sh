@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tessary needs from Debian's packages.
 # Quiet and quick when everything is already there; never reads standard input.
+# Packages named as arguments are installed too (the benchmarks' setup names its own).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth imagemagick
   openbox xdotool x11-utils xclip
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
+  "$@"
 )
 
 missing=()
