@@ -70,7 +70,7 @@ size_t findBodyTag(std::string_view t) {
 }
 
 LineEnd firstLineEnd(std::string_view t) {
-  const size_t at = t.find_first_of("\r\n");
+  const size_t at = fw::findLineEnd(t);
   if (at == npos) return LineEnd::CR;
   if (t[at] == '\n') return LineEnd::LF;
   return at + 1 < t.size() && t[at + 1] == '\n' ? LineEnd::CRLF : LineEnd::CR;
@@ -87,7 +87,7 @@ std::string_view lineEndText(LineEnd e) {
 // Appends `text` with each of its line ends (CR, LF or CR LF) written as `lineEnd`.
 void appendLines(std::string& out, std::string_view text, std::string_view lineEnd) {
   for (size_t i = 0; i < text.size();) {
-    const size_t at = text.find_first_of("\r\n", i);
+    const size_t at = fw::findLineEnd(text, i);
     if (at == npos) {
       out.append(text.substr(i));
       break;

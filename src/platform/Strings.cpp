@@ -307,6 +307,22 @@ int InStr(int start, std::u32string_view text, std::u32string_view pattern) {
   return 0;
 }
 
+size_t findLineEnd(std::string_view text, size_t from) {
+  // CR and LF are looked for a window at a time, so that a text of LF lines is not read to its end
+  // for a CR at every line.
+  constexpr size_t kWindow = 4096;
+  const char* t = text.data();
+  while (from < text.size()) {
+    const size_t end = std::min(text.size(), from + kWindow);
+    const void* cr = std::memchr(t + from, '\r', end - from);
+    const size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - t) : end;
+    if (const void* lf = std::memchr(t + from, '\n', stop - from)) return static_cast<size_t>(static_cast<const char*>(lf) - t);
+    if (cr) return stop;
+    from = end;
+  }
+  return std::string_view::npos;
+}
+
 std::string withCRLineEnds(std::string_view text) {
   std::string out(text);
   toCRLineEnds(out);

@@ -49,6 +49,10 @@ inline int InStr(std::string_view text, std::string_view pattern) { return InStr
 // walks only from start. The text need not be folded: both sides are folded as they are read.
 int InStr(int start, std::u32string_view text, std::u32string_view pattern);
 
+// Where the next line end (CR or LF) is at or after `from`; npos when there is none. Reads a line
+// of any length at memchr's pace, where find_first_of("\r\n") tests the set at every byte.
+size_t findLineEnd(std::string_view text, size_t from = 0);
+
 // LF and CR LF become CR, the line end of the editors and of the program's own files.
 std::string withCRLineEnds(std::string_view text);
 // The same in place, for a text too large to copy: a page of many megabytes.

@@ -1,5 +1,6 @@
 #include "platform/TextStream.h"
 
+#include "platform/Strings.h"
 #include "platform/Temporaries.h"
 
 #include <fcntl.h>
@@ -84,7 +85,7 @@ Ref<TextInputStream> TextInputStream::Open(const fs::path& file) {
 // Lines are cut at the byte level: CR and LF are the same bytes in every encoding we read, and
 // never occur inside a UTF-8 sequence.
 std::string TextInputStream::ReadLine() {
-  const size_t end = bytes_.find_first_of("\r\n", pos_);
+  const size_t end = findLineEnd(bytes_, pos_);
   if (end == std::string::npos) return ReadAll();
   std::string line = decode(pos_, end);
   pos_ = end + 1;

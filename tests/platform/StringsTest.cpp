@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace fw;
 
@@ -68,6 +72,31 @@ TEST(LineEnds, LFAndCRLFBecomeCRInPlaceAsInACopy) {
     EXPECT_EQ(text, c.cr);
     EXPECT_EQ(withCRLineEnds(c.text), c.cr);
   }
+}
+
+// Found a window at a time: a line end just inside or past a window's edge, one kind of line end
+// far after the other, or only one kind in the text, is found where the plain set search finds it.
+TEST(LineEnds, NextLineEndFoundWhereverItStands) {
+  const std::string far(10000, 'x');
+  std::vector<std::string> texts{"", "x", "\r", "\n", "a\r\nb", "a\n\rb", far, far + "\r", far + "\n"};
+  for (size_t at : {size_t{0}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{8191}, size_t{9999}}) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+      std::string text = far;
+      text.replace(at, std::strlen(end), end);
+      texts.push_back(text);
+    }
+    std::string both = far;
+    both[at] = '\n';
+    both[std::min<size_t>(at + 5000, both.size() - 1)] = '\r';  // CR beyond the LF's window
+    texts.push_back(both);
+    both[at] = 'x';
+    texts.push_back(both);
+  }
+  for (const std::string& text : texts)
+    for (size_t from : {size_t{0}, size_t{1}, size_t{4096}, size_t{5000}, text.size(), text.size() + 1}) {
+      SCOPED_TRACE(std::to_string(text.size()) + " characters, from " + std::to_string(from));
+      EXPECT_EQ(findLineEnd(text, from), std::string_view(text).find_first_of("\r\n", from));
+    }
 }
 
 TEST(Substrings, CountCharactersAndClamp) {
