@@ -1,5 +1,6 @@
 #include "page/PageFile.h"
 
+#include <iterator>
 #include <optional>
 
 #include "platform/Strings.h"
@@ -35,38 +36,67 @@ size_t findTag(std::string_view t, std::string_view lowerOpen, size_t from) {
   return npos;
 }
 
-size_t findWord(std::string_view t, std::string_view lowerWord) {
-  for (size_t i = t.find('<'); i != npos; i = t.find('<', i + 1))
-    if (wordAt(t, i, lowerWord)) return i;
-  return npos;
-}
+// What one reading of a page's tags finds.
+struct Marks {
+  // The first "<body" tag that no closed comment, script, style or title hides. A "<body" in a
+  // comment or in a script's string is the head's; an unclosed one hides nothing, as the writer
+  // would otherwise put the parts block inside it.
+  size_t body = npos;
+  // The first "</head>" and the last "<!--" before the body, hidden or not.
+  size_t headClose = npos;
+  size_t lastCommentOpen = npos;
+};
 
-// Where the body starts: the first "<body" tag that no closed comment, script, style or title hides.
-// A "<body" in a comment or in a script's string is the head's; an unclosed one hides nothing, as
-// the writer would otherwise put the parts block inside it.
-size_t findBodyTag(std::string_view t) {
+Marks findMarks(std::string_view t) {
   struct Hiding {
     std::string_view open, close;
   };
   static constexpr Hiding hiding[] = {{"<script", "</script"}, {"<style", "</style"}, {"<title", "</title"}};
-  for (size_t i = t.find('<'); i != npos;) {
-    size_t next = i + 1;
-    if (wordAt(t, i, "<!--")) {
-      const size_t close = t.find("-->", i + 4);
-      if (close != npos) next = close + 3;
-    } else if (tagAt(t, i, "<body")) {
-      return i;
-    } else {
-      for (const Hiding& h : hiding) {
-        if (!tagAt(t, i, h.open)) continue;
-        const size_t close = findTag(t, h.close, i + h.open.size());
-        if (close != npos) next = close + h.close.size();
+  // A close that is not there after one opening is not there after any later one: each kind is
+  // looked for to the end once at most, or a crafted page of many unclosed openings would take
+  // time in the square of its length.
+  bool commentUnclosed = false;
+  bool unclosed[std::size(hiding)] = {};
+  Marks m;
+  size_t hiddenTo = 0;  // the '<'s before it are inside a closed comment or element
+  for (size_t i = t.find('<'); i != npos; i = t.find('<', i + 1)) {
+    switch (i + 1 < t.size() ? lower(t[i + 1]) : '\0') {
+      case '/':
+        if (m.headClose == npos && wordAt(t, i, "</head>")) m.headClose = i;
         break;
-      }
+      case '!':
+        if (!wordAt(t, i, "<!--")) break;
+        m.lastCommentOpen = i;
+        if (i < hiddenTo || commentUnclosed) break;
+        if (const size_t close = t.find("-->", i + 4); close != npos)
+          hiddenTo = close + 3;
+        else
+          commentUnclosed = true;
+        break;
+      case 'b':
+        if (i >= hiddenTo && tagAt(t, i, "<body")) {
+          m.body = i;
+          return m;
+        }
+        break;
+      case 's':
+      case 't':
+        if (i < hiddenTo) break;
+        for (size_t k = 0; k < std::size(hiding); ++k) {
+          if (!tagAt(t, i, hiding[k].open)) continue;
+          if (unclosed[k]) break;
+          if (const size_t close = findTag(t, hiding[k].close, i + hiding[k].open.size()); close != npos)
+            hiddenTo = close + hiding[k].close.size();
+          else
+            unclosed[k] = true;
+          break;
+        }
+        break;
+      default:
+        break;
     }
-    i = t.find('<', next);
   }
-  return npos;
+  return m;
 }
 
 LineEnd firstLineEnd(std::string_view t) {
@@ -193,20 +223,20 @@ Cut cutPage(std::string_view text, bool headOnly, PageParts& page) {
     return {text.size() - (page.layout.finalLineEnd ? 1 : 0), text.size()};
   }
 
-  const size_t bodyAt = findBodyTag(text);
-  const bool hasBody = bodyAt != npos;
-  const size_t b = hasBody ? bodyAt : text.size();
+  const Marks marks = findMarks(text);
+  const bool hasBody = marks.body != npos;
+  const size_t b = hasBody ? marks.body : text.size();
   // The head mark counts only before the body; a "</head>" inside the body is body text.
   size_t h = 0;
   bool headMarked = false;
-  if (const size_t closer = findWord(text.substr(0, b), "</head>"); closer != npos) {
-    h = closer + 7;
+  if (marks.headClose != npos) {
+    h = marks.headClose + 7;
     headMarked = true;
   }
   const std::string_view between = text.substr(h, b - h);
 
-  if (const std::optional<Block> block =
-          between.find("<!--") == npos ? std::nullopt : findBlock(between, hasBody)) {
+  const bool commentBetween = marks.lastCommentOpen != npos && marks.lastCommentOpen >= h;
+  if (const std::optional<Block> block = commentBetween ? findBlock(between, hasBody) : std::nullopt) {
     appendNames(page.functions, block->functions);
     appendNames(page.styles, block->styles);
     appendNames(page.elements, block->elements);
