@@ -413,7 +413,9 @@ int TextArea::lineStart(int line) const {
 }
 
 void TextArea::SetScrollPosition(int line) {
-  line = std::clamp(line, 0, std::max(0, lineCount() - 1));
+  // The first line needs no line count: the line starts of a page just set are left unbuilt, as
+  // an opening puts its page back at the top.
+  line = line <= 0 ? 0 : std::min(line, std::max(0, lineCount() - 1));
   // Told to the view also when the line is the same: a caret set from code may have moved the view
   // to show it, and the program asks for this line at the top all the same.
   scroll_ = line;
