@@ -4,10 +4,12 @@
 #include "platform/Temporaries.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace fw {
@@ -24,6 +26,20 @@ std::string notAFile(mode_t mode) {
   if (S_ISSOCK(mode)) return "is a socket, not a file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
   return "is not a plain file";
+}
+
+// Makes the memory of a large buffer present in one call before it is written. A fault a page at
+// a time costs more than the copy from the file: for a page of 10 MB, about half of its reading.
+// Only whole pages inside the buffer; where the system cannot (before Linux 5.14), the writes
+// fault them in as before.
+void makePresent(char* data, size_t size) {
+  constexpr uintptr_t kPage = 4096;
+  if (size < 256 * kPage) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
 }
 
 }  // namespace
@@ -60,6 +76,7 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::string* why)
   if (::fstat(fd, &st) != 0) st.st_size = 0;
   std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
+  makePresent(bytes.data(), bytes.capacity());
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
