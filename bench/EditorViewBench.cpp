@@ -5,6 +5,7 @@
 //    of the page and shown; Qt alone sets its plain text and paints it;
 //  - a replace session of 20,000 presses in the running program, painted after each press (Qt alone
 //    finds and replaces in its own document);
+//  - a click in the body, the focus given back to it, and the mouse passing over it;
 // and, to choose how long the editor's display paragraphs may be, Qt alone typing into the one-line
 // page cut into paragraphs of a bounded length.
 //
@@ -519,6 +520,32 @@ void BM_EditorClick(benchmark::State& state) {
   QCoreApplication::processEvents();
 }
 
+// The mouse passing over the view with no button held. Qt's editor would look through every
+// paragraph for a list marker under the mouse at each move, were the view to follow the mouse.
+void hoverOver(QWidget* viewport, int64_t step) {
+  const QPoint at(20 + static_cast<int>(step % 200), 40 + static_cast<int>(step % 7));
+  QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &move);
+}
+
+void BM_QtAloneHover(benchmark::State& state) {
+  desktop();
+  QtAlone qt(qtText(static_cast<int>(state.range(0)), state.range(1) != 0, 0));
+  int64_t step = 0;
+  for (auto _ : state) hoverOver(qt.edit.viewport(), step++);
+  state.SetLabel(shape(state));
+}
+
+void BM_EditorHover(benchmark::State& state) {
+  Program& p = program();
+  QPlainTextEdit* editor = pageInBody(p, state);
+  int64_t step = 0;
+  for (auto _ : state) hoverOver(editor->viewport(), step++);
+  state.SetLabel(shape(state));
+  p.app->boundary([&] { tessary::MainWindow::get().Body.SetText(""); });
+  QCoreApplication::processEvents();
+}
+
 // The focus taken to the project list and given back to the body: each return with no edit
 // pending takes the undo's snapshot. A key is typed before the first, so that the page's text has
 // changed since it was last read.
@@ -622,6 +649,8 @@ BENCHMARK(BM_QtAloneReplaceSession)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtAloneClick)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorClick)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtAloneHover)->Apply(shapes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorHover)->Apply(shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFocus)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
