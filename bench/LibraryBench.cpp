@@ -2,12 +2,25 @@
 // it, as the format alone and as the main window's open and close do it, against reading and
 // writing the same bytes plainly. Each step should take ten times as long for ten times the records.
 //
+// The window reads the library once, at the program's start, into memory the process has never
+// touched. The reads run both ways: "fresh" gives the memory of the round before back to the
+// system first (malloc_trim), as a start finds it, so that every page is touched anew, which costs
+// microseconds a page on a virtual machine; "reused" lets the round take the pages the one before
+// freed, which leaves the work alone. Left to itself glibc does the one or the other by size (it
+// maps a buffer above 32 MB afresh every time, and gives a large freed heap top back by itself),
+// so a million records would pay for their pages where a hundred thousand do not, and the sizes
+// would not compare: the fixture keeps every block in the heap and the heap whole.
+// "faults" counts the pages first touched in a round.
+//
 // Run one benchmark per process to see its peak memory:
 //   /usr/bin/time -v ./library_bench --benchmark_filter=BM_OpenLibrary/records:100000
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +50,8 @@ struct Fixture {
   int written = -1;
 
   Fixture() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     folder = std::filesystem::temp_directory_path() / ("tessary-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     fw::setApplicationFolder(folder);
@@ -95,13 +110,50 @@ tessary::MainWindow& windowOn(int records) {
 
 int records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+// Untimed: in the "fresh" rounds, the memory freed so far goes back to the system.
+void freshMemory(const benchmark::State& state) {
+  if (state.range(1)) malloc_trim(0);
+}
+
+// The process's page faults so far: each is a page of memory touched for the first time (or
+// touched again after it went back to the system). On a virtual machine each costs microseconds.
+int64_t pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Counts the page faults of the timed parts only, and reports them per round and per record.
+class FaultCount {
+public:
+  void resume() { from_ = pageFaults(); }
+  void pause() { faults_ += pageFaults() - from_; }
+  void report(benchmark::State& state) const {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults_) / static_cast<double>(state.iterations()));
+    state.counters["fault_bytes/record"] = benchmark::Counter(4096.0 * static_cast<double>(faults_) /
+                                                            static_cast<double>(state.iterations()) / records(state));
+  }
+
+private:
+  int64_t from_ = 0, faults_ = 0;
+};
+
 void BM_PlainRead(benchmark::State& state) {
   Fixture& f = fixture();
   f.use(records(state));
+  FaultCount faults;
   for (auto _ : state) {
-    std::optional<std::string> bytes = fw::readWholeFile(f.library);
-    benchmark::DoNotOptimize(bytes->data());
+    faults.resume();
+    {
+      std::optional<std::string> bytes = fw::readWholeFile(f.library);
+      benchmark::DoNotOptimize(bytes->data());
+    }
+    faults.pause();
+    state.PauseTiming();
+    freshMemory(state);
+    state.ResumeTiming();
   }
+  faults.report(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes(records(state)).size()));
 }
 
@@ -123,6 +175,7 @@ void BM_PlainWrite(benchmark::State& state) {
 void BM_LibraryRead(benchmark::State& state) {
   tessary::TessaryApplication& app = program();
   tessary::MainWindow& main = windowOn(records(state));
+  FaultCount faults;
   for (auto _ : state) {
     state.PauseTiming();
     // Without their handlers, which would show the lists meanwhile.
@@ -134,9 +187,13 @@ void BM_LibraryRead(benchmark::State& state) {
       main.Library.onChange = projectChange;
       main.LibraryItems.onChange = recordChange;
     });
+    freshMemory(state);
     state.ResumeTiming();
+    faults.resume();
     app.boundary([&] { main.openLibrary(); });
+    faults.pause();
   }
+  faults.report(state);
   if (main.LibraryItems.ListCount() != records(state)) state.SkipWithError("records lost");
   // Left as the window's open leaves it, for the benchmarks after.
   app.boundary([] { tessary::MainWindow::get().Close(); });
@@ -164,16 +221,24 @@ void BM_LibraryWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes(records(state)).size()));
 }
 
-// The main window's open step on the library: a window built afresh reads it into its lists.
+// The main window's open step on the library: a window built afresh reads it into its lists. The
+// close of the window before it, which frees its lists, is not the open's and is left out.
 void BM_OpenLibrary(benchmark::State& state) {
   tessary::TessaryApplication& app = program();
   windowOn(records(state));
+  FaultCount faults;
   for (auto _ : state) {
+    state.PauseTiming();
     app.boundary([] { tessary::MainWindow::get().Close(); });
+    freshMemory(state);
+    state.ResumeTiming();
+    faults.resume();
     app.boundary([&] {
       if (tessary::MainWindow::get().LibraryItems.ListCount() != records(state)) state.SkipWithError("records lost");
     });
+    faults.pause();
   }
+  faults.report(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
@@ -190,15 +255,22 @@ void BM_SaveLibrary(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
+// A million records take one round per repetition: the repetitions give the median.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->ArgName("records")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+  b->ArgName("records")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }
 
-BENCHMARK(BM_PlainRead)->Apply(sizes);
+void sizesAndMemory(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"records", "fresh"})->Unit(benchmark::kMillisecond)->Repetitions(5);
+  for (int fresh : {1, 0})
+    for (int records : {10000, 100000, 1000000}) b->Args({records, fresh});
+}
+
+BENCHMARK(BM_PlainRead)->Apply(sizesAndMemory);
 BENCHMARK(BM_PlainWrite)->Apply(sizes);
-BENCHMARK(BM_LibraryRead)->Apply(sizes);
+BENCHMARK(BM_LibraryRead)->Apply(sizesAndMemory);
 BENCHMARK(BM_LibraryWrite)->Apply(sizes);
-BENCHMARK(BM_OpenLibrary)->Apply(sizes);
+BENCHMARK(BM_OpenLibrary)->Apply(sizesAndMemory);
 BENCHMARK(BM_SaveLibrary)->Apply(sizes);
 
 }  // namespace
