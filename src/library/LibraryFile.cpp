@@ -1,6 +1,7 @@
 #include "library/LibraryFile.h"
 
 #include "platform/Strings.h"
+#include "platform/TextStream.h"
 
 namespace tessary {
 
@@ -49,19 +50,6 @@ void forEachRawLine(std::string_view bytes, Visit visit) {
   }
 }
 
-// A line that is no UTF-8 was written before the library was kept in UTF-8, in the save encoding
-// that the file's own settings line names. The line's keyword and names are ASCII, and TAB and CR are the
-// same byte in every encoding we know, so the line can be found before the encoding is known.
-const fw::TextEncoding& legacyEncodingOf(std::string_view bytes) {
-  const fw::TextEncoding* found = &fw::Encodings::SystemDefault();
-  forEachRawLine(bytes, [&](std::string_view line) {
-    if (!fw::textEquals(firstField(line), kSettingsKeyword)) return true;
-    found = parseSettingsLine(line).saveEncoding;
-    return false;
-  });
-  return *found;
-}
-
 }  // namespace
 
 LibrarySettings parseSettingsLine(std::string_view line) {
@@ -82,46 +70,145 @@ LibrarySettings parseSettingsLine(std::string_view line) {
   return s;
 }
 
-void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
-  // Every mark: an editor that adds one to a file that had one already must not cost the first line.
-  while (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  // Line by line: a line that is UTF-8 was written so, and only a line that is not comes from a
-  // library written in the save encoding. One stray byte must not turn every other name into what
-  // that encoding makes of UTF-8, to be written back so at the next close.
-  const bool allUtf8 = fw::firstInvalidUtf8Byte(bytes) < 0;
-  const fw::TextEncoding* legacy = nullptr;  // looked for at the first line that needs it
-  std::string decoded;
-  auto asText = [&](std::string_view line) -> std::string_view {
-    if (allUtf8 || fw::firstInvalidUtf8Byte(line) < 0) return line;
-    if (!legacy) legacy = &legacyEncodingOf(bytes);
-    decoded = fw::decodeText(line, *legacy).text;
-    return decoded;
-  };
-  bool settingsRead = false;
-  // Cut at the byte level, line and field alike: CR, LF and TAB never occur inside a UTF-8
-  // sequence, nor in any encoding we read, so only the cells that are kept get copied.
-  forEachRawLine(bytes, [&](std::string_view raw) {
-    const std::string_view line = asText(raw);
-    if (!settingsRead) {
-      // Before the settings line only the first field of a line counts: the project's name.
-      const std::string_view name = firstField(line);
-      if (fw::textEquals(name, kSettingsKeyword)) {
-        settingsRead = true;
-        if (reader.settings) reader.settings(parseSettingsLine(line));
-      } else if (reader.project) {
-        reader.project(std::string(name));
+namespace {
+
+// The lines of a library file, each on its own as it comes. A line that is UTF-8 was written so,
+// and only a line that is not comes from a library written before the file was kept in UTF-8, in
+// the save encoding that the file's own settings line names: one stray byte must not turn every
+// other name into what that encoding makes of UTF-8, to be written back so at the next close.
+class LineReader {
+public:
+  explicit LineReader(const LibraryReader& reader) : reader_(reader) {}
+
+  // One line without its end; `utf8` tells whether it is valid UTF-8.
+  void line(std::string_view raw, bool utf8) {
+    // Before the settings line only the first field of a line counts: the project's name. The
+    // keyword and the encoding names are ASCII, and TAB is the same byte in every encoding we know,
+    // so the line is found and its encoding read before the line is decoded.
+    if (!legacy_) {
+      const std::string_view name = firstField(raw);
+      if (!fw::textEquals(name, kSettingsKeyword)) {
+        // A name that is no UTF-8 can be read only once the settings line further on names the
+        // encoding, so the names wait for it, in order.
+        projects_.push_back({std::string(name), utf8});
+        return;
       }
-      return true;
+      legacy_ = parseSettingsLine(raw).saveEncoding;
+      sendProjects();
+      if (reader_.settings) reader_.settings(parseSettingsLine(asText(raw, utf8)));
+      return;
     }
+    // Cut at the byte level: TAB never occurs inside a UTF-8 sequence, nor in any encoding we read,
+    // so only the cells that are kept get copied.
+    const std::string_view text = asText(raw, utf8);
     std::vector<std::string> cells(kRecordFields);
     int n = 0;
-    forEachField(line, [&](std::string_view f) {
+    forEachField(text, [&](std::string_view f) {
       cells[n++] = std::string(f);
       return n < kRecordFields;
     });
-    if (reader.record) reader.record(std::move(cells));
+    if (reader_.record) reader_.record(std::move(cells));
+  }
+
+  // The end of the file: a library without a settings line has its names read as the system's.
+  void finish() {
+    if (legacy_) return;
+    legacy_ = &fw::Encodings::SystemDefault();
+    sendProjects();
+  }
+
+private:
+  struct Name {
+    std::string bytes;
+    bool utf8;
+  };
+
+  std::string_view asText(std::string_view raw, bool utf8) {
+    if (utf8) return raw;
+    decoded_ = fw::decodeText(raw, *legacy_).text;
+    return decoded_;
+  }
+
+  void sendProjects() {
+    for (Name& name : projects_) {
+      if (!reader_.project) break;
+      reader_.project(name.utf8 ? std::move(name.bytes) : fw::decodeText(name.bytes, *legacy_).text);
+    }
+    projects_.clear();
+  }
+
+  const LibraryReader& reader_;
+  const fw::TextEncoding* legacy_ = nullptr;  // known once the settings line is read
+  std::vector<Name> projects_;                // the names before it, as written
+  std::string decoded_;
+};
+
+// Every mark at the start: an editor that adds one to a file that had one already must not cost
+// the first line.
+void skipByteOrderMarks(std::string_view& bytes) {
+  while (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+}
+
+}  // namespace
+
+void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
+  skipByteOrderMarks(bytes);
+  LineReader lines(reader);
+  const bool allUtf8 = fw::firstInvalidUtf8Byte(bytes) < 0;
+  forEachRawLine(bytes, [&](std::string_view line) {
+    lines.line(line, allUtf8 || fw::firstInvalidUtf8Byte(line) < 0);
     return true;
   });
+  lines.finish();
+}
+
+bool readLibraryFromFile(const std::filesystem::path& file, const LibraryReader& reader, std::string* why,
+                     size_t pieceBytes) {
+  LineReader lines(reader);
+  std::string held;  // the bytes read and not yet gone through: at most a piece and a line
+  size_t from = 0;
+  bool started = false;
+  // Goes through the whole lines held; at the end of the file, through the rest as well.
+  auto takeLines = [&](bool atEnd) {
+    std::string_view rest = std::string_view(held).substr(from);
+    if (!started) {
+      skipByteOrderMarks(rest);
+      // Two bytes of a mark may be all that has come so far.
+      if (!atEnd && rest.size() < kUtf8Bom.size() && kUtf8Bom.starts_with(rest)) {
+        from = held.size() - rest.size();
+        return;
+      }
+      started = true;
+    }
+    size_t end = rest.size();
+    if (!atEnd) {
+      // Up to the last line end; a CR that ends the bytes held may have its LF in the next piece.
+      end = rest.find_last_of("\r\n");
+      if (end != std::string_view::npos && end + 1 == rest.size() && rest[end] == '\r')
+        end = end == 0 ? std::string_view::npos : rest.find_last_of("\r\n", end - 1);
+      end = end == std::string_view::npos ? 0 : end + 1;
+    }
+    const std::string_view whole = rest.substr(0, end);
+    const bool allUtf8 = fw::firstInvalidUtf8Byte(whole) < 0;
+    forEachRawLine(whole, [&](std::string_view line) {
+      lines.line(line, allUtf8 || fw::firstInvalidUtf8Byte(line) < 0);
+      return true;
+    });
+    from = held.size() - rest.size() + end;
+  };
+  const bool read = fw::readFileInPieces(
+      file, pieceBytes,
+      [&](std::string_view piece) {
+        held.erase(0, from);
+        from = 0;
+        held += piece;
+        takeLines(false);
+      },
+      why);
+  if (!read) return false;
+  takeLines(true);
+  lines.finish();
+  return true;
 }
 
 std::string projectLine(std::string_view name) {

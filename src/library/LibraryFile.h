@@ -6,7 +6,9 @@
 // and read in another garbles every non-ASCII name and path in it. Reading is forgiving (any line
 // end, short or long lines, a missing or partial settings line, an unknown encoding name), because a
 // line it can read must never be lost to a line it cannot.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,12 @@ struct LibraryReader {
 // library written before the file was kept in UTF-8, in the save encoding that its own settings
 // line names, and is read in that encoding; every other line is read as the UTF-8 it is.
 void readLibraryFile(std::string_view bytes, const LibraryReader& reader);
+// The same, straight from the file, a piece at a time: a library of a million records is about
+// 100 MB, which would otherwise be held whole, and touched page by page, besides the lists it fills.
+// False, with why as fw::readWholeFile says it, when the file cannot be read; a read that fails part
+// way has handed on the lines before it.
+bool readLibraryFromFile(const std::filesystem::path& file, const LibraryReader& reader, std::string* why = nullptr,
+                     size_t pieceBytes = 256 * 1024);
 
 // The settings line as a reader takes it; fields it lacks read as empty.
 LibrarySettings parseSettingsLine(std::string_view line);

@@ -432,9 +432,23 @@ void MainWindow::openLibrary() {
     libraryHasChanged = true;
     return;
   }
+  // Read a piece at a time; the settings are applied once the whole file is read.
+  std::optional<LibrarySettings> settings;
+  const int projectsBefore = Library.ListCount();
   std::string why;
-  std::optional<std::string> bytes = fw::readWholeFile(file->path(), &why);
-  if (!bytes) {
+  const bool read = readLibraryFromFile(
+      file->path(),
+      {
+          .project = [this](std::string&& name) { Library.AddRow(name); },
+          .settings = [&](const LibrarySettings& s) { settings = s; },
+          .record = [this](std::vector<std::string>&& cells) { LibraryItems.AddRow(std::move(cells)); },
+      },
+      &why);
+  if (!read) {
+    // A read that failed part way takes back the lines it had listed: the window shows no part of
+    // a library it could not read.
+    while (Library.ListCount() > projectsBefore) Library.RemoveRow(Library.ListCount() - 1);
+    LibraryItems.DeleteAllRows();
     libraryUnreadable_ = quoted(file->path()) + " " + why + ".";
     // Told once the window shows, not from inside its open step.
     App().post([] {
@@ -449,27 +463,22 @@ void MainWindow::openLibrary() {
     });
     return;
   }
-
-  readLibraryFile(*bytes, {
-                              .project = [this](std::string&& name) { Library.AddRow(name); },
-                              .settings =
-                                  [this](const LibrarySettings& s) {
-                                    App().browserFont = s.browserFont;
-                                    App().browserFontSize = s.browserFontSize;
-                                    App().editorFont = s.editorFont;
-                                    App().editorFontSize = s.editorFontSize;
-                                    if (!s.windowSettings.empty()) {
-                                      windowSettings = s.windowSettings;
-                                      // A size the window cannot take is brought within its limits.
-                                      const int w = fw::CLong(fw::Val(fw::NthField(s.windowSettings, "\t", 1)));
-                                      const int h = fw::CLong(fw::Val(fw::NthField(s.windowSettings, "\t", 2)));
-                                      resize(std::clamp(w, MinWidth, MaxWidth), std::clamp(h, MinHeight, MaxHeight));
-                                    }
-                                    openTextEncoding = s.openEncoding;
-                                    saveTextEncoding = s.saveEncoding;
-                                  },
-                              .record = [this](std::vector<std::string>&& cells) { LibraryItems.AddRow(std::move(cells)); },
-                          });
+  if (settings) {
+    const LibrarySettings& s = *settings;
+    App().browserFont = s.browserFont;
+    App().browserFontSize = s.browserFontSize;
+    App().editorFont = s.editorFont;
+    App().editorFontSize = s.editorFontSize;
+    if (!s.windowSettings.empty()) {
+      windowSettings = s.windowSettings;
+      // A size the window cannot take is brought within its limits.
+      const int w = fw::CLong(fw::Val(fw::NthField(s.windowSettings, "\t", 1)));
+      const int h = fw::CLong(fw::Val(fw::NthField(s.windowSettings, "\t", 2)));
+      resize(std::clamp(w, MinWidth, MaxWidth), std::clamp(h, MinHeight, MaxHeight));
+    }
+    openTextEncoding = s.openEncoding;
+    saveTextEncoding = s.saveEncoding;
+  }
   libraryHasChanged = false;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -65,31 +66,34 @@ int openToRead(const fs::path& file, std::string* why) {
   return fd;
 }
 
-std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
+bool readFileInPieces(const fs::path& file, size_t pieceBytes, const std::function<void(std::string_view)>& take,
+                      std::string* why) {
   const int fd = openToRead(file, why);
-  if (fd < 0) return std::nullopt;
-  auto failWith = [&](int error) -> std::optional<std::string> {
-    if (why) *why = "cannot be read (" + std::generic_category().message(error) + ")";
-    return std::nullopt;
-  };
-  struct stat st;
-  if (::fstat(fd, &st) != 0) st.st_size = 0;
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  makePresent(bytes.data(), bytes.capacity());
-  char chunk[64 * 1024];
+  if (fd < 0) return false;
+  std::string piece(std::max<size_t>(pieceBytes, 1), '\0');
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
       ::close(fd);
-      return failWith(error);
+      if (why) *why = "cannot be read (" + std::generic_category().message(error) + ")";
+      return false;
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
+    take(std::string_view(piece.data(), static_cast<size_t>(n)));
   }
   ::close(fd);
+  return true;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
+  std::string bytes;
+  std::error_code error;
+  const uintmax_t size = fs::file_size(file, error);
+  if (!error) bytes.reserve(static_cast<size_t>(size));
+  makePresent(bytes.data(), bytes.capacity());
+  if (!readFileInPieces(file, 64 * 1024, [&](std::string_view piece) { bytes += piece; }, why)) return std::nullopt;
   return bytes;
 }
 

@@ -6,7 +6,9 @@
 //
 // Written files never end up half-written: the text goes to a temporary file beside the target,
 // which replaces the target only once every byte is on disk.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,12 @@ namespace fw {
 // come, and a device or a socket holds no document. `why`, when given, then says why, as the end of
 // a sentence about the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)".
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+// The same file read in pieces of at most `pieceBytes`, each handed to `take` in file order, so that
+// a file of a hundred megabytes is gone through without ever being held whole. False, with `why`
+// said the same way, when it cannot be read; a read that fails part way has handed on the pieces
+// before it.
+bool readFileInPieces(const std::filesystem::path& file, size_t pieceBytes,
+                      const std::function<void(std::string_view piece)>& take, std::string* why = nullptr);
 // The same file opened for reading, under the same rules: its descriptor (the caller closes it), or
 // -1 with the reason in `why`, said the same way.
 int openToRead(const std::filesystem::path& file, std::string* why = nullptr);

@@ -5,9 +5,11 @@
 
 #include "app/AskDialog.h"
 #include "app/TessaryApplication.h"
+#include "library/LibraryFile.h"
 #include "library/LibraryFiles.h"
 #include "mainwindow/MainWindow.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -155,6 +157,45 @@ TEST(LibraryFile, MalformedFilesKeepEveryReadableLine) {
     EXPECT_EQ(rewritten(app, c.bytes, &read, &records), c.written);
     EXPECT_EQ(read, c.projects);
     EXPECT_EQ(records, c.records);
+  }
+}
+
+// The window reads the file a piece at a time: wherever a piece ends (inside a byte-order mark,
+// between CR and LF, inside a UTF-8 sequence, before the settings line that names the encoding of
+// the names above it), the lines read are those of the file read whole.
+TEST(LibraryFile, ReadInPiecesAsReadWhole) {
+  const std::string cases[] = {
+      "A\r\nB\r\nLibraryItems\tMonaco\t11\tCourier\t14\t1024\t650\tUTF-8\tUTF-8\r\nx\tA\ttext/html\t/x\tr\r\n",
+      "\r\r\n\n\rA\n\r" + kFreshSettings + "\r\n\n" + "x\tA\r\ny\tB",
+      "\xEF\xBB\xBF\xEF\xBB\xBF" "Caf\xC3\xA9\r" + kFreshSettings,
+      "\xEF\xBB" "A\r" + kFreshSettings,
+      "\xEF\xBB\xBF",
+      "Caf\x8E\r\xC3\x9C" "ber \xE6\x97\xA5\xE8\xA8\x98\r"
+      "LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tmacintosh\tmacintosh\r"
+      "r\x8Esum\x8E.html\tCaf\x8E\ttext/html\t/r\x8Esum\x8E.html\t\r"
+      "r\xC3\xA9sum\xC3\xA9.html\tCaf\xC3\xA9\ttext/html\t/x\tna\xC3\xAFve \xE2\x98\x95\r",
+      "Caf\xFF\rB\r",
+  };
+  auto trace = [](auto read) {
+    std::vector<std::string> lines;
+    read(LibraryReader{.project = [&](std::string&& n) { lines.push_back("project " + n); },
+                       .settings = [&](const LibrarySettings& s) { lines.push_back(settingsLine(s)); },
+                       .record = [&](std::vector<std::string>&& c) { lines.push_back("record " + recordLine(c)); }});
+    return lines;
+  };
+  TempFolder temp;
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    const std::vector<std::string> whole = trace([&](const LibraryReader& r) { readLibraryFile(bytes, r); });
+    const std::filesystem::path file = temp.write("library", bytes);
+    for (size_t piece : {1, 2, 3, 4, 5, 7, 64}) {
+      SCOPED_TRACE(piece);
+      bool read = false;
+      const std::vector<std::string> pieces =
+          trace([&](const LibraryReader& r) { read = readLibraryFromFile(file, r, nullptr, piece); });
+      EXPECT_TRUE(read);
+      EXPECT_EQ(pieces, whole);
+    }
   }
 }
 
