@@ -1,11 +1,18 @@
-// The library view at a hundred thousand records in a thousand projects: selecting a project, which
-// builds the project's lists in one pass over every record, and adding a folder of five thousand
-// files to a project; beside them a bare pass over the same records for scale.
+// The library view at ten thousand, a hundred thousand and a million records in a thousand
+// projects: selecting a project, which builds the project's lists in one pass over every record, and
+// adding a folder of five thousand files to a project; beside them a bare pass over the same records
+// for scale. Selecting should take ten times as long for ten times the records; adding the folder
+// should not grow with the library at all.
+//
+// The projects stay a thousand at every size, so a project holds 10, 100 and 1,000 records: the
+// lists a selection builds grow with the library as its pass over the records does, and the whole
+// selection is measured against the records it goes through.
 //
 //   ./library_view_bench --benchmark_filter=BM_SelectProject
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -23,15 +30,15 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 constexpr int kProjects = 1000;
 constexpr int kFolderFiles = 5000;
+constexpr int kFirstRecords = 10000;
 
 std::string projectName(int p) { return "Project " + std::to_string(p); }
 
-// An application folder whose library holds kRecords records, spread over kProjects projects in
-// turn so that each project's records lie all through the list; and a folder of kFolderFiles files,
-// four pages to one image.
+// An application folder whose library holds as many records as the benchmark running asks for,
+// spread over kProjects projects in turn so that each project's records lie all through the list;
+// and a folder of kFolderFiles files, four pages to one image.
 struct Fixture {
   std::filesystem::path root;
   std::filesystem::path folder;
@@ -40,19 +47,7 @@ struct Fixture {
     root = std::filesystem::temp_directory_path() / ("tessary-view-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "app");
     fw::setApplicationFolder(root / "app");
-    std::string bytes;
-    for (int p = 0; p < kProjects; ++p) bytes += projectName(p) + "\r";
-    bytes += "LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
-    for (int r = 0; r < kRecords; ++r) {
-      const std::string project = projectName(r % kProjects);
-      const bool page = (r / kProjects) % 5 != 0;
-      const std::string name = "file" + std::to_string(r) + (page ? ".html" : ".gif");
-      bytes += name + "\t" + project + "\t" + (page ? "text/html" : "image/gif") + "\t/home/me/Sites/" + project +
-               "/" + name + "\t" + (r % 3 ? "" : "to be uploaded") + "\r";
-    }
-    fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(root / "app" / tessary::kLibraryFileName);
-    out->Write(bytes);
-    out->Close();
+    write(kFirstRecords);
 
     folder = root / "site";
     std::filesystem::create_directories(folder);
@@ -63,6 +58,23 @@ struct Fixture {
     }
   }
   ~Fixture() { std::filesystem::remove_all(root); }
+
+  // The library file holds `records` records; a fifth of each project's records are images.
+  void write(int records) const {
+    std::string bytes;
+    for (int p = 0; p < kProjects; ++p) bytes += projectName(p) + "\r";
+    bytes += "LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
+    for (int r = 0; r < records; ++r) {
+      const std::string project = projectName(r % kProjects);
+      const bool page = (r / kProjects) % 5 != 0;
+      const std::string name = "file" + std::to_string(r) + (page ? ".html" : ".gif");
+      bytes += name + "\t" + project + "\t" + (page ? "text/html" : "image/gif") + "\t/home/me/Sites/" + project +
+               "/" + name + "\t" + (r % 3 ? "" : "to be uploaded") + "\r";
+    }
+    fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(root / "app" / tessary::kLibraryFileName);
+    out->Write(bytes);
+    out->Close();
+  }
 };
 
 Fixture& fixture() {
@@ -70,15 +82,24 @@ Fixture& fixture() {
   return f;
 }
 
-tessary::TessaryApplication& program() {
+int records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+// The main window open on a library of `records` records: at a new size the window is closed, the
+// library file written afresh and a new window opened on it.
+tessary::MainWindow& windowOn(int records) {
   fixture();
-  return bench::startedProgram();
+  tessary::TessaryApplication& app = bench::startedProgram();
+  if (tessary::MainWindow::get().LibraryItems.ListCount() != records) {
+    app.boundary([] { tessary::MainWindow::get().Close(); });
+    fixture().write(records);
+    app.boundary([] { tessary::MainWindow::get(); });
+  }
+  return tessary::MainWindow::get();
 }
 
 // What selecting a project costs at least: one look at every record's project.
 void BM_BarePassOverRecords(benchmark::State& state) {
-  program();
-  tessary::MainWindow& main = tessary::MainWindow::get();
+  tessary::MainWindow& main = windowOn(records(state));
   std::string project = projectName(0);
   for (auto _ : state) {
     project = project == projectName(0) ? projectName(500) : projectName(0);
@@ -87,45 +108,53 @@ void BM_BarePassOverRecords(benchmark::State& state) {
       found += fw::textEquals(main.LibraryItems.rowCells(r)[1], project);
     benchmark::DoNotOptimize(found);
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records(state));
 }
 
 // Two projects selected in turn, each selection a whole run of the project list's change handling.
 void BM_SelectProject(benchmark::State& state) {
-  tessary::TessaryApplication& app = program();
-  tessary::MainWindow& main = tessary::MainWindow::get();
+  tessary::MainWindow& main = windowOn(records(state));
+  tessary::TessaryApplication& app = bench::startedProgram();
   int row = 1;
   for (auto _ : state) {
     row = row == 1 ? 501 : 1;
     app.boundary([&] { main.Library.SetListIndex(row); });
   }
-  if (main.ProjectList.ListCount() != 80 || tessary::PartsDrawer::get().Images.ListCount() != 20)
+  const int perProject = records(state) / kProjects;
+  if (main.ProjectList.ListCount() != perProject * 4 / 5 ||
+      tessary::PartsDrawer::get().Images.ListCount() != perProject / 5)
     state.SkipWithError("the project's lists are not what the library holds");
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records(state));
 }
 
 // Adding the folder's files to the selected project; the records added are taken out again,
 // untimed, before the next round.
 void BM_AddFolder(benchmark::State& state) {
-  tessary::TessaryApplication& app = program();
-  tessary::MainWindow& main = tessary::MainWindow::get();
+  tessary::MainWindow& main = windowOn(records(state));
+  tessary::TessaryApplication& app = bench::startedProgram();
   app.boundary([&] { main.Library.SetListIndex(2); });
   const fw::Ref<fw::FolderItem> folder = fw::GetFolderItem(fixture().folder.string());
   for (auto _ : state) {
     app.boundary([&] { main.addToLibrary(folder); });
     state.PauseTiming();
-    if (main.LibraryItems.ListCount() != kRecords + kFolderFiles) state.SkipWithError("files lost");
+    if (main.LibraryItems.ListCount() != records(state) + kFolderFiles) state.SkipWithError("files lost");
     app.boundary([&] { main.Library.SetListIndex(1); });
-    while (main.LibraryItems.ListCount() > kRecords) main.LibraryItems.RemoveRow(main.LibraryItems.ListCount() - 1);
+    while (main.LibraryItems.ListCount() > records(state))
+      main.LibraryItems.RemoveRow(main.LibraryItems.ListCount() - 1);
     app.boundary([&] { main.Library.SetListIndex(2); });
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFolderFiles);
 }
 
-BENCHMARK(BM_BarePassOverRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectProject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddFolder)->Unit(benchmark::kMillisecond);
+// A million records take a few rounds per repetition: the repetitions give the median.
+void sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("records")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+}
+
+BENCHMARK(BM_BarePassOverRecords)->Apply(sizes);
+BENCHMARK(BM_SelectProject)->Apply(sizes);
+BENCHMARK(BM_AddFolder)->Apply(sizes);
 
 }  // namespace
 
