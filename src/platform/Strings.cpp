@@ -262,6 +262,15 @@ bool textEquals(std::string_view a, std::string_view b) {
   if (a == b) return true;
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
+    // ASCII on both sides, as most names are, is compared as it stands: selecting a project
+    // compares its name with the project of every record in the library.
+    const auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[j]);
+    if ((p | q) < 0x80) {
+      if (p != q && foldCase(p) != foldCase(q)) return false;
+      ++i;
+      ++j;
+      continue;
+    }
     const Decoded x = decodeAt(a, i), y = decodeAt(b, j);
     if (foldCase(x.c) != foldCase(y.c)) return false;
     i += x.length;

@@ -145,6 +145,12 @@ TEST(CaseFolding, TextEqualityIgnoresCaseOnly) {
   EXPECT_FALSE(textEquals("abc", "abcd"));
   EXPECT_FALSE(textEquals("abcd", "abc"));
   EXPECT_FALSE(textEquals("café", "cafe"));
+  EXPECT_TRUE(textEquals("Project 12", "PROJECT 12"));
+  EXPECT_FALSE(textEquals("Project 12", "Project 13"));
+  EXPECT_FALSE(textEquals("Project [", "Project {"));  // 0x5B and 0x7B are 0x20 apart, yet no letters
+  // An ASCII letter and a character beyond ASCII that folds to it.
+  EXPECT_TRUE(textEquals("ſun", "SUN"));
+  EXPECT_TRUE(textEquals("SUN", "ſun"));
 }
 
 TEST(InStr, FindsIgnoringCaseAtCharacterPositions) {
