@@ -74,6 +74,9 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<s
     posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
   else
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // Nothing else of the test's: a server left behind by a stuck test would hold whatever the test
+  // had open (the lock or the pipe of the run that started it) for as long as it lives.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
   const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
