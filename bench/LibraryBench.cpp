@@ -49,14 +49,14 @@ struct Fixture {
   std::map<int, std::string> bytesOf;  // by number of records
   int written = -1;
 
-  Fixture() {
+  explicit Fixture(int records) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     folder = std::filesystem::temp_directory_path() / ("tessary-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     fw::setApplicationFolder(folder);
     library = folder / tessary::kLibraryFileName;
-    use(100000);
+    use(records);
   }
   ~Fixture() { std::filesystem::remove_all(folder); }
 
@@ -85,21 +85,24 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
+// Made on the library of the first benchmark that asks.
+Fixture& fixture(int records = 100000) {
+  static Fixture f(records);
   return f;
 }
 
 // The program started on the fixture's folder; its main window has read the library once.
-tessary::TessaryApplication& program() {
-  fixture();
+tessary::TessaryApplication& program(int records) {
+  fixture(records);
   return bench::startedProgram();
 }
 
-// The main window, built afresh on the library of `records` records, as the benchmarks after the
-// first size find it.
+// The main window on the library of `records` records: the one the program started with, or one
+// built afresh on it. A window built later lays its rows out in a heap the earlier lists left in
+// pieces, unlike a start's; for figures that walk the rows, run one size per process:
+//   ./library_bench --benchmark_filter='/records:1000000/'
 tessary::MainWindow& windowOn(int records) {
-  tessary::TessaryApplication& app = program();
+  tessary::TessaryApplication& app = program(records);
   fixture().use(records);
   if (tessary::MainWindow::get().LibraryItems.ListCount() != records) {
     app.boundary([] { tessary::MainWindow::get().Close(); });
@@ -139,7 +142,7 @@ private:
 };
 
 void BM_PlainRead(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(records(state));
   f.use(records(state));
   FaultCount faults;
   for (auto _ : state) {
@@ -158,7 +161,7 @@ void BM_PlainRead(benchmark::State& state) {
 }
 
 void BM_PlainWrite(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(records(state));
   const std::string& bytes = f.bytes(records(state));
   for (auto _ : state) {
     fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(f.library);
@@ -173,7 +176,7 @@ void BM_PlainWrite(benchmark::State& state) {
 // window's project and record lists, as the window's open step does it (BM_OpenLibrary builds the
 // whole window besides).
 void BM_LibraryRead(benchmark::State& state) {
-  tessary::TessaryApplication& app = program();
+  tessary::TessaryApplication& app = program(records(state));
   tessary::MainWindow& main = windowOn(records(state));
   FaultCount faults;
   for (auto _ : state) {
@@ -202,7 +205,7 @@ void BM_LibraryRead(benchmark::State& state) {
 
 // The format alone: names, settings and cells to lines, written.
 void BM_LibraryWrite(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(records(state));
   std::vector<std::string> projects;
   std::vector<std::vector<std::string>> cells;
   tessary::LibrarySettings settings;
@@ -224,7 +227,7 @@ void BM_LibraryWrite(benchmark::State& state) {
 // The main window's open step on the library: a window built afresh reads it into its lists. The
 // close of the window before it, which frees its lists, is not the open's and is left out.
 void BM_OpenLibrary(benchmark::State& state) {
-  tessary::TessaryApplication& app = program();
+  tessary::TessaryApplication& app = program(records(state));
   windowOn(records(state));
   FaultCount faults;
   for (auto _ : state) {
@@ -244,7 +247,7 @@ void BM_OpenLibrary(benchmark::State& state) {
 
 // The close's write of the library from the window's lists.
 void BM_SaveLibrary(benchmark::State& state) {
-  tessary::TessaryApplication& app = program();
+  tessary::TessaryApplication& app = program(records(state));
   windowOn(records(state));
   for (auto _ : state) {
     app.boundary([&] {

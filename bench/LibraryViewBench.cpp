@@ -8,7 +8,10 @@
 // lists a selection builds grow with the library as its pass over the records does, and the whole
 // selection is measured against the records it goes through.
 //
-//   ./library_view_bench --benchmark_filter=BM_SelectProject
+// The program starts on the library of the first benchmark run; a later size is read by a new main
+// window into a heap the earlier lists left in pieces, whose records then lie scattered in memory
+// unlike those of a start. For figures, run one size per process:
+//   ./library_view_bench --benchmark_filter='/records:1000000/'
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -32,7 +35,6 @@ namespace {
 
 constexpr int kProjects = 1000;
 constexpr int kFolderFiles = 5000;
-constexpr int kFirstRecords = 10000;
 
 std::string projectName(int p) { return "Project " + std::to_string(p); }
 
@@ -43,11 +45,11 @@ struct Fixture {
   std::filesystem::path root;
   std::filesystem::path folder;
 
-  Fixture() {
+  explicit Fixture(int records) {
     root = std::filesystem::temp_directory_path() / ("tessary-view-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "app");
     fw::setApplicationFolder(root / "app");
-    write(kFirstRecords);
+    write(records);
 
     folder = root / "site";
     std::filesystem::create_directories(folder);
@@ -77,8 +79,9 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
+// Made on the library of the first benchmark that asks.
+Fixture& fixture(int records = 0) {
+  static Fixture f(records);
   return f;
 }
 
@@ -87,7 +90,7 @@ int records(const benchmark::State& state) { return static_cast<int>(state.range
 // The main window open on a library of `records` records: at a new size the window is closed, the
 // library file written afresh and a new window opened on it.
 tessary::MainWindow& windowOn(int records) {
-  fixture();
+  fixture(records);
   tessary::TessaryApplication& app = bench::startedProgram();
   if (tessary::MainWindow::get().LibraryItems.ListCount() != records) {
     app.boundary([] { tessary::MainWindow::get().Close(); });
