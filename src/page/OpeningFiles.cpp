@@ -184,6 +184,12 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.currentFile = file;
   main.currentFileStamp = stamp;
 
+  // The head view before the page goes in: an editor shown at a new size, the first time or after
+  // the window changed while it was hidden, lays out all of what it holds again.
+  if (main.HeadButton.Value())
+    main.displayHead();
+  else
+    main.HeadButton.SetValue(true);
   main.Head.SetText(page.head);
   main.Body.SetText(page.body);
   main.DataHasChanged = false;
@@ -196,11 +202,8 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
 
   main.colorCode("Head");
   main.colorCode("Body");
-  // The head view, with nothing to undo, also when it was showing already.
-  if (main.HeadButton.Value())
-    main.displayHead();
-  else
-    main.HeadButton.SetValue(true);
+  // With nothing to undo.
+  main.displayHead();
 }
 
 }  // namespace tessary
