@@ -5,20 +5,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -56,19 +55,15 @@ private:
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "python3 is missing: run scripts/setup.sh";
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     const std::string logFile = (temp_.path() / "server.log").string();
-    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int error = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = 0;
+    pid_ = startChild(argv, currentEnvironment(),
+                      {testsupport::ChildDescriptor::copyOf(1, pipeFds[1]),
+                       testsupport::ChildDescriptor::file(2, logFile, O_WRONLY | O_CREAT | O_TRUNC)},
+                      error);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
-    ASSERT_EQ(error, 0) << "cannot start the test FTP server";
+    ASSERT_GT(pid_, 0) << "cannot start the test FTP server: " << std::strerror(error);
     // It says which port it took; a real deadline keeps a broken server from hanging the test.
     std::string said;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

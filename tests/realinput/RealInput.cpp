@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +27,7 @@
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
 #include "platform/FolderItem.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace realinput {
 
@@ -42,44 +40,33 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<s
              bool capture, bool quiet, bool input)
     : name_(argv.empty() ? std::string() : argv.front()) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
+  for (const std::string& entry : testsupport::currentEnvironment()) {
     bool replaced = false;
     for (const auto& [key, value] : environment) replaced = replaced || entry.rfind(key + "=", 0) == 0;
     if (!replaced) env.push_back(entry);
   }
   for (const auto& [key, value] : environment) env.push_back(key + "=" + value);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  std::vector<testsupport::ChildDescriptor> descriptors;
   int pipeFds[2] = {-1, -1};
   if (capture) {
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
       ADD_FAILURE() << name_ << ": no pipe: " << std::strerror(errno);
       return;
     }
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    descriptors.push_back(testsupport::ChildDescriptor::copyOf(1, pipeFds[1]));
   } else {
     // Never the test's own output: ctest waits for every holder of it to close it.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    descriptors.push_back(testsupport::ChildDescriptor::file(1, "/dev/null", O_WRONLY));
   }
-  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (quiet) descriptors.push_back(testsupport::ChildDescriptor::file(2, "/dev/null", O_WRONLY));
   int inputFds[2] = {-1, -1};
   if (input && pipe2(inputFds, O_CLOEXEC) == 0)
-    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
+    descriptors.push_back(testsupport::ChildDescriptor::copyOf(0, inputFds[0]));
   else
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  // Nothing else of the test's: a server left behind by a stuck test would hold whatever the test
-  // had open (the lock or the pipe of the run that started it) for as long as it lives.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = -1;
-  const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+    descriptors.push_back(testsupport::ChildDescriptor::file(0, "/dev/null", O_RDONLY));
+  int error = 0;
+  const pid_t pid = testsupport::startChild(argv, env, descriptors, error);
   if (capture) {
     close(pipeFds[1]);
     out_ = pipeFds[0];
@@ -88,7 +75,7 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::pair<s
     close(inputFds[0]);
     in_ = inputFds[1];
   }
-  if (error != 0) {
+  if (pid < 0) {
     ADD_FAILURE() << name_ << " did not start: " << std::strerror(error)
                   << " (scripts/setup.sh installs what the tests need)";
     return;
