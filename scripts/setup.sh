@@ -10,7 +10,7 @@ packages=(
   libmediainfo-dev zlib1g-dev
   xdg-utils
   xvfb xauth imagemagick
-  openbox xdotool x11-utils xclip
+  openbox xdotool x11-utils xclip gdb libxcb1-dev
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
   "$@"
 )

@@ -2,6 +2,7 @@
 // clips, and a file's address dragged from another program onto the project list.
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QTreeView>
 #include <cstring>
 
@@ -33,6 +34,17 @@ QPoint insideCharacter(int pos) {
 }
 
 std::string bodyText() { return editor("Body")->toPlainText().toStdString(); }
+
+// Where the input goes, for a failure that depends on it: the loop the program is in (1 is its
+// main loop; more is a drag's or a prompt's inside it), the active window and the mouse grabber.
+std::string inputState() {
+  const QWidget* active = QApplication::activeWindow();
+  const QWidget* grabber = QWidget::mouseGrabber();
+  return "loop level " + std::to_string(QThread::currentThread()->loopLevel()) + ", active window " +
+         (active ? active->metaObject()->className() + (" \"" + active->windowTitle().toStdString() + "\"") : "none") +
+         ", modal " + (QApplication::activeModalWidget() ? "yes" : "no") + ", mouse grabber " +
+         (grabber ? grabber->metaObject()->className() : "none");
+}
 
 class DragAndDrop : public RealInput {
 protected:
@@ -79,7 +91,8 @@ protected:
       }));
       // The drag is over: the drawer's kind pop-up opens.
       person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::PartsDrawer>(), "PartsSelect")); }));
-      ASSERT_TRUE(person.waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+      ASSERT_TRUE(person.waitUntil([] { return QApplication::activePopupWidget() != nullptr; }))
+          << person.gui([] { return inputState(); });
       person.key("Escape");
       ASSERT_TRUE(person.waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -238,7 +240,7 @@ private:
     }
     name_ = ":" + number;
     wm_ = std::make_unique<Child>(std::vector<std::string>{"openbox", "--sm-disable"},
-                                  std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}}, false, true);
+                                  std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}});
     // Windows shown before the window manager runs would be placed and framed differently.
     const auto deadline = Clock::now() + kDeadline;
     while (Clock::now() < deadline && wm_->running()) {
@@ -290,6 +292,11 @@ void Person::post(std::function<void()> work) { QMetaObject::invokeMethod(qApp, 
 void Person::stuck() {
   std::cerr << testName() << ": the program did not come back to its event loop" << std::endl;
   screenshot(testName());
+  // Where every thread is: whether the program's thread waits (for the X server, a lock, the
+  // clipboard) or spins.
+  Child gdb({"gdb", "-p", std::to_string(getpid()), "-batch", "-nx", "-ex", "thread apply all bt"}, {}, true, true);
+  std::cerr << gdb.readAll() << std::endl;
+  EXPECT_EQ(gdb.wait(), 0) << "gdb";
   std::_Exit(1);
 }
 
@@ -303,9 +310,17 @@ bool Person::waitUntil(const std::function<bool()>& holds) {
 }
 
 void Person::settle() {
-  // Twice through the program's loop: what the X server had sent is read in one round and handled
-  // by the next at the latest.
-  for (int i = 0; i < 3; ++i) gui([] { QCoreApplication::processEvents(); });
+  // What the X server sent the program before it answers a request made now is in the program's
+  // queue once the answer is; the program's own loop (its main loop, a drag's, a prompt's) handles
+  // it within the next passes. The program's loop must be the one to handle it: an event handled
+  // inside a call from here could start a drag or a modal prompt, whose loop would wait for the
+  // person's next step while the person waits for the call to return.
+  gui([] {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection) std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  });
+  for (int i = 0; i < 2; ++i) gui([] {});
 }
 
 std::string Person::xdotool(const std::vector<std::string>& arguments) {

@@ -30,7 +30,10 @@
 // The person (class Person), from the script's thread:
 //   gui(f)                    runs f on the program's thread (also inside its modal loops and drags)
 //                             and returns what f returns. Everything that touches a widget or the
-//                             program's model goes through it.
+//                             program's model goes through it. f never runs the program's loop
+//                             (processEvents, a prompt): a drag or prompt started in there would
+//                             wait for the person, who waits for f. When the program does not
+//                             come back, the test prints every thread's stack.
 //   waitUntil(holds)          waits, against one generous deadline, until holds() (run on the
 //                             program's thread) is true; whether it came true. Never sleep instead.
 //   settle()                  lets the program handle what the X server has sent it so far.
