@@ -28,11 +28,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "app/Startup.h"
@@ -386,6 +388,21 @@ void BM_OpenSteps(benchmark::State& state) {
   state.SetLabel(openShape(state));
 }
 
+// Splitting a crafted page of openings that never close ("<script ", "<style ", "<title ", "<!--",
+// in turn) at 0.1, 1 and 10 MB: each kind is looked for to the end once, so ten times the page
+// takes about ten times as long.
+void BM_SplitUnclosedOpenings(benchmark::State& state) {
+  static const char* const kOpenings[] = {"<script ", "<style ", "<title ", "<!--"};
+  std::string text;
+  const size_t size = static_cast<size_t>(state.range(0)) * 100 * 1000;
+  for (size_t i = 0; text.size() < size; ++i) text += kOpenings[i % std::size(kOpenings)];
+  for (auto _ : state) {
+    tessary::PageParts page = tessary::splitPage(std::string_view(text), false);
+    if (page.head.size() != text.size()) state.SkipWithError("the page did not split as all head");
+  }
+  state.SetLabel(std::to_string(state.range(0) * 100) + " KB");
+}
+
 // The benchmark's own set-and-paint in the program's window: the page's text set in the head
 // editor, colour coded as the head, and painted.
 void BM_SetAndPaintHead(benchmark::State& state) {
@@ -640,6 +657,7 @@ BENCHMARK(BM_EditorKey)->Apply(shapes)->Unit(benchmark::kMicrosecond);
     }
   return true;
 }();
+BENCHMARK(BM_SplitUnclosedOpenings)->ArgName("100KB")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 // Qt alone on short lines only: on one line it lays the whole page out at every press.
 BENCHMARK(BM_QtAloneReplaceSession)
     ->ArgNames({"MB", "oneLine"})
