@@ -21,7 +21,7 @@ cmake --build "$build" --parallel "$(nproc)" --target tessary_screenshots
 
 # Xvfb picks a free display and names it; openbox is waited for until it has taken the screen.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1280x900x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 wm=
 trap 'kill $wm "$xvfb" 2>/dev/null || true' EXIT

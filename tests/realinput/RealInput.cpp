@@ -102,8 +102,15 @@ bool Child::running() {
   const pid_t r = waitpid(pid_, &status, WNOHANG);
   if (r == 0) return true;
   ended_ = true;
+  waitStatus_ = status;
   status_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return false;
+}
+
+std::string Child::howItEnded() {
+  if (running() || !ended_) return {};
+  if (WIFSIGNALED(waitStatus_)) return "signal " + std::to_string(WTERMSIG(waitStatus_));
+  return "exit code " + std::to_string(WEXITSTATUS(waitStatus_));
 }
 
 int Child::wait() {
@@ -212,7 +219,7 @@ public:
   void end() {
     if (qApp) delete qApp;
     if (wm_) {
-      EXPECT_TRUE(wm_->running()) << "openbox ended by itself";
+      EXPECT_TRUE(wm_->running()) << "openbox ended by itself: " << wm_->howItEnded() << "; its log:\n" << wmLog();
       wm_->terminate();
     }
     if (server_) {
@@ -223,6 +230,7 @@ public:
     if (!runtime_.empty()) fs::remove_all(runtime_, ignored);
   }
   const std::string& runtimeFolder() const { return runtime_; }
+  std::string wmLog() const { return runtime_.empty() ? std::string() : testsupport::readFile(fs::path(runtime_) / "openbox/openbox.log"); }
 
 private:
   Display() {
@@ -230,8 +238,11 @@ private:
     char runtime[] = "/tmp/tessary-realinput-XXXXXX";
     if (mkdtemp(runtime)) runtime_ = runtime;
     // -displayfd: the server picks a free display and says which, so tests run side by side.
+    // -noreset: by default the server starts afresh whenever its last client leaves, and refuses
+    // whoever connects meanwhile; the window manager, slow to start under load, was refused while
+    // the check below came and went.
     server_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
         std::vector<std::pair<std::string, std::string>>{}, true, true);
     const std::string number = server_->readLine();
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
@@ -239,8 +250,9 @@ private:
       return;
     }
     name_ = ":" + number;
+    // Its log and session files its own, not those of every openbox of the user.
     wm_ = std::make_unique<Child>(std::vector<std::string>{"openbox", "--sm-disable"},
-                                  std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}});
+                                  std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}, {"XDG_CACHE_HOME", runtime_}});
     // Windows shown before the window manager runs would be placed and framed differently.
     const auto deadline = Clock::now() + kDeadline;
     while (Clock::now() < deadline && wm_->running()) {
@@ -250,7 +262,7 @@ private:
       if (out.find("window id") != std::string::npos) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "openbox did not start on " << name_;
+    ADD_FAILURE() << "openbox did not start on " << name_ << ": " << wm_->howItEnded() << "; its log:\n" << wmLog();
   }
 
   std::string name_;

@@ -132,10 +132,13 @@ public:
   std::string readAll();
   void closeInput();
   const std::string& name() const { return name_; }
+  // How it ended ("exit code 1", "signal 9"), once it has; empty while it runs.
+  std::string howItEnded();
 
 private:
   std::string name_;
   pid_t pid_ = -1;
+  int waitStatus_ = 0;
   int out_ = -1;
   int in_ = -1;
   int status_ = -1;
