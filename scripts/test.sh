@@ -11,8 +11,4 @@ cd "$root/build-sanitize"
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$root/scripts/leak-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A test that fails is run once more: the real-input drags go through the X server and Qt's drag
-# loop, where now and then a drag stalls until the test's deadline. A fault that is really there
-# fails twice.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 \
-  --repeat until-pass:2 </dev/null
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 </dev/null
