@@ -146,6 +146,7 @@ void QtControlPeer::takeKeysFromToolWindow() {
   if (!active->property("tessaryWindow").toBool()) return;
   window->raise();
   window->activateWindow();
+  if (QtDriver* driver = QtDriver::current()) driver->broughtForward(window);
 }
 
 bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {

@@ -74,6 +74,22 @@ bool isProgramWindow(QObject* object) {
   return widget && widget->window() && widget->window()->property("tessaryWindow").toBool();
 }
 
+// When a window was last brought forward, in the driver's count.
+constexpr char kBroughtForward[] = "tessaryBroughtForward";
+
+// A dialog of Qt's run in its own loop: the window before it has the keys back once it has gone.
+class KeysGoBack {
+public:
+  explicit KeysGoBack(QtDriver& driver) : driver_(driver), before_(driver.keysBefore()) {}
+  ~KeysGoBack() { driver_.giveKeysBack(before_); }
+  KeysGoBack(const KeysGoBack&) = delete;
+  KeysGoBack& operator=(const KeysGoBack&) = delete;
+
+private:
+  QtDriver& driver_;
+  QtDriver::KeysBefore before_;
+};
+
 }  // namespace
 
 QtDriver::QtDriver() {
@@ -124,6 +140,7 @@ void QtDriver::handOver(const std::vector<std::string>& paths) {
     if (frame->isMinimized()) frame->showNormal();
     frame->raise();
     frame->activateWindow();
+    broughtForward(frame);
   }
 }
 
@@ -225,9 +242,13 @@ void QtDriver::whenFree(std::function<void()> work) {
     work();
 }
 
-bool QtDriver::programMayPaint(QWidget* widget) {
+QtDriver* QtDriver::current() {
   fw::Application* app = fw::Application::current();
-  auto* qt = app ? dynamic_cast<QtDriver*>(&app->driver()) : nullptr;
+  return app ? dynamic_cast<QtDriver*>(&app->driver()) : nullptr;
+}
+
+bool QtDriver::programMayPaint(QWidget* widget) {
+  QtDriver* qt = current();
   if (!qt || !qt->yielding()) return true;
   QPointer<QWidget> later(widget);
   qt->whenFree([later] {
@@ -391,6 +412,44 @@ void QtDriver::windowClosed(QtWindowPeer& peer) {
       Qt::QueuedConnection);
 }
 
+QtDriver::KeysBefore QtDriver::keysBefore() const {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible() && isProgramWindow(active)) return {active, broughtForward_};
+  // The notice that had the keys has just gone (one question after another), or a dialog of Qt's
+  // has them: the keys go back where that one's go.
+  if (keysPending_.window) return {keysPending_.window, broughtForward_};
+  return {nullptr, broughtForward_};
+}
+
+void QtDriver::giveKeysBack(const KeysBefore& before) {
+  if (!before.window) return;
+  keysPending_ = before;
+  // Once the step that ended the notice is over: it may yet open or activate another window.
+  QMetaObject::invokeMethod(
+      this,
+      [this, before] {
+        whenFree([this, before] {
+          if (keysPending_.window == before.window && keysPending_.since == before.since) keysPending_ = {};
+          QWidget* window = before.window;
+          if (!window || !window->isVisible() || window->isMinimized()) return;
+          for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != window && other->isVisible() && other->property(kBroughtForward).toULongLong() > before.since)
+              return;
+          window->activateWindow();
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+void QtDriver::broughtForward(QWidget* window) {
+  // Menus and tips come and go over a window without taking its keys; a drawer shows beside its
+  // window and leaves the keys there.
+  if (!window || !window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip ||
+      window->testAttribute(Qt::WA_ShowWithoutActivating))
+    return;
+  window->setProperty(kBroughtForward, QVariant::fromValue<qulonglong>(++broughtForward_));
+}
+
 void QtDriver::documentMovedOrResized(QtWindowPeer& peer) {
   // Drawers and sheets stay attached to their window. The window manager may place a window only
   // after a sheet has come down from it (a question asked while the program starts).
@@ -403,6 +462,9 @@ void QtDriver::documentMovedOrResized(QtWindowPeer& peer) {
 
 bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::Show:
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) broughtForward(widget);
+      break;
     case QEvent::Move:
     case QEvent::Resize:
       for (const auto& p : peers_)
@@ -439,6 +501,7 @@ bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
 // Dialogs.
 
 fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
+  KeysGoBack keys(*this);
   const QString path = QFileDialog::getOpenFileName(dialogParent(), QObject::tr("Open"), startFolder(), nameFilter(typeNames));
   if (path.isEmpty()) return {};
   remember(path, false);
@@ -448,6 +511,7 @@ fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
 }
 
 fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
+  KeysGoBack keys(*this);
   const QString proposed = QDir(startFolder()).filePath(QString::fromStdString(defaultName));
   const QString path = QFileDialog::getSaveFileName(dialogParent(), QObject::tr("Save"), proposed, nameFilter(typeName));
   if (path.isEmpty()) return {};
@@ -456,6 +520,7 @@ fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, co
 }
 
 fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, const std::string& actionCaption) {
+  KeysGoBack keys(*this);
   QFileDialog dialog(dialogParent());
   // Qt's own dialog, since the platform ones ignore the caption of the accept button.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -470,6 +535,7 @@ fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, 
 }
 
 bool QtDriver::pickColor(const std::string& prompt, fw::Color& color) {
+  KeysGoBack keys(*this);
   const QColor chosen = QColorDialog::getColor(QColor(color.r, color.g, color.b), dialogParent(), QString::fromStdString(prompt));
   if (!chosen.isValid()) return false;
   color = fw::RGB(chosen.red(), chosen.green(), chosen.blue());
@@ -477,6 +543,7 @@ bool QtDriver::pickColor(const std::string& prompt, fw::Color& color) {
 }
 
 void QtDriver::msgBox(const std::string& text) {
+  KeysGoBack keys(*this);
   QMessageBox box(dialogParent());
   box.setWindowTitle(QCoreApplication::applicationName());
   box.setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -70,6 +71,8 @@ public:
   void endSessionOnSignals();
 
   // Internal to the binding.
+  // The driver of the running application, when it is this one.
+  static QtDriver* current();
   // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
   void whenFree(std::function<void()> work);
   bool yielding() const { return yielding_ > 0; }
@@ -84,6 +87,21 @@ public:
   QWidget* dialogParent() const;
   void windowClosed(QtWindowPeer& peer);
   void documentMovedOrResized(QtWindowPeer& peer);
+
+  // The window that had the keys as a notice, message box or sheet came up gets them back once it
+  // has gone: left to itself, the window manager would pick a window by its own rules (the main
+  // window, passing over the find window, whose keys the person expects to type on). It does not
+  // when the step that ended it brought another window forward, nor when the window has gone.
+  struct KeysBefore {
+    QPointer<QWidget> window;
+    uint64_t since = 0;  // the count of windows brought forward before it came up
+  };
+  // Taken before the notice shows; handed back once it has hidden.
+  KeysBefore keysBefore() const;
+  void giveKeysBack(const KeysBefore& before);
+  // The program showed or activated `window` (also a dialog of Qt's): it, not the window before a
+  // notice that closed just before, is the one to have the keys.
+  void broughtForward(QWidget* window);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +118,10 @@ private:
   void remember(const QString& chosen, bool isFolder);
 
   QElapsedTimer clock_;
+  uint64_t broughtForward_ = 0;
+  // The keys of a notice that has gone and whose window does not have them back yet: a notice that
+  // comes up meanwhile gives them to that window in turn.
+  KeysBefore keysPending_;
   std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
   std::vector<std::function<void()>> afterYield_;
   std::vector<std::string> openAtStart_;

@@ -429,7 +429,10 @@ void QtWindowPeer::show() {
   const Qt::WindowModality modality = kind_ == fw::WindowKind::Sheet ? Qt::WindowModal
                                       : model_->isModal()            ? Qt::ApplicationModal
                                                                      : Qt::NonModal;
-  if (!frame_->isVisible()) awaitingFirstFocus_ = true;
+  if (!frame_->isVisible()) {
+    awaitingFirstFocus_ = true;
+    if (isNotice()) keysBefore_ = driver_.keysBefore();
+  }
   applying_ = true;
   if (kind_ != fw::WindowKind::Document) adoptParent(parent);
   if (frame_->windowModality() != modality) {
@@ -461,13 +464,20 @@ void QtWindowPeer::show() {
   if (kind_ == fw::WindowKind::Drawer) drawerFrameChanged();
   frame_->raise();
   if (kind_ != fw::WindowKind::Drawer) frame_->activateWindow();
+  driver_.broughtForward(frame_);
 }
 
 void QtWindowPeer::hide() {
+  const bool wasVisible = frame_->isVisible();
   applying_ = true;
   frame_->hide();
   applying_ = false;
   endModalLoops();
+  if (wasVisible) giveKeysBack();
+}
+
+void QtWindowPeer::giveKeysBack() {
+  if (isNotice()) driver_.giveKeysBack(std::exchange(keysBefore_, {}));
 }
 
 void QtWindowPeer::removeModalLoop(QEventLoop* loop) {
@@ -494,7 +504,9 @@ void QtWindowPeer::closed() {
   model_ = nullptr;
   if (menus_) menus_->detach();
   applying_ = true;
+  const bool wasVisible = frame_->isVisible();
   frame_->hide();
+  if (wasVisible) giveKeysBack();
   driver_.windowClosed(*this);
   frame_->deleteLater();
 }

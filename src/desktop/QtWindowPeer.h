@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/QtDriver.h"
 #include "platform/Peer.h"
 #include "platform/Window.h"
 
@@ -102,6 +103,10 @@ private:
   MenuBarPeer* menus_ = nullptr;
   std::vector<QtControlPeer*> controls_;
   void endModalLoops();
+  // A notice or sheet that has gone gives the keys back to the window that had them before it.
+  void giveKeysBack();
+  bool isNotice() const { return kind_ == fw::WindowKind::Sheet || kind_ == fw::WindowKind::MovableModal; }
+  QtDriver::KeysBefore keysBefore_;
 
   std::vector<QPointer<QEventLoop>> modalLoops_;
   bool applying_ = false;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -164,6 +165,79 @@ TEST_F(Focus, TheFocusTheProgramGivesFromTheDrawerTakesTheKeys) {
     EXPECT_EQ(QApplication::activeWindow(), frameOf(main));
     EXPECT_EQ(QApplication::focusWidget(), widget<QPlainTextEdit>(main, "Body"));
   }
+}
+
+class FindWindow : public fw::Window {
+public:
+  fw::TextField Text{this, "Text"};
+  FindWindow() {
+    Kind = fw::WindowKind::Floating;
+    setDesignSize(300, 80);
+    Text.setBounds(10, 10, 200, 22);
+  }
+};
+
+// The window that had the keys as a notice came up has them again once it has gone, with its focus
+// where it was; but not when what ended the notice brought another window forward, nor once the
+// window has closed.
+TEST_F(Focus, TheKeysGoBackWhereTheyWereWhenANoticeCameUp) {
+  FindWindow& find = app.adopt(std::make_unique<FindWindow>());
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), frameOf(find));
+  ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(find, "Text"));
+  // Presses OK on whatever modal window is up, once the program waits for it.
+  auto pressOKLater = [] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          QWidget* modal = QApplication::activeModalWidget();
+          if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Ok)->click();
+          else if (auto* ok = modal ? modal->findChild<QPushButton*>(QStringLiteral("OKButton")) : nullptr)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+  };
+
+  pressOKLater();
+  driver.msgBox("\"nav\" not found.");
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), frameOf(find)) << "after a message box";
+  EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(find, "Text"));
+
+  NameSheet& sheet = app.adopt(std::make_unique<NameSheet>());
+  pressOKLater();
+  app.boundary([&] { sheet.ShowModal(); });
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), frameOf(find)) << "after a sheet";
+  EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(find, "Text"));
+
+  // OK opens a window (a picture's viewer): that one has the keys.
+  Main* viewer = nullptr;
+  sheet.OKButton.onAction = [&] {
+    sheet.Hide();
+    viewer = &app.adopt(std::make_unique<Main>());
+  };
+  pressOKLater();
+  app.boundary([&] { sheet.ShowModal(); });
+  settle();
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(QApplication::activeWindow(), frameOf(*viewer)) << "after a sheet that opened a window";
+
+  // OK closes the window that had the keys: it stays gone.
+  const QPointer<QWidget> findFrame = frameOf(find);
+  findFrame->activateWindow();
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), findFrame);
+  sheet.OKButton.onAction = [&] {
+    sheet.Hide();
+    find.Close();
+  };
+  pressOKLater();
+  app.boundary([&] { sheet.ShowModal(); });
+  settle();
+  EXPECT_EQ(fw::liveWindow<FindWindow>(), nullptr);
+  EXPECT_TRUE(!findFrame || (!findFrame->isVisible() && QApplication::activeWindow() != findFrame));
 }
 
 TEST_F(Focus, AWindowOpensWithTheFocusWhereTheProgramPutIt) {

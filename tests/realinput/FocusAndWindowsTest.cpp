@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTreeView>
@@ -19,6 +21,7 @@
 
 #include "app/HelpMessage.h"
 #include "mainwindow/MainWindow.h"
+#include "page/FindDialog.h"
 #include "parts/PartsDrawer.h"
 #include "publish/UploadDialog.h"
 #include "realinput/RealInput.h"
@@ -73,6 +76,13 @@ bool drawerInPlace() {
   const QRect d = frame->frameGeometry(), m = mainFrame()->frameGeometry();
   return frame->windowHandle() && frame->windowHandle()->isExposed() && d.size() != frame->size() &&
          (d.left() == m.right() + 1 || d.right() + 1 == m.left());
+}
+
+// The message box that says a search found nothing, once it is up and has the keys.
+QMessageBox* notFoundBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() && box->isActiveWindow() && box->text().endsWith(QStringLiteral(" not found.")) ? box
+                                                                                                              : nullptr;
 }
 
 std::string fileText(const fs::path& path) {
@@ -170,6 +180,41 @@ TEST_F(RealInput, TypingAfterADoubleClickOnAPartGoesIntoThePageThere) {
     const std::string saved = fileText(page);
     EXPECT_NE(saved.find("<style>\nQQ { color: red }\n</style>"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("#nav"), std::string::npos) << saved;
+  });
+}
+
+// Regression: OK on the message box of a search that found nothing left the main window active, not
+// the find window: a corrected search text and its Return went into the page unseen.
+TEST_F(RealInput, AfterASearchFindsNothingTheKeysGoBackToTheFindWindow) {
+  const fs::path page = temp.write("site/nav.html", kPage);
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "nav.html", "Site"));
+    const std::string head = person.gui([] { return liveWindow<MainWindow>()->Head.Text(); });
+    person.key("ctrl+f");
+    ASSERT_TRUE(person.waitUntil([] { return hasTheKeys(liveWindow<tessary::FindDialog>(), "EditField1"); }))
+        << "the find window did not come";
+    person.type("absent");
+    std::string typed = "absent";
+    for (const bool click : {true, false}) {
+      SCOPED_TRACE(click ? "OK clicked" : "Return on OK");
+      person.key("Return");  // Find
+      ASSERT_TRUE(person.waitUntil([] { return notFoundBox() != nullptr; })) << "no message box for " << typed;
+      if (click)
+        person.click(person.gui([] { return centreOf(notFoundBox()->button(QMessageBox::Ok)); }));
+      else
+        person.key("Return");
+      ASSERT_TRUE(person.waitUntil([] {
+        return !QApplication::activeModalWidget() && hasTheKeys(liveWindow<tessary::FindDialog>(), "EditField1");
+      })) << "the find window did not get the keys back";
+      const std::string more = click ? "x" : "y";
+      person.type(more);
+      typed += more;
+      EXPECT_EQ(person.gui([] { return liveWindow<tessary::FindDialog>()->EditField1.Text(); }), typed);
+    }
+    // The second search was for what the person typed after the first message box.
+    EXPECT_EQ(person.gui([] { return liveWindow<MainWindow>()->theString; }), "absentx");
+    EXPECT_EQ(person.gui([] { return liveWindow<MainWindow>()->Head.Text(); }), head);
+    EXPECT_FALSE(person.gui([] { return liveWindow<MainWindow>()->DataHasChanged; }));
   });
 }
 
