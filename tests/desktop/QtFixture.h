@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +57,20 @@ public:
       if (fw::MenuItem* item = findMenuItem(name)) item->Enabled = true;
   }
 };
+
+// A click as the window system delivers it: to the top-level window, which hands it on to the widget
+// under the pointer. Posted: it arrives when the loop running then (a modal one, a long step's)
+// handles it.
+inline void postClick(QWidget* w) {
+  QWindow* window = w->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF at = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
+  const QPointF global = w->window()->mapToGlobal(at);
+  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+}
 
 struct QtStarted {
   QtStarted() { qtApplication(); }

@@ -34,7 +34,7 @@ TEST_F(ProgramOnQt, AMovieReaderThatSpinsLeavesTheWindowGoingAndStopsAtEscapeOrC
       if (escape)
         QTest::keyClick(peerOf(*notice).frame(), Qt::Key_Escape);
       else
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        postClick(cancel);  // through the window, where a long step's filter sees it first
     });
     person.start(20);
     QElapsedTimer took;

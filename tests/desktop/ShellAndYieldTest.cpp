@@ -1,9 +1,7 @@
 // The binding's share of running programs and long steps: a program's output reaches the model
 // inside a real modal loop, and during a long step only the one button that stops it is taken.
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 #include "QtFixture.h"
 #include "platform/Controls.h"
@@ -34,19 +32,6 @@ public:
 };
 
 class ShellAndYield : public QtFixture {};
-
-// A click as the window system delivers it: to the top-level window, which hands it on to the widget
-// under the pointer.
-void postClick(QWidget* w) {
-  QWindow* window = w->window()->windowHandle();
-  ASSERT_NE(window, nullptr);
-  const QPointF at = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
-  const QPointF global = w->window()->mapToGlobal(at);
-  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                      Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                      Qt::NoButton, Qt::NoModifier));
-}
 
 TEST_F(ShellAndYield, OutputArrivesInsideAModalLoop) {
   auto& w = app.adopt(std::make_unique<Progress>());
