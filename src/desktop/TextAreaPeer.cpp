@@ -20,8 +20,10 @@
 // colouring all of it costs what the view shows and not the page's length in format ranges.
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -193,7 +195,36 @@ protected:
     }
     QPlainTextEdit::paintEvent(e);
   }
+  // Qt's editor starts a drag of its selection from a move with the button held, and runs the drag
+  // inside that move. When the drag is over, the button is up, but the editor has not heard it go:
+  // a first move that left the view also started its auto-scroll, whose moves, with the button
+  // held, would each start another drag, inside whatever the program does next (the question that
+  // a drop on the clips asks). Once a drag is over, the auto-scroll stops, and no move starts
+  // anything until the button is pressed again.
+  void mousePressEvent(QMouseEvent* e) override {
+    dragOver_ = false;
+    QPlainTextEdit::mousePressEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    dragOver_ = false;
+    QPlainTextEdit::mouseDoubleClickEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (dragOver_ && (e->buttons() & Qt::LeftButton)) return;
+    const int drags = drags_;
+    QPlainTextEdit::mouseMoveEvent(e);
+    if (drags_ == drags) return;
+    dragOver_ = true;
+    stopAutoScroll();
+  }
+  // When the move that started the drag came from a tick of the auto-scroll, the tick restarts it
+  // once the move is over.
+  void timerEvent(QTimerEvent* e) override {
+    QPlainTextEdit::timerEvent(e);
+    if (dragOver_) stopAutoScroll();
+  }
   QMimeData* createMimeDataFromSelection() const override {
+    ++drags_;  // made as a drag starts (and for a copy, which no move makes)
     const QTextCursor c = textCursor();
     if (c.hasSelection() && modelText)
       if (std::optional<QString> text = modelText(c.selectionStart(), c.selectionEnd())) {
@@ -207,6 +238,19 @@ protected:
     if (source->hasText() && pasteText && pasteText(source->text())) return;
     QPlainTextEdit::insertFromMimeData(source);
   }
+
+private:
+  // The release of no button: the editor stops its auto-scroll at any release, while its text
+  // control would take the left button's for a click in the selection and drop the selection.
+  void stopAutoScroll() {
+    const QPointF at = viewport()->mapFromGlobal(QCursor::pos());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport()->mapTo(window(), at), QCursor::pos(), Qt::NoButton,
+                        Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QPlainTextEdit::mouseReleaseEvent(&release);
+  }
+
+  mutable int drags_ = 0;  // drags started (data made for the selection)
+  bool dragOver_ = false;  // since the last press
 };
 
 class TextAreaPeer : public QtControlPeer {

@@ -4,7 +4,10 @@
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QTreeView>
+#include <QWindow>
 #include <cstring>
+#include <functional>
+#include <tuple>
 
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
@@ -46,6 +49,22 @@ std::string inputState() {
          (grabber ? grabber->metaObject()->className() : "none");
 }
 
+// Whether the small window that follows the pointer while Qt drags is on the screen.
+bool dragWindowShown() {
+  for (const QWindow* w : QGuiApplication::allWindows())
+    if (w->isVisible() && std::strcmp(w->metaObject()->className(), "QShapedPixmapWindow") == 0) return true;
+  return false;
+}
+
+// How a person drags a line out of the body: a steady hand, whose first move stays in the editor;
+// or one whose first move the program hears already leaves it, a quick hand straight onto the
+// target, or a slow one just past the editor's edge and then on in small steps.
+enum class Hand { Steady, Quick, Slow };
+
+// How the person answers the prompt for a clip's name: a typed name and a click on OK or Return;
+// a click on Cancel (after typing) or Escape.
+enum class Answer { OK, Return, Cancel, Escape };
+
 class DragAndDrop : public RealInput {
 protected:
   const fs::path page = temp.write("site/words.html", kPage);
@@ -67,28 +86,60 @@ protected:
     return false;
   }
 
-  // Selects the body's line "four five", drags it onto the drawer's clips and answers the prompt for
-  // the clip's name; then clicks in the body, types and saves.
-  void dragALineOntoClips(bool ok) {
+  // Selects the body's line "four five" and drags it out of the editor with `hand` onto the point
+  // that `target` finds.
+  void dragTheLineOut(Person& person, Hand hand, const std::function<QPoint()>& target) {
+    person.click(person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "four")); }));
+    person.key("shift+End");
+    ASSERT_TRUE(person.waitUntil([] { return editor("Body")->textCursor().selectedText() == QStringLiteral("four five"); }));
+    const auto [from, pastTheEdge, to] = person.gui([&] {
+      const QPoint in = insideCharacter(positionOf(editor("Body"), "four") + 2);
+      return std::tuple{in, QPoint(screenRect(editor("Body")).left() - 12, in.y()), target()};
+    });
+    if (hand == Hand::Steady)
+      person.drag(from, to);
+    else
+      person.dragThrough(from, hand == Hand::Quick ? to : pastTheEdge, to);
+  }
+
+  // Once the drag from `dropped` is over, nothing drags on: the person goes back to the body, where
+  // a click and typing reach the page, and the page saved is the page with what was typed.
+  void nothingDragsOn(Person& person, QPoint dropped) {
+    const QPoint after = person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "three") + 5); });
+    person.moveInSteps(dropped, after);
+    EXPECT_FALSE(person.gui(dragWindowShown)) << person.gui([] { return inputState(); });
+    ASSERT_TRUE(typeAfterAndSave(person, "three", "x")) << person.gui([] { return inputState(); });
+    EXPECT_EQ(testsupport::readFile(page), replaced(kPage, "three", "threex"));
+    EXPECT_FALSE(person.gui(dragWindowShown));
+  }
+
+  // The body's line "four five" dragged out with `hand` onto the drawer's clips, the prompt for the
+  // clip's name answered so; then the person clicks in the body, types and saves.
+  void dragALineOntoClips(Hand hand, Answer answer) {
+    const bool named = answer == Answer::OK || answer == Answer::Return;
     runProgram({page}, [&](Person& person) {
       ASSERT_TRUE(openedFromOutside(person, "words.html", "Words"));
       ASSERT_TRUE(showEditor(person, "Body"));
       ASSERT_TRUE(showDrawer(person));
-      person.click(person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "four")); }));
-      person.key("shift+End");
-      ASSERT_TRUE(person.waitUntil([] { return editor("Body")->textCursor().selectedText() == QStringLiteral("four five"); }));
-
-      const auto [from, to] = person.gui([] {
-        auto* drawer = liveWindow<tessary::PartsDrawer>();
-        return std::pair{insideCharacter(positionOf(editor("Body"), "four") + 2),
-                         centreOf(static_cast<QTreeView*>(control(*drawer, "Clips"))->viewport())};
-      });
-      person.drag(from, to);
-      ASSERT_TRUE(answerPrompt(person, "Enter a name for this clip:", "line", ok));
+      const auto clips = [] {
+        return centreOf(static_cast<QTreeView*>(control(*liveWindow<tessary::PartsDrawer>(), "Clips"))->viewport());
+      };
+      ASSERT_NO_FATAL_FAILURE(dragTheLineOut(person, hand, clips));
+      const char* question = "Enter a name for this clip:";
+      ASSERT_TRUE(person.waitUntil([&] { return prompt(question) != nullptr; })) << person.gui([] { return inputState(); });
+      // The program hears of the drop once the drag is over: the prompt's loop runs right inside the
+      // program's main loop, with no drag's loop between them.
+      EXPECT_EQ(person.gui([] { return QThread::currentThread()->loopLevel(); }), 2) << person.gui([] { return inputState(); });
+      if (answer == Answer::OK || answer == Answer::Cancel) {
+        ASSERT_TRUE(answerPrompt(person, question, "line", named));
+      } else {
+        if (named) person.type("line");
+        person.key(named ? "Return" : "Escape");
+      }
       ASSERT_TRUE(person.waitUntil([] {
         auto* ask = liveWindow<tessary::AskDialog>();
         return !ask || !ask->Visible();
-      }));
+      })) << person.gui([] { return inputState(); });
       // The drag is over: the drawer's kind pop-up opens.
       person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::PartsDrawer>(), "PartsSelect")); }));
       ASSERT_TRUE(person.waitUntil([] { return QApplication::activePopupWidget() != nullptr; }))
@@ -96,24 +147,61 @@ protected:
       person.key("Escape");
       ASSERT_TRUE(person.waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
 
-      ASSERT_TRUE(typeAfterAndSave(person, "three", "x"));
-      EXPECT_EQ(testsupport::readFile(page), replaced(kPage, "three", "threex"));
-      EXPECT_EQ(person.gui([] { return liveWindow<tessary::PartsDrawer>()->Clips.ListCount(); }), ok ? 1 : 0);
+      ASSERT_NO_FATAL_FAILURE(nothingDragsOn(person, person.gui(clips)));
+      EXPECT_EQ(person.gui([] { return liveWindow<tessary::PartsDrawer>()->Clips.ListCount(); }), named ? 1 : 0);
     });
     const fs::path clip = dataFolder() / "Tessary Clips" / "line";
-    if (ok) {
+    if (named) {
       EXPECT_EQ(testsupport::readFile(clip), "four five");
     } else {
       EXPECT_FALSE(fs::exists(clip));
     }
   }
+
+  // The line dragged out of the body with `hand` onto the list of projects, which takes no text.
+  void flingALineOntoTheLibraryList(Hand hand) {
+    runProgram({page}, [&](Person& person) {
+      ASSERT_TRUE(openedFromOutside(person, "words.html", "Words"));
+      ASSERT_TRUE(showEditor(person, "Body"));
+      const auto library = [] {
+        return centreOf(static_cast<QTreeView*>(control(*liveWindow<tessary::MainWindow>(), "Library"))->viewport());
+      };
+      ASSERT_NO_FATAL_FAILURE(dragTheLineOut(person, hand, library));
+      ASSERT_NO_FATAL_FAILURE(nothingDragsOn(person, person.gui(library)));
+      EXPECT_EQ(person.gui([] { return liveWindow<tessary::MainWindow>()->Library.ListCount(); }), 2);
+    });
+  }
 };
 
 }  // namespace
 
-TEST_F(DragAndDrop, ALineDroppedOnClipsAndNamedStaysInThePageAndBecomesAClip) { dragALineOntoClips(true); }
+TEST_F(DragAndDrop, ALineDroppedOnClipsAndNamedStaysInThePageAndBecomesAClip) {
+  dragALineOntoClips(Hand::Steady, Answer::OK);
+}
 
-TEST_F(DragAndDrop, ALineDroppedOnClipsWhoseNameIsCancelledStaysInThePage) { dragALineOntoClips(false); }
+TEST_F(DragAndDrop, ALineDroppedOnClipsWhoseNameIsCancelledStaysInThePage) {
+  dragALineOntoClips(Hand::Steady, Answer::Cancel);
+}
+
+// Regression: a drag whose first move left the editor started the editor's auto-scroll, which went
+// on after the drag and started another drag by itself, inside the prompt for the clip's name.
+TEST_F(DragAndDrop, ALineFlungOntoClipsAndNamedWithReturnEndsTheDrag) { dragALineOntoClips(Hand::Quick, Answer::Return); }
+
+TEST_F(DragAndDrop, ALineFlungOntoClipsAndEscapedEndsTheDrag) { dragALineOntoClips(Hand::Quick, Answer::Escape); }
+
+TEST_F(DragAndDrop, ALineDraggedSlowlyOutOfTheBodyOntoClipsAndNamedWithReturnEndsTheDrag) {
+  dragALineOntoClips(Hand::Slow, Answer::Return);
+}
+
+TEST_F(DragAndDrop, ALineDraggedSlowlyOutOfTheBodyOntoClipsAndEscapedEndsTheDrag) {
+  dragALineOntoClips(Hand::Slow, Answer::Escape);
+}
+
+TEST_F(DragAndDrop, ALineFlungOntoTheLibraryListEndsTheDrag) { flingALineOntoTheLibraryList(Hand::Quick); }
+
+TEST_F(DragAndDrop, ALineDraggedSlowlyOutOfTheBodyOntoTheLibraryListEndsTheDrag) {
+  flingALineOntoTheLibraryList(Hand::Slow);
+}
 
 TEST_F(DragAndDrop, AWordDraggedWithinTheBodyMovesOnceAndOneUndoPutsItBack) {
   runProgram({page}, [&](Person& person) {

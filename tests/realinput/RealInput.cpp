@@ -395,6 +395,17 @@ void Person::drag(QPoint from, QPoint to) {
   const QPoint started = from + QPoint(0, from.y() < to.y() ? 24 : -24);
   moveInSteps(from, started);
   moveInSteps(started, to);
+  dropAt(to);
+}
+
+void Person::dragThrough(QPoint from, QPoint first, QPoint to) {
+  press(from);
+  moveTo(first);
+  if (first != to) moveInSteps(first, to);
+  dropAt(to);
+}
+
+void Person::dropAt(QPoint to) {
   // The target has heard of the pointer over it before the button comes up.
   moveInSteps(to, to + QPoint(1, 0));
   release(to + QPoint(1, 0));

@@ -41,6 +41,11 @@
 //                             the mouse, at a point in screen coordinates; mods as xdotool names
 //                             them ("shift", "ctrl").
 //   drag(from, to)            presses at `from`, moves to `to` in small steps and releases.
+//   dragThrough(from, first, to)
+//                             presses at `from`, moves to `first` at once (the first move the
+//                             program hears, as from a quick hand: it may already be far away),
+//                             then to `to` in small steps, and releases.
+//   moveInSteps(from, to)     moves the mouse from `from` to `to` in small steps, as a hand does.
 //   type(text)                types ASCII text into whatever has the keyboard focus.
 //   key(combo)                presses one key or combination, in xdotool's names ("ctrl+c",
 //                             "Return", "Escape", "Tab", "shift+Tab").
@@ -181,6 +186,8 @@ public:
   void press(QPoint p);
   void release(QPoint p);
   void drag(QPoint from, QPoint to);
+  void dragThrough(QPoint from, QPoint first, QPoint to);
+  void moveInSteps(QPoint from, QPoint to);
   void type(const std::string& text);
   void key(const std::string& combo);
   std::string clipboard();
@@ -192,7 +199,7 @@ public:
 private:
   static void post(std::function<void()> work);
   [[noreturn]] void stuck();
-  void moveInSteps(QPoint from, QPoint to);
+  void dropAt(QPoint to);
 
   std::string display_;
 };
