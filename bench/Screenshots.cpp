@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QScreen>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -42,6 +43,13 @@
 #include "SamplePages.h"
 
 namespace {
+
+// A grey picture as PNG, whatever the name: the program takes PNG, JPEG and GIF by their bytes.
+void writeGreyPicture(const std::string& path, int width, int height, int grey) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(qRgb(grey, grey, grey));
+  image.save(QString::fromStdString(path), "PNG");
+}
 
 const char* kHead =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r"
@@ -324,7 +332,7 @@ int main(int argc, char** argv) {
   // The element sheets over a page, each as it opens; the image sheet for a picture 120 by 60.
   QTemporaryDir pictures;
   const std::string logo = (pictures.path() + "/logo.gif").toStdString();
-  std::ofstream(logo, std::ios::binary) << "P6 120 60 255\n" << std::string(120 * 60 * 3, '\x40');
+  writeGreyPicture(logo, 120, 60, 0x40);
   app->boundary([&] { main.displayBody(); });
   const auto shootSheet = [&](auto& sheet, const QString& name) {
     app->boundary([&] { sheet.Show(); });
@@ -397,7 +405,7 @@ int main(int argc, char** argv) {
   // one taller than the screen, then the About window, each on the screen.
   const auto shootViewer = [&](int w, int h, const QString& name) {
     const std::string path = (pictures.path() + "/" + name + ".gif").toStdString();
-    std::ofstream(path, std::ios::binary) << "P6 " << w << " " << h << " 255\n" << std::string(size_t(w) * h * 3, '\x60');
+    writeGreyPicture(path, w, h, 0x60);
     app->boundary([&] { tessary::ImageView::openViewer(fw::Ref<fw::FolderItem>::make(std::filesystem::path(path))); });
     tessary::ImageView* viewer = fw::liveWindow<tessary::ImageView>();
     if (!viewer) return;

@@ -91,20 +91,6 @@ const QtPictureReader& QtPictureReader::instance() {
   return reader;
 }
 
-std::optional<fw::PictureSize> QtPictureReader::size(const std::filesystem::path& file, std::string& why) const {
-  QFile device;
-  if (!openFile(file, device, why)) return std::nullopt;
-  QImageReader reader(&device);
-  limit(reader);
-  // Only the header is read: the size of the picture as its file states it.
-  const QSize size = reader.size();
-  if (!size.isValid()) {
-    why.clear();
-    return std::nullopt;
-  }
-  return fw::PictureSize{size.width(), size.height()};
-}
-
 fw::Ref<fw::Picture> QtPictureReader::read(const std::filesystem::path& file, std::string& why,
                                            const std::atomic<bool>* stop) const {
   StoppableFile device(stop);

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of files, read by Qt's image reader: its formats' decoders are maintained for files
-// from anywhere and fuzzed by their makers, sizes come from a file's header alone, and what a
-// picture may take in memory is capped. The Qt driver installs it; so does the driver of the tests,
+// from anywhere and fuzzed by their makers, and what a picture may take in memory is capped. (A
+// file's size is read by the model itself, from its header: see PictureHeader.h.) The Qt driver installs it; so does the driver of the tests,
 // so that they decode real files the same way.
 #include "platform/Picture.h"
 
@@ -9,7 +9,6 @@ namespace desktop {
 
 class QtPictureReader : public fw::PictureReader {
 public:
-  std::optional<fw::PictureSize> size(const std::filesystem::path& file, std::string& why) const override;
   fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why,
                             const std::atomic<bool>* stop = nullptr) const override;
   fw::Ref<fw::Picture> decode(const unsigned char* data, size_t size) const override;

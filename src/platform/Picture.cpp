@@ -41,11 +41,9 @@ Ref<Picture> Picture::fromMemory(const unsigned char* data, size_t size) {
 }
 
 std::optional<PictureSize> Picture::sizeOfFile(const std::filesystem::path& file, std::string* why) {
-  std::string reason = kNoReader;
-  const PictureReader* reader = installedReader;
-  std::optional<PictureSize> size = reader ? reader->size(file, reason) : std::nullopt;
-  if (why) *why = size ? std::string() : reason;
-  return size;
+  // Never the decoder's: some read far more than the header before they know the size (every
+  // compressed text of a PNG unpacked first), on whatever thread asks.
+  return pictureSizeOf(file, why);
 }
 
 namespace {

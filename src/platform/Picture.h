@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/PictureHeader.h"
 #include "platform/Ref.h"
 
 namespace fw {
-
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-};
 
 // The most pixels a picture is decoded with: 256 MB as 8-bit RGBA. The reader refuses more.
 inline constexpr int64_t kMostPicturePixels = int64_t(64) << 20;
@@ -37,9 +33,8 @@ public:
   static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr,
                                const std::atomic<bool>* stop = nullptr);
   static Ref<Picture> fromMemory(const unsigned char* data, size_t size);
-  // The size of the picture in the file, read from its header without decoding it or reading the
-  // whole file; none when the file cannot be read or is no picture the reader knows, with `why` as
-  // for fromFile.
+  // The size of the picture in the file, read from its header by the program itself (no decoder
+  // runs, nothing is unpacked, the file is not read whole): pictureSizeOf, with its `why`.
   static std::optional<PictureSize> sizeOfFile(const std::filesystem::path& file, std::string* why = nullptr);
 
   int Width() const { return width_; }
@@ -61,9 +56,6 @@ private:
 class PictureReader {
 public:
   virtual ~PictureReader() = default;
-  // The size from the file's header, without decoding the pixels or reading the whole file; none
-  // when the file cannot be read or is no picture this reader knows, with `why` as Picture says it.
-  virtual std::optional<PictureSize> size(const std::filesystem::path& file, std::string& why) const = 0;
   // The picture decoded; nil, with the reason, when it cannot be, or when it holds more than
   // kMostPicturePixels. Once `stop` (when given) is set, reading ends soon with nil.
   virtual Ref<Picture> read(const std::filesystem::path& file, std::string& why,

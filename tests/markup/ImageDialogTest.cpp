@@ -182,3 +182,17 @@ TEST_F(ImageSheet, APathThatNamesNoFileGivesTheDesignSizesAndViewImageDoesNothin
     d.Close();
   });
 }
+
+TEST_F(ImageSheet, APictureFullOfPackedTextShowsItsSizeAtOnce) {
+  // 200 texts of 8 MB each before a single pixel: 1.6 GB to a reader that unpacks them to find the size.
+  const std::string notes = app.temp.write("site/notes.png", pngOfTexts(200, 7900000)).string();
+  const long before = peakKilobytes();
+  asEvent(app, [&] {
+    PartsDrawer::get().theclip = notes;
+    ImageDialog& d = ImageDialog::get();
+    EXPECT_FALSE(d.unreadable) << d.unreadableWhy;
+    EXPECT_EQ(d.widthCoord.Text() + "x" + d.heightCoord.Text(), "1x1");
+    d.Close();
+  });
+  EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kilobytes more at the peak";
+}

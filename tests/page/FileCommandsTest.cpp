@@ -107,7 +107,7 @@ TEST(FileOpen, ADoubleClickOnARecordWithoutAnAbsoluteLocationOpensNothing) {
 
 TEST(FileOpen, AnImageRecordOpensAViewerAndACancelledDialogAsksNothing) {
   TestApp app(false);
-  const auto image = app.temp.write("site/logo.png", std::string("P6 1 1 255\n") + std::string(3, '\x10'));
+  const auto image = app.temp.write("site/logo.png", greyPng(1, 1, 0x10));
   writeLibrary(app, "Shop\r" + kFreshSettings + recordLine("Shop", image, "image/png"));
   app.start();
   MainWindow& main = MainWindow::get();

@@ -108,7 +108,7 @@ TEST(ImageView, HostilePicturesAreToldWhatIsWrongAndNeverDecodedWhole) {
       {"bomb.png", pngBomb(16000, 16000), false,
        "“bomb.png” cannot be shown. It is 16000 x 16000 pixels: Tessary shows pictures of up to 64 megapixels."},
       {"huffman-table.jpg", readFile(kHostileFiles / "huffman-table.jpg"), false,
-       "“huffman-table.jpg” cannot be shown. It is no JPEG, GIF or PNG picture that Tessary can read."},
+       "“huffman-table.jpg” cannot be shown. It is a damaged JPEG picture: it ends before it gives its size."},
       {"private.png", picture(20, 10), true, "“private.png” cannot be shown. It cannot be read (Permission denied)."},
   };
   for (const Case& c : cases) {

@@ -332,8 +332,7 @@ TEST(Opening, ImagesGetAViewerEachMoviesTheirApplicationOtherFilesTheEditors) {
   MainWindow& main = MainWindow::get();
   app.user.openDocument(site.index);
   typeAt(main.Head, 0, "edited ");
-  // A picture in PPM bytes: the reader goes by the bytes, the file type by the name.
-  const auto image = app.temp.write("site/logo.png", std::string("P6 2 1 255\n") + std::string(6, '\x7F'));
+  const auto image = app.temp.write("site/logo.png", picture(2, 1));
   const auto movie = app.temp.write("site/clip.mov", "");
 
   // Neither asks about the edits: the page stays.

@@ -18,6 +18,7 @@
 #include "page/ColorCoding.h"
 #include "parts/PartsDrawer.h"
 #include "platform/TextArea.h"
+#include "support/HostileFiles.h"
 
 namespace testsupport {
 
@@ -26,10 +27,10 @@ inline const std::string kShopPage =
     "<html><head><title>Shop</title></head>\r<!--\rFunctions\rgo\rStyles\r.nav\rObjects\rmenu\r-->\r"
     "<body>\r<p>Hi</p>\r</body></html>";
 
-// A picture of that size as PPM bytes: the reader goes by the bytes, the file type by the name.
+// A grey picture of that size as PNG bytes, whatever the name: the reader goes by the bytes, the
+// file type by the name.
 inline std::string picture(int width, int height) {
-  return "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n" +
-         std::string(static_cast<size_t>(width) * height * 3, '\x40');
+  return greyPng(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0x40);
 }
 
 // One library record line.

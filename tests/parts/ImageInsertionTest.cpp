@@ -6,7 +6,6 @@
 #include "markup/ImageDialog.h"
 #include "markup/MarkupFixtures.h"
 #include "page/ImageView.h"
-#include "desktop/PictureReader.h"
 #include "support/HostileFiles.h"
 
 #include <optional>
@@ -295,12 +294,20 @@ TEST(ImageInsertion, APictureWithAnAbsurdSizeOrThatCannotBeReadIsToldBeforeTheSh
     std::string why;  // empty: the sheet shows the size
     std::string shown;
   } cases[] = {
-      {"huffman-table.jpg", readFile(kHostileFiles / "huffman-table.jpg"), false, noPicture, ""},
-      {"empty.gif", emptyGif, false, noPicture, ""},
+      {"huffman-table.jpg", readFile(kHostileFiles / "huffman-table.jpg"), false,
+       "It is a damaged JPEG picture: it ends before it gives its size.", ""},
+      {"empty.gif", emptyGif, false, "It is a damaged GIF picture: it claims a size of 0 x 0 pixels.", ""},
+      {"zero.png", pngHeaderOnly(0, 0), false, "It is a damaged PNG picture: it claims a size of 0 x 0 pixels.", ""},
+      {"negative.png", pngHeaderOnly(0xffffffffu, 5), false,
+       "It is a damaged PNG picture: it claims a size of 4294967295 x 5 pixels.", ""},
+      // Pictures as PNG allows them, but no page can hold.
       {"wide.png", pngHeaderOnly(1000001, 1), false, noPicture, ""},
+      {"tall.png", pngHeaderOnly(1, 1000001), false, noPicture, ""},
+      {"widest.png", pngHeaderOnly(INT32_MAX, INT32_MAX), false, noPicture, ""},
       {"private.gif", picture(120, 80), true, "It cannot be read (Permission denied).", ""},
       // Thin but within bounds: still a picture.
       {"thin.png", pngHeaderOnly(400000, 1), false, "", "thin.png 400000x1"},
+      {"widest a page holds.png", pngHeaderOnly(1000000, 1), false, "", "widest a page holds.png 1000000x1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,60 +335,4 @@ TEST(ImageInsertion, APictureWithAnAbsurdSizeOrThatCannotBeReadIsToldBeforeTheSh
     EXPECT_EQ(main.Body.Text(), body);
     EXPECT_FALSE(main.libraryHasChanged);
   }
-}
-
-namespace {
-
-// A reader that believes whatever size a header claims; pictures it decodes as the real one does.
-struct CredulousReader : fw::PictureReader {
-  fw::PictureSize claimed;
-  std::optional<fw::PictureSize> size(const std::filesystem::path&, std::string&) const override { return claimed; }
-  fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why,
-                            const std::atomic<bool>* stop) const override {
-    return desktop::QtPictureReader::instance().read(file, why, stop);
-  }
-  fw::Ref<fw::Picture> decode(const unsigned char* data, size_t size) const override {
-    return desktop::QtPictureReader::instance().decode(data, size);
-  }
-};
-
-}  // namespace
-
-TEST(ImageInsertion, ASizeNoPageCanHoldIsRefusedWhateverTheReaderMakesOfIt) {
-  // Today's decoders refuse such headers themselves; the program's own bound holds with any reader.
-  // Installed after each TestApp, whose driver installs the real one.
-  CredulousReader reader;
-  const struct Restore {
-    ~Restore() { fw::setPictureReader(&desktop::QtPictureReader::instance()); }
-  } restore;
-  for (const fw::PictureSize claimed : {fw::PictureSize{0, 0}, fw::PictureSize{1000001, 1}, fw::PictureSize{1, 1000001},
-                                        fw::PictureSize{INT32_MAX, INT32_MAX}, fw::PictureSize{-1, 5}}) {
-    SCOPED_TRACE(std::to_string(claimed.width) + " x " + std::to_string(claimed.height));
-    reader.claimed = claimed;
-    TestApp app(false);
-    fw::setPictureReader(&reader);
-    MainWindow& main = bodyOfShopPage(app);
-    const fs::path file = app.temp.write("site/pic.gif", picture(2, 2));
-    const std::string body = main.Body.Text();
-    std::string said;
-    insert(app, file, [&] { willAcknowledgeNotice(app, &said); });
-    EXPECT_TRUE(app.user.scriptDone()) << app.user.pendingScript();
-    EXPECT_EQ(said, "“pic.gif” cannot be inserted. Tessary cannot read it as a picture: it is no picture, or one of "
-                    "a kind Tessary does not know.");
-    EXPECT_EQ(main.Body.Text(), body);
-  }
-  // Within bounds at both ends, the sheet shows it.
-  reader.claimed = {1000000, 1};
-  TestApp app(false);
-  fw::setPictureReader(&reader);
-  bodyOfShopPage(app);
-  const fs::path file = app.temp.write("site/pic.gif", picture(2, 2));
-  std::string shown;
-  insert(app, file, [&] {
-    app.user.willAnswer<ImageDialog>([&](ImageDialog& d) {
-      shown = d.widthCoord.Text() + "x" + d.heightCoord.Text();
-      d.cancelButton.userPush();
-    });
-  });
-  EXPECT_EQ(shown, "1000000x1");
 }

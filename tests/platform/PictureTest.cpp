@@ -83,37 +83,6 @@ TEST_F(Pictures, ThePicturesTheProgramIsBuiltWith) {
   }
 }
 
-TEST_F(Pictures, SizesComeFromTheHeaderAloneAndHostileFilesAreRefusedCleanly) {
-  struct Case {
-    std::string name, bytes;
-    int width, height;  // -1: no size
-  } cases[] = {
-      // Claimed sizes, read without pixels to decode or a whole file to read.
-      {"huge.png", ts::pngHeaderOnly(20000, 20000), 20000, 20000},
-      {"thin.png", ts::pngHeaderOnly(400000, 1), 400000, 1},
-      {"overflow.png", ts::pngHeaderOnly(0x7fffffff, 0x7fffffff), -1, -1},
-      // An older decoder wrote past an array on these nine bytes.
-      {"huffman-table.jpg", ts::readFile(ts::kHostileFiles / "huffman-table.jpg"), -1, -1},
-      {"cut.png", ts::pngHeaderOnly(16, 16).substr(0, 20), -1, -1},
-      {"no picture.gif", "GIF89a", -1, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto file = tmp.write(c.name, c.bytes);
-    std::string why = "unset";
-    const std::optional<PictureSize> size = Picture::sizeOfFile(file, &why);
-    if (c.width < 0) {
-      EXPECT_FALSE(size);
-      EXPECT_EQ(why, "");  // no picture, rather than a file that could not be read
-      EXPECT_FALSE(Picture::fromFile(file, &why));
-    } else {
-      ASSERT_TRUE(size);
-      EXPECT_EQ(size->width, c.width);
-      EXPECT_EQ(size->height, c.height);
-    }
-  }
-}
-
 TEST_F(Pictures, APictureOfGigabytesIsNeverDecoded) {
   // 16000 x 16000: 1 GB as RGBA, from a file of a few hundred kilobytes.
   const auto bomb = tmp.write("bomb.png", ts::pngBomb(16000, 16000));

@@ -1,0 +1,272 @@
+#include "platform/PictureHeader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+#include "platform/TextStream.h"
+
+namespace fw {
+
+namespace {
+
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// The file read a small piece at a time, where the parser looks, and no further than the bound:
+// what it steps over by a length is never read at all.
+class HeaderBytes {
+public:
+  explicit HeaderBytes(int fd) : fd_(fd) {}
+
+  enum class Stop { None, Ended, TooDeep, Failed };
+
+  // The byte at `at`; false when there is none (stop() says why).
+  bool at(uint64_t at, unsigned char& byte) {
+    if (!holds(at) && !load(at)) return false;
+    byte = piece_[at - start_];
+    return true;
+  }
+  // `n` bytes from `at`, n at most a few.
+  bool at(uint64_t at, size_t n, unsigned char* bytes) {
+    for (size_t i = 0; i < n; ++i)
+      if (!this->at(at + i, bytes[i])) return false;
+    return true;
+  }
+  // Where the first byte `is` (or, with `is` false, the first byte not) `value` lies from `from`
+  // on, a piece at a time: junk and fill bytes between a JPEG's segments are stepped over in bulk.
+  bool find(uint64_t from, unsigned char value, bool is, uint64_t& found) {
+    for (uint64_t at = from;;) {
+      if (!holds(at) && !load(at)) return false;
+      const unsigned char* begin = piece_ + (at - start_);
+      const unsigned char* end = piece_ + have_;
+      const unsigned char* hit = is ? static_cast<const unsigned char*>(std::memchr(begin, value, size_t(end - begin)))
+                                    : firstNot(begin, end, value);
+      if (hit && hit != end) {
+        found = start_ + uint64_t(hit - piece_);
+        return true;
+      }
+      at = start_ + have_;
+    }
+  }
+
+  Stop stop() const { return stop_; }
+  int error() const { return error_; }
+
+private:
+  // A run of one byte value, gone through eight bytes at a time.
+  static const unsigned char* firstNot(const unsigned char* p, const unsigned char* end, unsigned char value) {
+    const uint64_t run = 0x0101010101010101ull * value;
+    for (uint64_t eight; end - p >= 8; p += 8) {
+      std::memcpy(&eight, p, 8);
+      if (eight != run) break;
+    }
+    while (p != end && *p == value) ++p;
+    return p;
+  }
+
+  bool holds(uint64_t at) const { return at >= start_ && at - start_ < have_; }
+
+  bool load(uint64_t at) {
+    // A short piece was the file's end: nothing lies past it.
+    if (have_ < sizeof piece_ && at >= start_ && loads_ > 0) return fail(Stop::Ended);
+    if (loads_ == kMostHeaderPieces) return fail(Stop::TooDeep);
+    ++loads_;
+    start_ = at;
+    have_ = 0;
+    while (have_ < sizeof piece_) {
+      const ssize_t n = ::pread(fd_, piece_ + have_, sizeof piece_ - have_, static_cast<off_t>(at + have_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_ = errno;
+        return fail(Stop::Failed);
+      }
+      if (n == 0) break;
+      have_ += static_cast<size_t>(n);
+    }
+    return have_ > 0 || fail(Stop::Ended);
+  }
+  bool fail(Stop why) {
+    stop_ = why;
+    return false;
+  }
+
+  int fd_;
+  unsigned char piece_[kHeaderPieceBytes];
+  uint64_t start_ = 0;
+  size_t have_ = 0;
+  int loads_ = 0;
+  Stop stop_ = Stop::None;
+  int error_ = 0;
+};
+
+uint32_t bigEndian32(const unsigned char* b) {
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+int bigEndian16(const unsigned char* b) { return b[0] << 8 | b[1]; }
+int littleEndian16(const unsigned char* b) { return b[0] | b[1] << 8; }
+
+const char* nameOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png: return "PNG";
+    case PictureFormat::Jpeg: return "JPEG";
+    case PictureFormat::Gif: return "GIF";
+    case PictureFormat::Unknown: break;
+  }
+  return "";
+}
+
+// Why a file of a known kind gives no size, said as the end of a sentence about the file.
+struct Refusal {
+  PictureFormat format;
+  std::string& why;
+
+  std::nullopt_t damaged(const std::string& detail) const {
+    why = std::string("is a damaged ") + nameOf(format) + " picture: " + detail;
+    return std::nullopt;
+  }
+  std::nullopt_t claims(int64_t width, int64_t height) const {
+    return damaged("it claims a size of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
+  std::nullopt_t noSizeWhereOneBelongs() const { return damaged("it gives no size where one belongs"); }
+  std::nullopt_t tooDeep() const {
+    why = std::string("is a ") + nameOf(format) + " picture whose size lies too deep in the file to be looked for";
+    return std::nullopt;
+  }
+  // The reader stopped before the size was found.
+  std::nullopt_t stopped(const HeaderBytes& bytes) const {
+    switch (bytes.stop()) {
+      case HeaderBytes::Stop::Failed:
+        why = "cannot be read (" + std::generic_category().message(bytes.error()) + ")";
+        return std::nullopt;
+      case HeaderBytes::Stop::TooDeep: return tooDeep();
+      case HeaderBytes::Stop::Ended:
+      case HeaderBytes::Stop::None: break;
+    }
+    return damaged("it ends before it gives its size");
+  }
+};
+
+std::optional<PictureSize> sized(const Refusal& refusal, int64_t width, int64_t height) {
+  // A PNG's sides may be up to 2^31 - 1; JPEG's and GIF's are 16-bit. Zero is no picture.
+  if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) return refusal.claims(width, height);
+  return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The first chunk must be IHDR, 13 bytes, width and height first.
+std::optional<PictureSize> pngSize(HeaderBytes& bytes, const Refusal& refusal) {
+  unsigned char head[16];
+  if (!bytes.at(8, sizeof head, head)) return refusal.stopped(bytes);
+  if (bigEndian32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0) return refusal.noSizeWhereOneBelongs();
+  return sized(refusal, bigEndian32(head + 8), bigEndian32(head + 12));
+}
+
+bool isStartOfFrame(unsigned char marker) {
+  // SOF0..SOF15; C4, C8 and CC in that range are DHT, JPG and DAC.
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The segments after SOI are stepped over by their lengths until a start-of-frame. As the usual
+// decoder does, bytes that are no marker between segments are skipped, and so are fill bytes.
+std::optional<PictureSize> jpegSize(HeaderBytes& bytes, const Refusal& refusal) {
+  uint64_t at = 2;
+  for (int segments = 0;; ++segments) {
+    if (segments == kMostJpegSegments) return refusal.tooDeep();
+    uint64_t ff = 0, marker = 0;
+    if (!bytes.find(at, 0xFF, true, ff) || !bytes.find(ff, 0xFF, false, marker))
+      return refusal.stopped(bytes);
+    unsigned char code = 0;
+    bytes.at(marker, code);
+    at = marker + 1;
+    // FF 00 is a byte of data, not a marker; RSTn and TEM stand alone.
+    if (code == 0x00 || (code >= 0xD0 && code <= 0xD7) || code == 0x01) continue;
+    // A picture's data, its end or a second start before any frame: there is no size to come.
+    if (code == 0xD8 || code == 0xD9 || code == 0xDA) return refusal.noSizeWhereOneBelongs();
+    unsigned char length[2];
+    if (!bytes.at(at, 2, length)) return refusal.stopped(bytes);
+    if (bigEndian16(length) < 2) return refusal.noSizeWhereOneBelongs();
+    if (isStartOfFrame(code)) {
+      // Length, precision, height, width.
+      unsigned char frame[5];
+      if (bigEndian16(length) < 2 + int(sizeof frame)) return refusal.noSizeWhereOneBelongs();
+      if (!bytes.at(at + 2, sizeof frame, frame)) return refusal.stopped(bytes);
+      return sized(refusal, bigEndian16(frame + 3), bigEndian16(frame + 1));
+    }
+    at += bigEndian16(length);
+  }
+}
+
+// The logical screen is the picture's size. A screen of 0 on a side takes that side from the
+// first image, left + width or top + height, as decoders do.
+std::optional<PictureSize> gifSize(HeaderBytes& bytes, const Refusal& refusal) {
+  unsigned char screen[5];
+  if (!bytes.at(6, sizeof screen, screen)) return refusal.stopped(bytes);
+  int width = littleEndian16(screen), height = littleEndian16(screen + 2);
+  if (width > 0 && height > 0) return PictureSize{width, height};
+  uint64_t at = 13;
+  if (screen[4] & 0x80) at += 3 * (uint64_t(2) << (screen[4] & 7));  // the global colour table
+  for (;;) {
+    unsigned char introducer = 0;
+    if (!bytes.at(at++, introducer)) return refusal.stopped(bytes);
+    if (introducer == ',') {
+      unsigned char image[8];  // left, top, width, height
+      if (!bytes.at(at, sizeof image, image)) return refusal.stopped(bytes);
+      if (width == 0) width = littleEndian16(image) + littleEndian16(image + 4);
+      if (height == 0) height = littleEndian16(image + 2) + littleEndian16(image + 6);
+      return sized(refusal, width, height);
+    }
+    // The trailer, or what no GIF holds: no image comes to give the size.
+    if (introducer != '!') return refusal.claims(width, height);
+    // An extension: its label, then blocks of data, each after its length, until one of 0.
+    ++at;
+    for (unsigned char length = 0;; at += length) {
+      if (!bytes.at(at++, length)) return refusal.stopped(bytes);
+      if (length == 0) break;
+    }
+  }
+}
+
+}  // namespace
+
+PictureFormat pictureFormatOf(std::span<const unsigned char> firstBytes) {
+  auto startsWith = [&](std::initializer_list<unsigned char> signature) {
+    return firstBytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), firstBytes.begin());
+  };
+  if (firstBytes.size() >= sizeof kPngSignature &&
+      std::equal(std::begin(kPngSignature), std::end(kPngSignature), firstBytes.begin()))
+    return PictureFormat::Png;
+  if (startsWith({0xFF, 0xD8, 0xFF})) return PictureFormat::Jpeg;
+  if (startsWith({'G', 'I', 'F', '8', '7', 'a'}) || startsWith({'G', 'I', 'F', '8', '9', 'a'}))
+    return PictureFormat::Gif;
+  return PictureFormat::Unknown;
+}
+
+std::optional<PictureSize> pictureSizeOf(const std::filesystem::path& file, std::string* why) {
+  std::string reason;
+  const int fd = openToRead(file, &reason);
+  std::optional<PictureSize> size;
+  if (fd >= 0) {
+    HeaderBytes bytes(fd);
+    unsigned char first[kPictureSignatureBytes] = {};
+    size_t have = 0;
+    while (have < sizeof first && bytes.at(have, first[have])) ++have;
+    const PictureFormat format = pictureFormatOf(std::span<const unsigned char>(first, have));
+    const Refusal refusal{format, reason};
+    if (bytes.stop() == HeaderBytes::Stop::Failed)
+      refusal.stopped(bytes);
+    else if (format == PictureFormat::Png)
+      size = pngSize(bytes, refusal);
+    else if (format == PictureFormat::Jpeg)
+      size = jpegSize(bytes, refusal);
+    else if (format == PictureFormat::Gif)
+      size = gifSize(bytes, refusal);
+    ::close(fd);
+  }
+  if (why) *why = size ? std::string() : reason;
+  return size;
+}
+
+}  // namespace fw

@@ -1,0 +1,41 @@
+#pragma once
+// What a picture file says of itself in its first bytes: which of the kinds the program takes it is
+// (PNG, JPEG, GIF), and the size it states, read from the header alone. Nothing is unpacked and
+// only a bounded part of the file is read, so a file made to hurt costs no more than a good one.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace fw {
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+enum class PictureFormat { Unknown, Png, Jpeg, Gif };
+
+// How many first bytes name a format: pictureFormatOf needs no more.
+inline constexpr size_t kPictureSignatureBytes = 8;
+
+// The format the file's first bytes name (PNG, JPEG and GIF signatures only); Unknown for anything else.
+PictureFormat pictureFormatOf(std::span<const unsigned char> firstBytes);
+
+// What a size read takes from a file at most: 64 pieces of 4 KB (256 KB). A JPEG's size comes
+// after segments of any kind, which are stepped over by their lengths without being read, but not
+// without end: no more than 1024 of them, and each that ends beyond the piece in hand costs a piece.
+inline constexpr size_t kHeaderPieceBytes = 4096;
+inline constexpr int kMostHeaderPieces = 64;
+inline constexpr int kMostJpegSegments = 1024;
+
+// The size the file states for its picture: PNG's first chunk (IHDR), GIF's logical screen (or,
+// where that says 0, the first image's extent, as decoders take it), JPEG's start-of-frame.
+// None when the file cannot be read, `why` then saying why as readWholeFile says it ("cannot be
+// read (Permission denied)", "is a folder"); when it is no PNG, JPEG or GIF, `why` then empty; and
+// when it is one but gives no size a picture can have, `why` then saying so as the end of a
+// sentence about the file ("is a damaged PNG picture: it claims a size of 0 x 0 pixels").
+std::optional<PictureSize> pictureSizeOf(const std::filesystem::path& file, std::string* why = nullptr);
+
+}  // namespace fw
