@@ -12,10 +12,15 @@
 // would not compare: the fixture keeps every block in the heap and the heap whole.
 // "faults" counts the pages first touched in a round.
 //
+// BM_LongLineRead reads a library whose one record holds a field of 10, 20 or 40 MB, with no line end
+// after it, beside an ordinary library of as many bytes: the read should cost the same for the same
+// bytes, however they are cut into lines.
+//
 // Run one benchmark per process to see its peak memory:
 //   /usr/bin/time -v ./library_bench --benchmark_filter=BM_OpenLibrary/records:100000
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -258,6 +263,48 @@ void BM_SaveLibrary(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
+// Libraries of `megabytes` MB: one page record whose remarks fill it, ending the file without a line
+// end; or ordinary records.
+const std::filesystem::path& libraryOfMegabytes(int megabytes, bool oneLongLine) {
+  static std::map<std::pair<int, bool>, std::filesystem::path> written;
+  std::filesystem::path& file = written[{megabytes, oneLongLine}];
+  if (file.empty()) {
+    const size_t size = static_cast<size_t>(megabytes) << 20;
+    std::string b = "Site\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
+    if (oneLongLine) {
+      b += "page.html\tSite\ttext/html\t/home/zoë/Sites/Site/page.html\t";
+      while (b.size() < size) b += "A remark that goes on and on and on. ";
+    } else {
+      for (int r = 0; b.size() < size; ++r)
+        b += "page" + std::to_string(r) + ".html\tSite\ttext/html\t/home/zoë/Sites/Site/page" + std::to_string(r) +
+             ".html\tchecked, to be uploaded\r";
+    }
+    b.resize(size);
+    file = fixture().folder / ("library-" + std::to_string(megabytes) + (oneLongLine ? "-long" : "-ordinary"));
+    fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(file);
+    out->Write(b);
+    out->Close();
+  }
+  return file;
+}
+
+// The library file read a piece at a time into its records, as the main window reads it.
+void BM_LongLineRead(benchmark::State& state) {
+  const int megabytes = static_cast<int>(state.range(0));
+  const std::filesystem::path& file = libraryOfMegabytes(megabytes, state.range(1) != 0);
+  size_t longest = 0;
+  for (auto _ : state) {
+    longest = 0;
+    const bool read = tessary::readLibraryFromFile(
+        file, {.project = nullptr,
+               .settings = nullptr,
+               .record = [&](std::vector<std::string>&& cells) { longest = std::max(longest, cells[4].size()); }});
+    if (!read) state.SkipWithError("read failed");
+  }
+  if (state.range(1) && longest < (static_cast<size_t>(megabytes) << 20) / 2) state.SkipWithError("the field was cut");
+  state.SetBytesProcessed(state.iterations() * (static_cast<int64_t>(megabytes) << 20));
+}
+
 // A million records take one round per repetition: the repetitions give the median.
 void sizes(benchmark::internal::Benchmark* b) {
   b->ArgName("records")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -275,6 +322,11 @@ BENCHMARK(BM_LibraryRead)->Apply(sizesAndMemory);
 BENCHMARK(BM_LibraryWrite)->Apply(sizes);
 BENCHMARK(BM_OpenLibrary)->Apply(sizesAndMemory);
 BENCHMARK(BM_SaveLibrary)->Apply(sizes);
+BENCHMARK(BM_LongLineRead)
+    ->ArgNames({"MB", "long"})
+    ->ArgsProduct({{10, 20, 40}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
 
 }  // namespace
 

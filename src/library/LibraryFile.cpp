@@ -1,5 +1,8 @@
 #include "library/LibraryFile.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/Strings.h"
 #include "platform/TextStream.h"
 
@@ -143,6 +146,15 @@ private:
   std::string decoded_;
 };
 
+// The position of the last CR or LF in `bytes`, or npos. Two vectorised searches from the end:
+// find_last_of would look at each byte of a long line in turn.
+size_t lastLineEnd(std::string_view bytes) {
+  const auto* last = static_cast<const char*>(memrchr(bytes.data(), '\r', bytes.size()));
+  const auto* lf = static_cast<const char*>(memrchr(bytes.data(), '\n', bytes.size()));
+  if (!last || (lf && lf > last)) last = lf;
+  return last ? static_cast<size_t>(last - bytes.data()) : std::string_view::npos;
+}
+
 // Every mark at the start: an editor that adds one to a file that had one already must not cost
 // the first line.
 void skipByteOrderMarks(std::string_view& bytes) {
@@ -165,8 +177,9 @@ void readLibraryFile(std::string_view bytes, const LibraryReader& reader) {
 bool readLibraryFromFile(const std::filesystem::path& file, const LibraryReader& reader, std::string* why,
                      size_t pieceBytes) {
   LineReader lines(reader);
-  std::string held;  // the bytes read and not yet gone through: at most a piece and a line
-  size_t from = 0;
+  std::string held;       // the bytes read and not yet gone through: at most a piece and a line
+  size_t from = 0;        // where in held those not yet gone through begin
+  size_t unsearched = 0;  // where in held those not yet searched for a line end begin
   bool started = false;
   // Goes through the whole lines held; at the end of the file, through the rest as well.
   auto takeLines = [&](bool atEnd) {
@@ -180,13 +193,20 @@ bool readLibraryFromFile(const std::filesystem::path& file, const LibraryReader&
       }
       started = true;
     }
+    const size_t restAt = held.size() - rest.size();
     size_t end = rest.size();
     if (!atEnd) {
-      // Up to the last line end; a CR that ends the bytes held may have its LF in the next piece.
-      end = rest.find_last_of("\r\n");
-      if (end != std::string_view::npos && end + 1 == rest.size() && rest[end] == '\r')
-        end = end == 0 ? std::string_view::npos : rest.find_last_of("\r\n", end - 1);
-      end = end == std::string_view::npos ? 0 : end + 1;
+      // Up to the last line end. Only the bytes come since the last search are searched: a line
+      // of 40 MB without an end would otherwise be searched again at every piece, which costs the
+      // square of its length. The bytes before hold no line end but a CR that ended them, whose
+      // LF may have come with this piece.
+      const size_t searchAt = std::max(unsearched, restAt) - restAt;
+      const std::string_view fresh = rest.substr(searchAt);
+      size_t last = lastLineEnd(fresh);
+      if (last != std::string_view::npos && last + 1 == fresh.size() && fresh[last] == '\r')
+        last = lastLineEnd(fresh.substr(0, last));
+      end = last == std::string_view::npos ? 0 : searchAt + last + 1;
+      unsearched = held.size() - (held.ends_with('\r') ? 1 : 0);
     }
     const std::string_view whole = rest.substr(0, end);
     const bool allUtf8 = fw::firstInvalidUtf8Byte(whole) < 0;
@@ -194,12 +214,13 @@ bool readLibraryFromFile(const std::filesystem::path& file, const LibraryReader&
       lines.line(line, allUtf8 || fw::firstInvalidUtf8Byte(line) < 0);
       return true;
     });
-    from = held.size() - rest.size() + end;
+    from = restAt + end;
   };
   const bool read = fw::readFileInPieces(
       file, pieceBytes,
       [&](std::string_view piece) {
         held.erase(0, from);
+        unsearched = std::max(unsearched, from) - from;
         from = 0;
         held += piece;
         takeLines(false);

@@ -8,6 +8,7 @@
 #include "library/LibraryFile.h"
 #include "library/LibraryFiles.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/Strings.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
@@ -196,6 +197,54 @@ TEST(LibraryFile, ReadInPiecesAsReadWhole) {
       EXPECT_TRUE(read);
       EXPECT_EQ(pieces, whole);
     }
+  }
+}
+
+// Lines of megabytes read a piece at a time: each line comes whole, however many pieces it spans,
+// whether its end is CR, LF or CR LF and whether that end falls at the end of a piece, inside it,
+// or is split between two; and a last line without an end is a line all the same.
+TEST(LibraryFile, LongLinesReadInPiecesComeWhole) {
+  constexpr size_t kPiece = 64 * 1024;
+  std::string bytes = "Site\r" + kFreshSettings;
+  std::vector<std::string> expected;
+  // A record whose remarks fill the line up to `endAt` bytes into the file (so that its end stands
+  // where a piece ends or begins), ended by `end`.
+  auto longRecord = [&](size_t endAt, const std::string& end) {
+    const std::string head = "long" + std::to_string(expected.size()) + ".html\tSite\ttext/html\t/site/long.html\t";
+    const size_t length = endAt - bytes.size() - head.size();
+    std::string remark;
+    while (remark.size() < length) remark += "caf\xC3\xA9 \xF0\x9F\x98\x80 ";
+    remark.resize(length);
+    while (fw::firstInvalidUtf8Byte(remark) >= 0) remark.pop_back();  // whole characters
+    remark.resize(length, '.');
+    bytes += head + remark + end;
+    expected.push_back(recordLine({head.substr(0, head.find('\t')), "Site", "text/html", "/site/long.html", remark}));
+  };
+  longRecord(50 * kPiece - 1, "\r");      // CR, the last byte of a piece
+  longRecord(55 * kPiece - 1, "\n");      // LF, the last byte of a piece
+  longRecord(60 * kPiece - 1, "\r\n");    // CR ending one piece, its LF beginning the next
+  longRecord(65 * kPiece - 2, "\r\n");    // CR LF, the last two bytes of a piece
+  longRecord(70 * kPiece, "\r");          // CR, the first byte of a piece
+  longRecord(75 * kPiece + 100, "\r\n");  // inside a piece
+  expected.push_back(recordLine({"short.html", "Site", "text/html", "/site/short.html", ""}));
+  bytes += "short.html\tSite\ttext/html\t/site/short.html\t\r\n";
+  longRecord(130 * kPiece + 7, "");        // the last line, without an end
+
+  TempFolder temp;
+  const std::filesystem::path file = temp.write("library", bytes);
+  for (size_t piece : {kPiece, kPiece - 1, kPiece + 1, size_t(256 * 1024)}) {
+    SCOPED_TRACE(piece);
+    std::vector<std::string> records, projects;
+    const bool read = readLibraryFromFile(
+        file,
+        {.project = [&](std::string&& n) { projects.push_back(n); },
+         .settings = nullptr,
+         .record = [&](std::vector<std::string>&& c) { records.push_back(recordLine(c)); }},
+        nullptr, piece);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(projects, std::vector<std::string>{"Site"});
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t r = 0; r < records.size(); ++r) EXPECT_TRUE(records[r] == expected[r]) << "record " << r;
   }
 }
 
