@@ -208,6 +208,12 @@ public:
     return attached() && col >= 0 && col < list().ColumnCount() &&
            list().ColumnType(col) == fw::ListBox::ColumnKind::Editable;
   }
+  // A cell of an editable column that its editor can hold whole.
+  bool editable(int row, int col) const {
+    if (!editable(col) || row < 0 || row >= list().ListCount()) return false;
+    const std::vector<std::string>& cells = list().rowCells(row);
+    return col >= static_cast<int>(cells.size()) || fitsLineEditor(cells[col]);
+  }
 
   // The person finished an edit: the model takes it, and the cell shows what the model then holds.
   void cellEdited(int row, int col, const QString& text) {
@@ -465,7 +471,12 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
   if ((role != Qt::DisplayRole && role != Qt::EditRole) || !peer_.attached()) return {};
   const fw::ListBox& list = peer_.list();
   if (index.row() >= list.ListCount() || index.column() >= list.ColumnCount()) return {};
-  return displayText(list.Cell(index.row(), index.column()));
+  const std::vector<std::string>& cells = list.rowCells(index.row());
+  if (index.column() >= static_cast<int>(cells.size())) return QString();
+  // The view sizes, paints and elides what it is given whole, at every layout and paint: a cell
+  // of 40 MB would hold the window for minutes. The editor takes the whole text, or opens not at all.
+  const std::string& text = cells[index.column()];
+  return role == Qt::EditRole && fitsLineEditor(text) ? displayText(text) : shownText(text);
 }
 
 QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -535,7 +546,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  if (!peer_.editable(index.column())) return nullptr;
+  if (!peer_.editable(index.row(), index.column())) return nullptr;
   return QStyledItemDelegate::createEditor(parent, option, index);
 }
 

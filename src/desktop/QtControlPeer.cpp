@@ -28,6 +28,23 @@ QString displayText(const std::string& text) {
   return s;
 }
 
+QString shownText(const std::string& text) {
+  if (text.size() <= kShownBytes) return displayText(text);
+  // Back to where a character begins: a UTF-8 sequence is never split, and so neither is the pair
+  // of surrogates it would make.
+  size_t cut = kShownBytes;
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
+  return displayText(text.substr(0, cut)) + QChar(0x2026);
+}
+
+bool fitsLineEditor(const std::string& text) {
+  constexpr int kLength = 32767;  // QLineEdit's own limit
+  // A unit of UTF-16 takes at most three bytes of UTF-8 (a character of four bytes takes two): a
+  // text of more than three bytes for every unit allowed is too long without looking closer.
+  if (text.size() <= kLength) return true;
+  return text.size() <= 3 * size_t(kLength) && QString::fromStdString(text).size() <= kLength;
+}
+
 QFont fontFor(const std::string& name, int size) {
   QFont font = QApplication::font();
   if (fw::textEquals(name, "SmallSystem"))
@@ -182,7 +199,7 @@ private:
   }
   void applyAll() override {
     auto& m = static_cast<fw::StaticText&>(*model_);
-    label_->setText(displayText(m.Text()));
+    label_->setText(shownText(m.Text()));
     label_->setWordWrap(m.Multiline);
     const Qt::Alignment h = m.Alignment == fw::Align::Centre  ? Qt::AlignHCenter
                             : m.Alignment == fw::Align::Right ? Qt::AlignRight
@@ -238,11 +255,15 @@ private:
   }
   void applyAll() override {
     auto& m = static_cast<fw::TextField&>(*model_);
+    // A text longer than the field can hold (Qt would cut it silently, and the person's next key
+    // would hand the model the cut text) is shown cut, and cannot be typed into: the model keeps
+    // it whole.
+    const bool whole = fitsLineEditor(m.Text());
+    const QString text = whole ? QString::fromStdString(m.Text()) : shownText(m.Text());
     // The text the person just typed comes back from the model unchanged: leave the caret be.
-    const QString text = QString::fromStdString(m.Text());
     if (edit_->text() != text) edit_->setText(text);
     edit_->setEchoMode(m.Password ? QLineEdit::Password : QLineEdit::Normal);
-    edit_->setReadOnly(m.ReadOnly);
+    edit_->setReadOnly(m.ReadOnly || !whole);
     edit_->setFrame(m.Border);
   }
   QLineEdit* edit_;

@@ -61,6 +61,15 @@ private:
 
 // Model text for a widget: CR line ends become line feeds.
 QString displayText(const std::string& text);
+// The beginning of a text that a view lays out whole each time it sizes, paints or elides it (a
+// list's cell, a label): a field of 40 MB read from a file would keep the window busy for minutes.
+// At most kShownBytes, cut where a character begins and ended by an ellipsis; the model keeps the
+// whole text.
+inline constexpr size_t kShownBytes = 8 * 1024;
+QString shownText(const std::string& text);
+// Whether Qt's single-line editor holds the text whole: it cuts a text of more than 32,767
+// characters without a word, and the person's next key would hand the model the cut text.
+bool fitsLineEditor(const std::string& text);
 // "System" is the application font, "SmallSystem" the same family smaller; any other name is a family
 // name. A size of n is n pixels; 0 keeps the default size.
 QFont fontFor(const std::string& name, int size);

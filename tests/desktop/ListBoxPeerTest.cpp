@@ -294,6 +294,50 @@ TEST_F(ListBoxPeers, TextPaintMayColourTheTextOrDrawItsOwn) {
   EXPECT_LT(first[3], cellRect(tree(), 0).height());
 }
 
+// A field of megabytes read from a library file: Qt lays a cell's text out whole each time it sizes,
+// paints or elides it, so it is given the beginning, cut between characters, and the list keeps the
+// whole cell. An editor opens only on a cell it can hold whole, and hands back every byte.
+TEST_F(ListBoxPeers, ALongCellIsShownByItsBeginningAndKeptWhole) {
+  win.Files.SetColumnType(2, fw::ListBox::ColumnKind::Editable);
+  for (const std::string unit : {"a", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80"}) {
+    SCOPED_TRACE(unit);
+    std::string whole;
+    while (whole.size() < 1000000) whole += unit;
+    win.Files.SetCell(0, 2, whole);
+    win.Files.SetCell(1, 0, whole);
+    settle();
+    (void)tree()->viewport()->grab();  // sized and painted
+    for (const auto& [row, col] : {std::pair{0, 2}, std::pair{1, 0}}) {
+      const QString shown = cellText(tree(), row, col);
+      EXPECT_LE(static_cast<size_t>(shown.size()), desktop::kShownBytes + 1);
+      ASSERT_GT(shown.size(), 1000);
+      ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+      // A whole number of characters: no half of a pair, no replacement for a cut sequence.
+      const QString beginning = shown.chopped(1);
+      EXPECT_FALSE(beginning.back().isHighSurrogate());
+      EXPECT_TRUE(beginning == QString::fromStdString(whole.substr(0, beginning.toStdString().size())));
+    }
+    EXPECT_TRUE(win.Files.Cell(0, 2) == whole);
+    EXPECT_TRUE(win.Files.Cell(1, 0) == whole);
+  }
+  // Too long for Qt's line editor, which would cut it: no editor opens.
+  tree()->edit(tree()->model()->index(0, 2));
+  EXPECT_EQ(tree()->viewport()->findChild<QLineEdit*>(), nullptr);
+
+  // Longer than a cell shows, short enough to edit: the editor holds it whole.
+  const std::string remark = std::string(20000, 'r') + "\xC3\xA9";
+  win.Files.SetCell(2, 2, remark);
+  tree()->edit(tree()->model()->index(2, 2));
+  auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->text().toStdString() == remark);
+  editor->end(false);
+  QTest::keyClicks(editor, "!");
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(win.Files.Cell(2, 2) == remark + "!");
+}
+
 TEST_F(ListBoxPeers, KeysGoToTheProgramFirst) {
   win.Files.SetListIndex(0);
   std::vector<std::string> keys;

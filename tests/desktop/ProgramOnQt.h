@@ -6,6 +6,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "QtFixture.h"
 #include "app/Startup.h"
@@ -17,7 +18,10 @@ namespace desktoptest {
 
 class ProgramOnQt : public ::testing::Test, private QtStarted {
 protected:
-  ProgramOnQt() {
+  ProgramOnQt() : ProgramOnQt(std::string()) {}
+  // Started on this library file ("" for none).
+  explicit ProgramOnQt(const std::string& library) {
+    if (!library.empty()) temp.write("Tessary Library", library);
     fw::setApplicationFolder(temp.path());
     driver.setQuitWhenLastDocumentCloses(false);
     app = tessary::startUp(driver);
