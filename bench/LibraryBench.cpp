@@ -40,6 +40,7 @@
 #include "platform/FolderItem.h"
 #include "platform/TextStream.h"
 
+#include "LongLineLibrary.h"
 #include "QuietDriver.h"
 
 namespace {
@@ -263,26 +264,14 @@ void BM_SaveLibrary(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().bytes(records(state)).size()));
 }
 
-// Libraries of `megabytes` MB: one page record whose remarks fill it, ending the file without a line
-// end; or ordinary records.
+// The library of bench::libraryOfMegabytes, written once.
 const std::filesystem::path& libraryOfMegabytes(int megabytes, bool oneLongLine) {
   static std::map<std::pair<int, bool>, std::filesystem::path> written;
   std::filesystem::path& file = written[{megabytes, oneLongLine}];
   if (file.empty()) {
-    const size_t size = static_cast<size_t>(megabytes) << 20;
-    std::string b = "Site\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
-    if (oneLongLine) {
-      b += "page.html\tSite\ttext/html\t/home/zoë/Sites/Site/page.html\t";
-      while (b.size() < size) b += "A remark that goes on and on and on. ";
-    } else {
-      for (int r = 0; b.size() < size; ++r)
-        b += "page" + std::to_string(r) + ".html\tSite\ttext/html\t/home/zoë/Sites/Site/page" + std::to_string(r) +
-             ".html\tchecked, to be uploaded\r";
-    }
-    b.resize(size);
     file = fixture().folder / ("library-" + std::to_string(megabytes) + (oneLongLine ? "-long" : "-ordinary"));
     fw::Ref<fw::TextOutputStream> out = fw::TextOutputStream::Create(file);
-    out->Write(b);
+    out->Write(bench::libraryOfMegabytes(megabytes, oneLongLine));
     out->Close();
   }
   return file;

@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "LongLineLibrary.h"
 #include "QtDesktop.h"
 #include "QtProgram.h"
 
@@ -32,25 +33,11 @@
 
 namespace {
 
-// A library of `megabytes` MB: one page record whose remarks fill it, ending the file without a
-// line end; or ordinary records.
 const std::string& libraryBytes(int megabytes, bool oneLongLine) {
   static std::map<std::pair<int, bool>, std::string> made;
-  std::string& b = made[{megabytes, oneLongLine}];
-  if (b.empty()) {
-    const size_t size = static_cast<size_t>(megabytes) << 20;
-    b = "Site\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
-    if (oneLongLine) {
-      b += "page.html\tSite\ttext/html\t/home/zoë/Sites/Site/page.html\t";
-      while (b.size() < size) b += "A remark that goes on and on and on. ";
-    } else {
-      for (int r = 0; b.size() < size; ++r)
-        b += "page" + std::to_string(r) + ".html\tSite\ttext/html\t/home/zoë/Sites/Site/page" + std::to_string(r) +
-             ".html\tchecked, to be uploaded\r";
-    }
-    b.resize(size);
-  }
-  return b;
+  std::string& bytes = made[{megabytes, oneLongLine}];
+  if (bytes.empty()) bytes = bench::libraryOfMegabytes(megabytes, oneLongLine);
+  return bytes;
 }
 
 // The window's frame, painted whole now: whatever the view has not laid out yet, it lays out.
