@@ -94,6 +94,11 @@ private:
 
 QtDriver::QtDriver() {
   clock_.start();
+  // Qt lets a timer of seconds go off up to 5% early (a coarse timer), and half a second early
+  // from 20 s: a precise one keeps a limit of 30 s from waking at 29.5 s.
+  wakeUp_.setTimerType(Qt::PreciseTimer);
+  wakeUp_.setSingleShot(true);
+  connect(&wakeUp_, &QTimer::timeout, this, [this] { wokenUp(); });
   fw::setPictureReader(&QtPictureReader::instance());
   // The model decides when the program ends (Quit, or the last document window closing).
   QApplication::setQuitOnLastWindowClosed(false);
@@ -221,16 +226,30 @@ void QtDriver::deliverPosted() {
   if (fw::Application* app = fw::Application::current()) app->processEvents();
 }
 
-void QtDriver::timerScheduled(int64_t dueMs) {
-  const int64_t wait = std::max<int64_t>(0, dueMs - nowMs());
-  QTimer::singleShot(static_cast<int>(std::min<int64_t>(wait, INT32_MAX)), this, [this] {
-    whenFree([] {
-      if (fw::Application* app = fw::Application::current()) {
-        app->runDueTimers();
-        app->processEvents();
-      }
-    });
+void QtDriver::wakeUpAt(std::optional<int64_t> dueMs) {
+  if (!dueMs) {
+    wakeUp_.stop();
+    return;
+  }
+  const int64_t wait = std::max<int64_t>(0, *dueMs - nowMs());
+  wakeUp_.start(static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
+}
+
+void QtDriver::wokenUp() {
+  whenFree([] {
+    if (fw::Application* app = fw::Application::current()) {
+      // It sets the next wake-up, also when this one came too early for any timer.
+      app->runDueTimers();
+      app->processEvents();
+    }
   });
+}
+
+bool QtDriver::wakeUpEarlyForTest() {
+  if (!wakeUp_.isActive()) return false;
+  wakeUp_.stop();
+  wokenUp();
+  return true;
 }
 
 int64_t QtDriver::nowMs() { return clock_.elapsed(); }

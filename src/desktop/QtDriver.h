@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,7 +33,7 @@ public:
   void quitEventLoop() override;
   void runModal(fw::Window& w) override;
   void eventPosted() override;
-  void timerScheduled(int64_t dueMs) override;
+  void wakeUpAt(std::optional<int64_t> dueMs) override;
   int64_t nowMs() override;
   void attachPeers(fw::Window& w) override;
   fw::Ref<fw::FolderItem> openFileDialog(const std::string& typeNames) override;
@@ -69,6 +70,10 @@ public:
   // inside a modal loop: the program keeps what it must (Event_SessionEnding), then the process ends
   // at once, with no question asked and no other handler run.
   void endSessionOnSignals();
+
+  // For tests: the wake-up goes off now, before its time, as a coarse timer of the system may. False
+  // when none is set.
+  bool wakeUpEarlyForTest();
 
   // Internal to the binding.
   // The driver of the running application, when it is this one.
@@ -108,6 +113,7 @@ protected:
 
 private:
   void deliverPosted();
+  void wokenUp();
   void releaseAfterYield();
   void postOpenDocuments(const std::vector<std::string>& paths);
   void endSession();
@@ -122,6 +128,7 @@ private:
   // The keys of a notice that has gone and whose window does not have them back yet: a notice that
   // comes up meanwhile gives them to that window in turn.
   KeysBefore keysPending_;
+  QTimer wakeUp_;  // for the application's earliest timer
   std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
   std::vector<std::function<void()>> afterYield_;
   std::vector<std::string> openAtStart_;

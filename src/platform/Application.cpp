@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "platform/Controls.h"
 #include "platform/Shell.h"
@@ -250,13 +251,26 @@ void Application::processEvents() {
 }
 
 void Application::scheduleTimer(Timer& t, int64_t dueMs) {
-  cancelTimer(t);
+  unschedule(t);
   timers_.push_back({&t, dueMs, ++timerSeq_});
-  if (driver_) driver_->timerScheduled(dueMs);
+  armWakeUp();
 }
 
 void Application::cancelTimer(Timer& t) {
+  unschedule(t);
+  armWakeUp();
+}
+
+void Application::unschedule(Timer& t) {
   std::erase_if(timers_, [&](const Scheduled& s) { return s.timer == &t; });
+}
+
+void Application::armWakeUp() {
+  if (!driver_) return;
+  std::optional<int64_t> earliest;
+  for (const auto& s : timers_)
+    if (!earliest || s.due < *earliest) earliest = s.due;
+  driver_->wakeUpAt(earliest);
 }
 
 void Application::runDueTimers() {
@@ -268,6 +282,8 @@ void Application::runDueTimers() {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
   std::erase_if(timers_, [&](const Scheduled& s) { return s.due <= now; });
+  // Also when nothing was due: the wake-up that brought us here is spent, and the rest still wait.
+  armWakeUp();
   for (const auto& s : due) {
     Timer* t = s.timer;
     uint64_t seq = s.seq;

@@ -108,9 +108,11 @@ public:
   void processEvents();
   bool hasPendingEvents() const { return !queue_.empty(); }
 
-  // Timers on the driver's clock.
+  // Timers on the driver's clock. After each of these the driver's one wake-up is set for the
+  // earliest timer still pending.
   void scheduleTimer(Timer& t, int64_t dueMs);
   void cancelTimer(Timer& t);
+  // Fires, through the queue, the timers due by now; none when the wake-up came early.
   void runDueTimers();
 
   // Runs one event's handler. An error of the framework that escapes it abandons the handler and
@@ -143,6 +145,8 @@ private:
   void adoptWindow(std::unique_ptr<Window> w);
   void reportUnhandled(const FrameworkException& e);
   void collectClosedWindows();
+  void unschedule(Timer& t);
+  void armWakeUp();
 
   MenuBar* menuBar_ = nullptr;
   MenuHandlers handlers_;

@@ -2,6 +2,7 @@
 // Everything that asks the person or the desktop goes through the driver: the Qt driver answers with
 // real dialogs and a real event loop, the test driver answers from the test's script and records.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,13 @@ public:
   virtual void quitEventLoop() = 0;
   virtual void runModal(Window& w) = 0;
 
-  // The application posted an event or scheduled a timer: make sure it is processed.
+  // The application posted an event: make sure it is processed.
   virtual void eventPosted() {}
-  virtual void timerScheduled(int64_t dueMs) {}
+  // The earliest pending timer is now due at `dueMs` on the driver's clock, or no timer is pending
+  // (nullopt). The driver holds one wake-up, which this replaces, and has the application run its
+  // due timers when it goes off. It is told again after every schedule, cancel and run of due
+  // timers, so a wake-up that comes early, finding nothing due, is followed by the next one.
+  virtual void wakeUpAt(std::optional<int64_t> dueMs) {}
   // Milliseconds on the driver's clock (a virtual clock in tests).
   virtual int64_t nowMs() = 0;
 
