@@ -141,6 +141,13 @@ void FolderDialog::Watchdog_Action() {
   finish(kStageTooSlow);
 }
 
+void FolderDialog::abandon() {
+  stopClient();
+  stage_ = Stage::Idle;
+  Timer1.SetMode(fw::Timer::ModeKind::Off);
+  Close();
+}
+
 void FolderDialog::Timer1_Action() {
   stopClient();
   UploadDialog& sheet = UploadDialog::get();

@@ -32,6 +32,9 @@ public:
   void Timer1_Action();
   void Watchdog_Action();
   void steps(const std::string& chunk);
+  // The person cancelled the upload sheet: a running dialogue ends at once, its client killed, and
+  // the dialog closes. The sheet's Path stays as it was; what to show and enable is the sheet's.
+  void abandon();
 
 private:
   enum class Stage { Idle, LoggingIn, AskingFolder, Creating, Done };

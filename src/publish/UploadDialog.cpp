@@ -298,6 +298,13 @@ void UploadDialog::Watchdog_Action() {
 }
 
 void UploadDialog::CancelButton_Action() {
+  // A new folder being made goes too: a late reply would change the Path behind the person's back,
+  // and the sheet would come back waiting for it.
+  if (FolderDialog* folder = fw::liveWindow<FolderDialog>()) {
+    folder->abandon();
+    UploadButton.SetEnabled(true);
+    Feedback.SetText("");
+  }
   if (talking()) {
     // Nothing may be sent after the person has cancelled.
     stopClient();
