@@ -26,9 +26,13 @@ int main(int argc, char** argv) {
     }
   // Before the claim: once other starts can find this copy, a logout must find it ready too.
   driver.endSessionOnSignals();
-  const auto copy = desktop::OneCopy::claim(fw::applicationFolder(), files,
-                                            [&driver](const std::vector<std::string>& paths) { driver.handOver(paths); });
-  if (!copy) return 0;  // the copy that runs on this data folder has the files now
+  const auto claim = desktop::OneCopy::claim(fw::applicationFolder(), files,
+                                             [&driver](const std::vector<std::string>& paths) { driver.handOver(paths); });
+  if (!claim.copy) {
+    if (claim.refusal.empty()) return 0;  // the copy that runs on this data folder has the files now
+    driver.fatal(claim.refusal);
+    return 1;
+  }
   driver.openAtStart(std::move(files));
   return tessary::run(driver);
 }

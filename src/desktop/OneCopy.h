@@ -2,6 +2,14 @@
 // One copy of the program per data folder. Two copies on one library would each write it at the end
 // and the last would drop the other's projects, so a start that finds a copy running on its data
 // folder hands that copy the files it was asked to open and ends.
+//
+// What decides is a lock on a file in the data folder itself (kDataFolderLockName), held for the
+// whole run: it is the same file however the folder is reached (through a link, from a shell with
+// another TMPDIR or without XDG_RUNTIME_DIR), and the system lets it go when the copy ends, however
+// it ends. The file says where the copy listens: a local socket in the abstract namespace, which
+// needs no folder of its own, leaves nothing behind and is not held to sun_path's 108 bytes by a
+// long data folder path. Anyone may connect to such a socket, so each side checks that the other
+// runs as the same user.
 #include <QObject>
 #include <QString>
 #include <filesystem>
@@ -18,24 +26,31 @@ class OneCopy : public QObject {
 public:
   using HandOver = std::function<void(const std::vector<std::string>& absolutePaths)>;
 
-  // Claims `dataFolder` for this process. When a copy already runs with it, that copy is handed
-  // `absolutePaths` and the result is null: this process should end. Otherwise the result is the
-  // claim, held for the whole run, which passes each later start's files to `handOver` (an empty
-  // list when a start named none).
-  static std::unique_ptr<OneCopy> claim(const std::filesystem::path& dataFolder,
-                                        const std::vector<std::string>& absolutePaths, HandOver handOver);
+  struct Claim {
+    std::unique_ptr<OneCopy> copy;  // this process runs on the data folder: held for the whole run
+    std::string refusal;  // when there is no copy: empty if the running copy took the files, else why not
+  };
 
-  // The local socket a copy on `dataFolder` listens on: in the user's own runtime folder, named
-  // after the data folder.
+  // Claims `dataFolder` for this process. When a copy already runs with it, that copy is handed
+  // `absolutePaths` and this process should end; when that copy does not answer, the refusal says
+  // so. Otherwise the claim passes each later start's files to `handOver` (an empty list when a
+  // start named none).
+  static Claim claim(const std::filesystem::path& dataFolder, const std::vector<std::string>& absolutePaths,
+                     HandOver handOver);
+
+  // The abstract local socket where the copy that runs on `dataFolder` listens, as the folder's
+  // lock file says when it belongs to this user; empty when it says none.
   static QString serverName(const std::filesystem::path& dataFolder);
 
   ~OneCopy() override;
 
 private:
-  explicit OneCopy(HandOver handOver);
-  bool listen(const QString& name);
+  explicit OneCopy(int lock, HandOver handOver);
+  // Listens under `name` and says so in the lock file; why not, when it fails.
+  std::string listen(const QString& name);
   void accept();
 
+  int lock_;  // -1 when the data folder could not be locked
   HandOver handOver_;
   QLocalServer* server_ = nullptr;
 };

@@ -100,6 +100,10 @@ Ref<FolderItem> GetFolderItem(std::string_view path);
 // folder). The tests that start the real program use it.
 inline constexpr const char* kDataFolderVariable = "TESSARY_DATA_DIR";
 
+// The file in a data folder that the copy of the program running on it holds locked for the whole
+// run; it says where that copy listens for the files of later starts. Hidden, and no page type.
+inline constexpr const char* kDataFolderLockName = ".tessary-running";
+
 // The user's data folder, where the library file and the clips folder live: the folder named by
 // kDataFolderVariable, else $XDG_DATA_HOME/Tessary, by default ~/.local/share/Tessary. Never the
 // executable's folder. Only computed here; nothing is made.

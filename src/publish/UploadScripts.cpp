@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "library/NameCheck.h"
+#include "platform/FolderItem.h"
 #include "platform/Strings.h"
 #include "publish/FtpTalk.h"
 
@@ -201,9 +202,11 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
 std::string leftBehindBecause(const fs::path& path, const fs::file_status& status) {
   const std::string name = path.filename().string();
   if (fs::is_symlink(status)) return "a link";
-  // A public server is no place for a project's history, nor for a save that has not finished.
+  // A public server is no place for a project's history, a save that has not finished, or the lock of
+  // a data folder kept inside the site.
   if (name == ".git" || name == ".hg" || name == ".svn") return "version control";
   if (name.starts_with(".tessary-save-")) return "an unfinished save";
+  if (name == fw::kDataFolderLockName) return "a data folder's lock";
   if (!fs::is_regular_file(status) && !fs::is_directory(status)) return "not a file";
   return {};
 }

@@ -5,12 +5,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <QLocalSocket>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
-#include "desktop/OneCopy.h"
 #include "support/KilledSave.h"
 #include "support/TempFolder.h"
 #include "QtFixture.h"
@@ -22,12 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 class KilledLibraryWrite : public QtFixture {};
-
-bool listening(const QString& serverName) {
-  QLocalSocket socket;
-  socket.connectToServer(serverName);
-  return socket.waitForConnected(0);
-}
 
 // Watches `folder` and kills `program` (SIGKILL) the moment one of the program's temporaries is made
 // there; whether it came within the deadline.
@@ -58,7 +50,6 @@ bool killAtFirstTemporary(const fs::path& folder, QProcess& program, int watch) 
 TEST_F(KilledLibraryWrite, TheTemporaryAKillLeftGoesAtTheNextStartAndTheLibraryStaysWhole) {
   testsupport::TempFolder temp;
   const fs::path data = temp.path() / "data";
-  const QString name = desktop::OneCopy::serverName(data);
   // Large enough that writing it takes a while: the kill is to come in the middle.
   std::string library = "Shop\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
   for (int i = 0; library.size() < (8u << 20); ++i)
@@ -71,7 +62,7 @@ TEST_F(KilledLibraryWrite, TheTemporaryAKillLeftGoesAtTheNextStartAndTheLibraryS
   for (int attempt = 0; attempt < 5 && !left; ++attempt) {
     QProcess tessary;
     startProgram(tessary, TESSARY_EXECUTABLE, data, temp.path(), {});
-    ASSERT_TRUE(runUntil([&] { return finished(tessary) || listening(name); }));
+    ASSERT_TRUE(runUntil([&] { return finished(tessary) || copyListens(data); }));
     ASSERT_EQ(tessary.state(), QProcess::Running);
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "desktop/OneCopy.h"
 #include "platform/FolderItem.h"
 
 namespace desktoptest {
@@ -32,12 +34,13 @@ inline bool runUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// `executable` on a data folder, started from `folder` with these arguments. Its output is shown
-// with the test's; its errors too, unless `keepErrors`, which keeps them for checkedEnd.
+// `executable` on a data folder, started from `folder` with these arguments, in the test's
+// environment or `environment`. Its output is shown with the test's; its errors too, unless
+// `keepErrors`, which keeps them for checkedEnd.
 inline void startProgram(QProcess& program, const std::filesystem::path& executable,
                          const std::filesystem::path& dataFolder, const std::filesystem::path& folder,
-                         const QStringList& arguments, bool keepErrors = false) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                         const QStringList& arguments, bool keepErrors = false,
+                         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
   environment.insert(QString::fromLatin1(fw::kDataFolderVariable), QString::fromStdString(dataFolder.string()));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   program.setProcessEnvironment(environment);
@@ -48,6 +51,15 @@ inline void startProgram(QProcess& program, const std::filesystem::path& executa
 }
 
 inline bool finished(const QProcess& program) { return program.state() == QProcess::NotRunning; }
+
+// A copy runs on the data folder and listens for later starts: once it does, it has started. (It
+// takes the connection for a start that named no files.)
+inline bool copyListens(const std::filesystem::path& dataFolder) {
+  QLocalSocket socket;
+  socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+  socket.connectToServer(desktop::OneCopy::serverName(dataFolder));
+  return socket.waitForConnected(0);
+}
 
 // A program started with keepErrors has ended without an error of its own: a sanitizer's report
 // ends a sanitized build with a status of 1, and a report that let it go on is in its errors. What it

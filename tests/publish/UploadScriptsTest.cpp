@@ -63,7 +63,7 @@ TEST_F(UploadScripts, ANewVersionReplacesTheOldOneAlsoWhereTheServerWillNotRenam
   }
 }
 
-TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersionControlOrLinks) {
+TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersionControlLinksOrALock) {
   TestFtpServer server;
   fs::create_directories(server.home() / "shop");
   const fs::path site = local.path() / "Shop";
@@ -72,6 +72,7 @@ TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersion
   local.write("Shop/.htaccess", "x");
   local.write("Shop/.git/config", "x");
   local.write("Shop/my pics/.svn/entries", "x");
+  local.write("Shop/.tessary-running", "tessary-0123\n");  // a data folder kept in the site
   fs::create_symlink("/etc/passwd", site / "passwd");
   std::vector<std::pair<int, int>> started;
   SiteContents listed;
@@ -82,7 +83,7 @@ TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersion
             (std::vector<std::string>{".htaccess", "index.html", "my pics/", "my pics/logo.gif"}));
   EXPECT_EQ(readFile(server.home() / "shop/my pics/logo.gif"), readFile(site / "my pics/logo.gif"));
   EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
-  EXPECT_EQ(listed.leftBehind, 3);
+  EXPECT_EQ(listed.leftBehind, 4);
   EXPECT_EQ(listed.firstLeftBehind, ".git");
   EXPECT_EQ(listed.firstLeftBehindWhy, "version control");
 }
