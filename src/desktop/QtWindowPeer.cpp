@@ -525,28 +525,19 @@ void QtWindowPeer::frameCloseRequested() {
 
 bool QtWindowPeer::frameKey(QKeyEvent* e) {
   if (!model_ || driver_.yielding() || e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
-  const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  const bool isEscape = e->key() == Qt::Key_Escape;
-  if (!isReturn && !isEscape) return false;
-  std::vector<fw::PushButton*> shown;
-  for (fw::Control* c : model_->controls()) {
-    auto* button = dynamic_cast<fw::PushButton*>(c);
-    if (!button || !button->Visible()) continue;
-    shown.push_back(button);
-    if (!button->Enabled()) continue;
-    if ((isReturn && button->Default) || (isEscape && button->Cancel)) {
-      button->userPush();
-      return true;
-    }
+  fw::PushButton* button = nullptr;
+  if (e->key() == Qt::Key_Escape) {
+    button = model_->escapeButton();
+  } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    for (fw::Control* c : model_->controls())
+      if (auto* b = dynamic_cast<fw::PushButton*>(c); b && b->Default && b->Visible() && b->Enabled()) {
+        button = b;
+        break;
+      }
   }
-  // A notice that shows its OK button alone has nothing to cancel: Escape is what a person presses
-  // to be done with it.
-  const bool modal = kind_ == fw::WindowKind::Sheet || kind_ == fw::WindowKind::MovableModal;
-  if (isEscape && modal && shown.size() == 1 && shown.front()->Default && shown.front()->Enabled()) {
-    shown.front()->userPush();
-    return true;
-  }
-  return false;
+  if (!button) return false;
+  button->userPush();
+  return true;
 }
 
 namespace {

@@ -115,7 +115,28 @@ void Window::Close() {
 }
 
 void Window::userClose() {
+  // A sheet is ended by its buttons, which tell its caller how it ended. The window manager gives
+  // it a close box all the same: that box is Escape, and does nothing while Escape would not.
+  if (Kind == WindowKind::Sheet) {
+    if (PushButton* button = escapeButton()) button->userPush();
+    return;
+  }
   Application::current()->boundary([this] { Close(); });
+}
+
+PushButton* Window::escapeButton() const {
+  std::vector<PushButton*> shown;
+  for (Control* c : controls_) {
+    auto* button = dynamic_cast<PushButton*>(c);
+    if (!button || !button->Visible()) continue;
+    if (button->Cancel && button->Enabled()) return button;
+    shown.push_back(button);
+  }
+  // A notice that shows its OK button alone has nothing to cancel: Escape is what a person presses
+  // to be done with it.
+  const bool modal = Kind == WindowKind::Sheet || Kind == WindowKind::MovableModal;
+  if (modal && shown.size() == 1 && shown.front()->Default && shown.front()->Enabled()) return shown.front();
+  return nullptr;
 }
 
 void Window::finishClose() {

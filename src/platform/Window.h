@@ -16,6 +16,7 @@
 namespace fw {
 
 class Control;
+class PushButton;
 class Timer;
 
 enum class WindowKind { Document, Sheet, Drawer, Floating, MovableModal };
@@ -92,6 +93,9 @@ public:
   const std::vector<Control*>& controls() const { return controls_; }
   Control* findControl(const std::string& name) const;
   Control* focusedControl() const { return focus_; }
+  // The button that Escape presses: the cancel button, shown and enabled; on a sheet or a modal
+  // window that shows its default button alone (a notice), that one. Null when there is none.
+  PushButton* escapeButton() const;
 
   // The class name, for messages ("AskDialog").
   std::string className() const;
@@ -101,7 +105,7 @@ public:
   bool isOpened() const { return opened_; }
 
   // User entry: what the Qt peers call and the scripted user does.
-  void userClose();                    // the close box
+  void userClose();                    // the close box; a sheet's does what Escape does
   void userResize(int w, int h);       // clamped to the min and max size
   void userActivate();
   void userPaint(Graphics& g);

@@ -262,6 +262,49 @@ TEST_F(EventTest, AModalShowReturnsOnceAButtonHidesTheWindow) {
   EXPECT_TRUE(b.user.scriptDone());
 }
 
+// A sheet's buttons tell its caller how it ended. The close box that the window manager gives it
+// all the same is Escape: its cancel button, or OK on a notice that shows OK alone, and nothing
+// while that button is off.
+TEST_F(EventTest, ASheetsCloseBoxIsEscape) {
+  class Sheet : public fw::Window {
+  public:
+    fw::PushButton OK{this, "OK"};
+    fw::PushButton Cancel{this, "Cancel"};
+    std::string pressed;
+    Sheet() {
+      Kind = fw::WindowKind::Sheet;
+      VisibleAtBuild = false;
+      OK.Default = true;
+      Cancel.Cancel = true;
+      OK.onAction = [this] { pressed = "OK"; Hide(); };
+      Cancel.onAction = [this] { pressed = "Cancel"; Hide(); };
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Sheet&)> set;
+    const char* pressed;  // "" when the close box does nothing
+  };
+  const Case cases[] = {
+      {"a question", [](Sheet&) {}, "Cancel"},
+      {"a notice with OK alone", [](Sheet& s) { s.Cancel.SetVisible(false); }, "OK"},
+      {"Cancel disabled", [](Sheet& s) { s.Cancel.SetEnabled(false); }, ""},
+      {"OK alone, disabled", [](Sheet& s) { s.Cancel.SetVisible(false); s.OK.SetEnabled(false); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet& sheet = b.app.adopt(std::make_unique<Sheet>());
+    c.set(sheet);
+    sheet.Show();
+    sheet.userClose();
+    // Only its caller closes it, once it has read how it ended.
+    ASSERT_EQ(fw::liveWindow<Sheet>(), &sheet) << "the close box closed the sheet";
+    EXPECT_EQ(sheet.pressed, c.pressed);
+    EXPECT_EQ(sheet.Visible(), *c.pressed == '\0');
+    sheet.Close();
+  }
+}
+
 TEST_F(EventTest, ASingleShotTimerFiresOnceThroughTheQueueAlsoWhenHidden) {
   Panel& p = Panel::get();
   p.Timer1.SetMode(fw::Timer::ModeKind::Single);

@@ -488,6 +488,13 @@ QPoint textPoint(QPlainTextEdit* editor, int pos) {
   return editor->viewport()->mapToGlobal(editor->cursorRect(cursor).center());
 }
 
+QPoint closeBoxPoint(const QWidget* window) {
+  // openbox's title layout puts the close box last; the frame's top edge is its border and title bar.
+  const QRect outer = window->frameGeometry();
+  const int title = window->geometry().top() - outer.top();
+  return {outer.right() - title / 2, outer.top() + title / 2};
+}
+
 QPoint listRowPoint(QTreeView* list, int row) {
   return list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());
 }

@@ -65,6 +65,7 @@
 //   textPoint(editor, pos)    the screen point of the caret place before character `pos` of an
 //                             editor (ASCII text: a character is a position).
 //   listRowPoint(list, row)   the middle of a list's row on the screen.
+//   closeBoxPoint(window)     the middle of the close box on a top-level window's frame.
 //   prompt(question)          the program's prompt sheet while it is up, has the keyboard and asks
 //                             something that starts with `question`; else null.
 //
@@ -216,6 +217,9 @@ QPoint centreOf(const QWidget* widget);
 QPlainTextEdit* editor(const char* name);
 QPoint textPoint(QPlainTextEdit* editor, int pos);
 QPoint listRowPoint(QTreeView* list, int row);
+// The screen point of the close box that the window manager (openbox) puts on a top-level window's
+// frame: at the right end of its title bar, a square as high as the title bar.
+QPoint closeBoxPoint(const QWidget* window);
 // The screen point of a main window menu bar's menu, or of an item of the menu that is open; null
 // when there is none by that text.
 QPoint menuPoint(const QString& text);
