@@ -55,8 +55,9 @@ public:
   // changes nothing.
   void openFile(fw::Ref<fw::FolderItem> file);
   // Asks about unsaved edits. True when the person cancelled, or a save they asked for did not
-  // happen: the caller must not drop the page then.
-  bool checkToSaveDocument();
+  // happen: the caller must not drop the page then. `dropped`, when given, tells whether the person
+  // answered "Don't Save".
+  bool checkToSaveDocument(bool* dropped = nullptr);
 
   // Getters, despite their names.
   std::string setBrowserFont() const { return browserFont; }

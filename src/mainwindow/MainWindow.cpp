@@ -229,12 +229,18 @@ void MainWindow::Event_Resized() {
 }
 
 bool MainWindow::Event_CancelClose(bool appQuitting) {
-  if (App().checkToSaveDocument()) return true;
+  bool dropped = false;
+  if (App().checkToSaveDocument(&dropped)) return true;
   // The library goes first, so that a close cancelled after a failed write leaves the drawer and
   // the menus as they were.
   if (libraryHasChanged) {
     std::string why;
-    if (!saveLibrary(&why) && !closeWithoutLibrary(why)) return true;
+    if (!saveLibrary(&why) && !closeWithoutLibrary(why)) {
+      // "Don't Save" let the edits go for a close that now does not happen: they are still on
+      // screen and still unsaved, and the next close must ask about them again.
+      if (dropped) DataHasChanged = true;
+      return true;
+    }
   }
   PartsDrawer::get().Hide();
   menuItem("WindowParts").Enabled = false;

@@ -173,7 +173,8 @@ void MainWindow::makeCurrentFileNil() {
   DataHasChanged = false;
 }
 
-bool TessaryApplication::checkToSaveDocument() {
+bool TessaryApplication::checkToSaveDocument(bool* dropped) {
+  if (dropped) *dropped = false;
   MainWindow& main = MainWindow::get();
   if (!main.DataHasChanged) return false;
   for (;;) {
@@ -188,6 +189,7 @@ bool TessaryApplication::checkToSaveDocument() {
     ask.Close();
     if (answer == "Dont") {
       main.DataHasChanged = false;
+      if (dropped) *dropped = true;
       return false;
     }
     if (answer == "Cancel") return true;

@@ -298,6 +298,36 @@ TEST(CloseStep, AFailedWriteAsksBeforeTheChangesAreLost) {
   EXPECT_EQ(readLibrary(app), kFreshSettings);
 }
 
+// Regression: "Don't Save" counted the edits as saved although the close it answered was cancelled
+// after all; a later Quit ended without asking, and the edits on screen were lost.
+TEST(CloseStep, AQuitCancelledAfterDontSaveKeepsTheEditsUnsaved) {
+  TestApp app;
+  MainWindow& main = MainWindow::get();
+  main.Filename.SetText("untitled");
+  main.Head.SetText("<title>Draft</title>");
+  main.DataHasChanged = true;
+  main.libraryHasChanged = true;
+  std::filesystem::remove_all(app.appFolder());
+  app.user.willAnswer<AskDialog>([](AskDialog& d) { d.DontSaveButton.userPush(); });
+  app.user.willAnswer<AskDialog>([](AskDialog& d) { d.CancelButton.userPush(); });  // the library was not saved
+  app.user.chooseMenuItem("FileQuit");
+  ASSERT_EQ(fw::liveWindow<MainWindow>(), &main);
+  EXPECT_TRUE(main.DataHasChanged);
+  EXPECT_EQ(main.Head.Text(), "<title>Draft</title>");
+
+  // With the folder back, Quit asks about the edits again.
+  std::filesystem::create_directories(app.appFolder());
+  std::string asked;
+  app.user.willAnswer<AskDialog>([&](AskDialog& d) {
+    asked = d.StaticText1.Text();
+    d.DontSaveButton.userPush();
+  });
+  app.user.chooseMenuItem("FileQuit");
+  EXPECT_EQ(asked, "Save changes before closing the document \"untitled\"?");
+  EXPECT_EQ(fw::liveWindow<MainWindow>(), nullptr);
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
 TEST(CloseStep, ClosingAnywayAfterAFailedWriteLeavesTheOldFileWhole) {
   TestApp app(false);
   // A folder where the file should be can neither be read nor replaced.
