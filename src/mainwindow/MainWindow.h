@@ -294,7 +294,7 @@ private:
 
   // The one-level undo snapshot of the editors, and the editor it was taken from: undo restores it
   // only into that editor, so that it never puts one editor's text into the other. Taken at every
-  // click and return of focus, so it shares the editor's text rather than copying a page each time.
+  // click and return of focus, so it copies no page: it records what the edits since changed.
   fw::TextArea::Snapshot theText;
   int32_t undoSelLoc = 0;
   bool unDoable = false;

@@ -73,7 +73,7 @@ void MainWindow::editorSelChange(fw::TextArea& editor) {
 }
 
 void MainWindow::resetUndo() {
-  theText = {};
+  theText.clear();
   undoSelLoc = 0;
   unDoable = false;
   undoEditor_.clear();
@@ -87,7 +87,7 @@ bool MainWindow::canUndo() const {
 
 void MainWindow::undoInto(fw::TextArea& editor, const char* focusName) {
   if (theFocus != focusName || !canUndo()) return;
-  editor.SetText(theText);
+  editor.restore(theText);
   // unDoable is still set, so the caret set here does not move undoSelLoc.
   editor.SetSelStart(undoSelLoc);
   unDoable = false;

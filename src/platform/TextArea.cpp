@@ -44,61 +44,114 @@ void fillColors(Color* p, size_t n, Color c) {
 // (which moves the text after it) stays rare.
 constexpr size_t kMinGap = 256;
 
+// A snapshot's record of edits may always hold this much, however short the text.
+constexpr size_t kRecordFloor = 4096;
+
 }  // namespace
 
 const std::string& TextArea::Text() const {
   if (!utf8Valid_) {
     // Read around the gap, which stays where the last edit left it.
-    const std::u32string_view all(*text_);
-    utf8_ = toUtf8(all.substr(0, gapAt_));
-    if (gapAt_ + gapLen_ < all.size()) utf8_ += toUtf8(all.substr(gapAt_ + gapLen_));
+    const GappedText all = gapped();
+    utf8_ = toUtf8(all.front);
+    if (!all.back.empty()) utf8_ += toUtf8(all.back);
     utf8Valid_ = true;
   }
   return utf8_;
 }
 
-std::string TextArea::Snapshot::text() const {
-  std::string out = toUtf8(before());
-  out += toUtf8(after());
-  return out;
+GappedText TextArea::gapped() const {
+  const std::u32string_view all(text_);
+  return {all.substr(0, gapAt_), all.substr(gapAt_ + gapLen_)};
 }
 
-TextArea::Snapshot TextArea::snapshot() const {
-  Snapshot s;
-  s.chars_ = text_;
-  s.gapAt_ = gapAt_;
-  s.gapLen_ = gapLen_;
-  return s;
+TextArea::~TextArea() {
+  if (recorder_) recorder_->keep(std::move(text_), gapAt_, gapLen_);
 }
 
-void TextArea::takeSnapshot(Snapshot& s) const {
-  if (s.chars_ && s.chars_.use_count() == 1) spare_ = std::move(s.chars_);
-  s = snapshot();
+// ---- Snapshots
+
+GappedText TextArea::Snapshot::now() const {
+  if (area_) return area_->gapped();
+  const std::u32string_view all(kept_);
+  return {all.substr(0, keptGapAt_), all.substr(keptGapAt_ + keptGapLen_)};
 }
 
-std::shared_ptr<std::u32string> TextArea::freshChars(size_t size) const {
-  std::shared_ptr<std::u32string> fresh = std::move(spare_);
-  // Much larger memory than needed is let go rather than kept with a smaller page.
-  if (!fresh || fresh->capacity() > 2 * size + kMinGap) return std::make_shared<std::u32string>();
-  fresh->clear();
-  return fresh;
+std::u32string TextArea::Snapshot::chars(size_t room) const { return record_.textBefore(now(), room); }
+
+std::string TextArea::Snapshot::text() const { return toUtf8(chars(0)); }
+
+void TextArea::Snapshot::clear() {
+  if (area_) area_->recorder_ = nullptr;
+  area_ = nullptr;
+  std::u32string().swap(kept_);
+  keptGapAt_ = keptGapLen_ = 0;
+  record_.clear();
+  length_ = 0;
 }
 
-std::u32string& TextArea::ownChars() const {
-  if (text_.use_count() > 1) {
-    std::shared_ptr<std::u32string> copy = freshChars(text_->size());
-    // With room for the gap to grow at least once (by an eighth), so that the edit this copy is
-    // made for does not copy it again.
-    copy->reserve(text_->size() + text_->size() / 4 + kMinGap);
-    copy->assign(*text_);
-    text_ = std::move(copy);
+void TextArea::Snapshot::keepCopy() {
+  std::u32string copy = chars(0);
+  const size_t size = copy.size();
+  keep(std::move(copy), size, 0);
+  record_.clear();
+}
+
+void TextArea::Snapshot::keep(std::u32string&& chars, size_t gapAt, size_t gapLen) {
+  area_->recorder_ = nullptr;
+  area_ = nullptr;
+  kept_ = std::move(chars);
+  keptGapAt_ = gapAt;
+  keptGapLen_ = gapLen;
+}
+
+void TextArea::takeSnapshot(Snapshot& s) {
+  if (recorder_ == &s) {
+    // Taken again, as at every click: the record starts afresh.
+    s.record_.clear();
+  } else {
+    s.clear();
+    if (recorder_) recorder_->keepCopy();
+    s.area_ = this;
+    recorder_ = &s;
   }
-  return *text_;
+  s.length_ = Length();
 }
+
+void TextArea::restore(Snapshot& s) {
+  if (s.area_ != this) {
+    const size_t room = static_cast<size_t>(s.length()) / 8 + kMinGap;
+    setChars(s.chars(room), room);
+    // The text is the snapshot's now: it records from here, and lets its own characters go.
+    takeSnapshot(s);
+    return;
+  }
+  EditRecord::Touched t = s.record_.touched(gapped());
+  s.record_.clear();
+  // Only the part that differs changes, as a text set whole finds it.
+  const size_t span = t.to - t.from;
+  size_t prefix = 0;
+  while (prefix < span && prefix < t.was.size() && charAt(t.from + prefix) == t.was[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < span - prefix && suffix < t.was.size() - prefix &&
+         charAt(t.to - 1 - suffix) == t.was[t.was.size() - 1 - suffix])
+    ++suffix;
+  const size_t removed = span - prefix - suffix, inserted = t.was.size() - prefix - suffix;
+  if (removed == 0 && inserted == 0) return;  // the same text
+  // Putting the text back is no edit to record: the text is the snapshot's again.
+  recorder_ = nullptr;
+  replace(static_cast<int>(t.from + prefix), static_cast<int>(removed),
+          std::u32string_view(t.was).substr(prefix, inserted), defaultColor_);
+  recorder_ = &s;
+  fillColors(colors_.data(), colors_.size(), defaultColor_);
+  textSetWhole();
+}
+
+// ---- The characters
 
 const std::u32string& TextArea::chars() const {
   closeGap();
-  return *text_;
+  return text_;
 }
 
 const std::vector<Color>& TextArea::colors() const {
@@ -111,7 +164,7 @@ std::u32string_view TextArea::charsFrom(int pos) const {
   // With the gap just before `at`, everything from `at` on lies in one piece after it.
   if (gapLen_ > 0 && at != gapAt_) moveGap(at);
   const size_t physical = at < gapAt_ || gapLen_ == 0 ? at : at + gapLen_;
-  return std::u32string_view(*text_).substr(physical);
+  return std::u32string_view(text_).substr(physical);
 }
 
 void TextArea::moveGap(size_t to) const {
@@ -119,7 +172,7 @@ void TextArea::moveGap(size_t to) const {
     gapAt_ = to;
     return;
   }
-  std::u32string& text = ownChars();
+  std::u32string& text = text_;
   if (to < gapAt_) {
     std::move_backward(text.begin() + to, text.begin() + gapAt_, text.begin() + gapAt_ + gapLen_);
     std::move_backward(colors_.begin() + to, colors_.begin() + gapAt_, colors_.begin() + gapAt_ + gapLen_);
@@ -132,24 +185,17 @@ void TextArea::moveGap(size_t to) const {
 
 void TextArea::closeGap() const {
   if (gapLen_ == 0) return;
-  if (text_.use_count() > 1) {
-    // Shared with a snapshot: the copy is made without the gap rather than copied and then closed.
-    std::shared_ptr<std::u32string> closed = freshChars(text_->size() - gapLen_);
-    closed->reserve(text_->size() - gapLen_);
-    closed->append(*text_, 0, gapAt_);
-    closed->append(*text_, gapAt_ + gapLen_);
-    text_ = std::move(closed);
-  } else {
-    text_->erase(gapAt_, gapLen_);
-  }
+  text_.erase(gapAt_, gapLen_);
   colors_.erase(colors_.begin() + gapAt_, colors_.begin() + gapAt_ + gapLen_);
   gapLen_ = 0;
-  gapAt_ = text_->size();
+  gapAt_ = text_.size();
 }
 
-void TextArea::replace(int start, int removed, const std::u32string& inserted, Color colour) {
+void TextArea::replace(int start, int removed, std::u32string_view inserted, Color colour) {
+  const size_t n = inserted.size();
+  if (recorder_) recorder_->record_.edited(gapped(), static_cast<size_t>(start), static_cast<size_t>(removed), n);
   if (linesValid_) {
-    bool lineEnds = inserted.find(U'\r') != std::u32string::npos;
+    bool lineEnds = inserted.find(U'\r') != std::u32string_view::npos;
     for (int i = start; i < start + removed && !lineEnds; ++i) lineEnds = charAt(i) == U'\r';
     if (lineEnds)
       invalidateLines();
@@ -157,9 +203,8 @@ void TextArea::replace(int start, int removed, const std::u32string& inserted, C
       shiftLines(start, delta);
   }
   moveGap(start);
-  std::u32string& text = ownChars();
+  std::u32string& text = text_;
   gapLen_ += removed;  // the removed characters become gap
-  const size_t n = inserted.size();
   if (n > gapLen_) {
     const size_t grow = n - gapLen_ + std::max(kMinGap, (text.size() - gapLen_) / 8);
     text.insert(gapAt_, grow, U'\0');
@@ -179,6 +224,11 @@ void TextArea::replace(int start, int removed, const std::u32string& inserted, C
     const auto moved = [&](int p) { return p >= start + removed ? p - removed + static_cast<int>(n) : std::min(p, start); };
     colorsChangedFrom_ = moved(colorsChangedFrom_);
     colorsChangedTo_ = std::max(moved(colorsChangedTo_), colorsChangedFrom_);
+  }
+  // A record that would hold more than a copy of the text gives way to the copy.
+  if (recorder_) {
+    const size_t copy = static_cast<size_t>(recorder_->length_) * sizeof(char32_t);
+    if (recorder_->record_.bytes() > std::max(copy, kRecordFloor)) recorder_->keepCopy();
   }
 }
 
@@ -206,15 +256,6 @@ void TextArea::SetText(const std::string& text) {
   setChars(withCRLineEnds(toUtf32(text, room)), room);
 }
 
-void TextArea::SetText(const Snapshot& snapshot) {
-  const size_t room = static_cast<size_t>(snapshot.length()) / 8 + kMinGap;
-  std::u32string u;
-  u.reserve(static_cast<size_t>(snapshot.length()) + room);
-  u.append(snapshot.before());
-  u.append(snapshot.after());
-  setChars(std::move(u), room);
-}
-
 namespace {
 
 size_t commonPrefix(std::u32string_view a, std::u32string_view b) {
@@ -230,11 +271,10 @@ size_t commonSuffix(std::u32string_view a, std::u32string_view b) {
 }  // namespace
 
 void TextArea::setChars(std::u32string u, size_t room) {
-  // The text before, read around its gap where it stands: closing the gap would copy characters
-  // that a snapshot shares, only to drop them.
-  const std::u32string_view all(*text_);
-  const std::u32string_view front = all.substr(0, gapAt_), back = all.substr(gapAt_ + gapLen_);
-  const size_t beforeSize = front.size() + back.size();
+  // The text before, read around its gap where it stands.
+  const GappedText before = gapped();
+  const std::u32string_view front = before.front, back = before.back;
+  const size_t beforeSize = before.size();
   // The part that differs is the change a view needs to show: setting a page back as it was
   // before one edit (undo) changes one place, not the page.
   size_t prefix = commonPrefix(front, u);
@@ -244,20 +284,26 @@ void TextArea::setChars(std::u32string u, size_t room) {
   if (suffix == back.size()) suffix += commonSuffix(front, std::u32string_view(u).substr(0, u.size() - suffix));
   suffix = std::min(suffix, std::min(beforeSize, u.size()) - prefix);
   const int removed = static_cast<int>(beforeSize - prefix - suffix);
-  // The old text's memory goes now, unless a snapshot still holds it.
-  text_ = std::make_shared<std::u32string>(std::move(u));
-  spare_.reset();
-  gapAt_ = text_->size();
+  // A snapshot recording this area keeps the characters that go, as they stand, with its record of
+  // them: no copy. Otherwise their memory goes now.
+  if (recorder_)
+    recorder_->keep(std::move(text_), gapAt_, gapLen_);
+  text_ = std::move(u);
+  gapAt_ = text_.size();
   gapLen_ = 0;
-  if (colors_.capacity() > 2 * (text_->size() + room)) std::vector<Color>().swap(colors_);
+  if (colors_.capacity() > 2 * (text_.size() + room)) std::vector<Color>().swap(colors_);
   colors_.clear();
-  colors_.reserve(text_->size() + room);
-  colors_.assign(text_->size(), defaultColor_);
+  colors_.reserve(text_.size() + room);
+  colors_.assign(text_.size(), defaultColor_);
+  ++revision_;
+  lastChange_ = {revision_, static_cast<int>(prefix), removed, static_cast<int>(text_.size() - prefix - suffix)};
+  textSetWhole();
+}
+
+void TextArea::textSetWhole() {
   std::string().swap(utf8_);
   utf8Valid_ = false;
   invalidateLines();
-  ++revision_;
-  lastChange_ = {revision_, static_cast<int>(prefix), removed, static_cast<int>(text_->size() - prefix - suffix)};
   colorsChanged(0, Length());  // every character takes the text colour
   scroll_ = 0;
   const bool selMoved = selStart_ != 0 || selLength_ != 0;
@@ -348,9 +394,9 @@ void TextArea::buildLines() const {
     for (const char32_t* c = from; c != to; ++c)
       if (*c == U'\r') lineStarts_.push_back(static_cast<int>(first + (c - from) + 1));
   };
-  const char32_t* t = text_->data();
+  const char32_t* t = text_.data();
   scan(t, t + gapAt_, 0);
-  scan(t + gapAt_ + gapLen_, t + text_->size(), gapAt_);
+  scan(t + gapAt_ + gapLen_, t + text_.size(), gapAt_);
   shiftFrom_ = lineStarts_.size();
   shift_ = 0;
   linesValid_ = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Control.h"
+#include "platform/EditRecord.h"
 #include "platform/Graphics.h"
 
 namespace fw {
@@ -26,32 +27,50 @@ public:
   const std::string& Text() const;
   void SetText(const std::string& text);
 
-  // A copy of the whole text that costs nothing to take: it shares the area's characters, and the
-  // area copies them before it next writes to them (an edit of any kind, or only moving its gap for
-  // a search). Taking one at every click in a page of many megabytes copies nothing.
+  // The whole text as it was at a moment, taken without copying it. While the area goes on, it is
+  // the record of what the area's edits since then changed: the stretches they replaced, each with
+  // the characters it held, adjacent edits joined. The text as it was is built only when asked
+  // for. A record that would outgrow the text gives way to one copy of the text as it was; a text
+  // set whole, or the area's end, leaves the snapshot the characters that went, with its record.
+  // An area is recorded for one snapshot at a time: taking one of it, or of another area into the
+  // same snapshot, ends the record before.
   class Snapshot {
   public:
     Snapshot() = default;
-    int length() const { return chars_ ? static_cast<int>(chars_->size() - gapLen_) : 0; }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot() { clear(); }
+    // Holds no text any more (the empty text); the area it was taken of is recorded no more.
+    void clear();
+    int length() const { return length_; }
     // The text, UTF-8.
     std::string text() const;
+    // Whether it is still the record of an area's edits, rather than a text of its own.
+    bool recording() const { return area_ != nullptr; }
 
   private:
     friend class TextArea;
-    std::u32string_view before() const { return chars_ ? std::u32string_view(*chars_).substr(0, gapAt_) : std::u32string_view(); }
-    std::u32string_view after() const {
-      return chars_ ? std::u32string_view(*chars_).substr(gapAt_ + gapLen_) : std::u32string_view();
-    }
-    std::shared_ptr<std::u32string> chars_;  // never written through
-    size_t gapAt_ = 0, gapLen_ = 0;
+    // The text the record is of: the area's as it stands, or the characters kept.
+    GappedText now() const;
+    std::u32string chars(size_t room) const;
+    // The area is recorded no more: the snapshot keeps its text as a copy, or keeps `chars`, the
+    // area's characters as they stood, which the area lets go.
+    void keepCopy();
+    void keep(std::u32string&& chars, size_t gapAt, size_t gapLen);
+    TextArea* area_ = nullptr;
+    std::u32string kept_;
+    size_t keptGapAt_ = 0, keptGapLen_ = 0;
+    EditRecord record_;
+    int length_ = 0;
   };
-  Snapshot snapshot() const;
-  // Replaces `s` with a snapshot of this text. The characters `s` held, when nothing else holds
-  // them, the area keeps to copy its own into at its next write, rather than freeing them now and
-  // asking the system for as much memory again then: a page of many megabytes, at every click.
-  void takeSnapshot(Snapshot& s) const;
-  // Sets the text to the snapshot's, as SetText does with a text.
-  void SetText(const Snapshot& snapshot);
+  ~TextArea() override;
+  // Takes `s` of this text: what `s` held before goes, and so does the record of this area that
+  // another snapshot held (that one keeps a copy). Costs no copy of the text, here or at any edit.
+  void takeSnapshot(Snapshot& s);
+  // Sets the text to the snapshot's, as SetText does with a text. A snapshot of this area is put
+  // back as one replacement of the stretch its edits touched, which the view shows as one edit.
+  // The snapshot keeps its text and records the edits after this.
+  void restore(Snapshot& s);
   // The whole text as characters; the reference holds until the text changes or charsFrom is called.
   const std::u32string& chars() const;
   // The characters from `pos` (clamped) to the end, as one stretch and without copying the text.
@@ -59,7 +78,7 @@ public:
   // replace session) moves each character about once in all. Holds until the next change of the
   // text or call of chars or charsFrom.
   std::u32string_view charsFrom(int pos) const;
-  int Length() const { return static_cast<int>(text_->size() - gapLen_); }
+  int Length() const { return static_cast<int>(text_.size() - gapLen_); }
   // The character at `pos` (0 <= pos < Length()), wherever the last edit left its gap.
   char32_t charAt(int pos) const { return charAt(static_cast<size_t>(pos)); }
 
@@ -127,21 +146,20 @@ public:
   const Change& lastChange() const { return lastChange_; }
 
 private:
-  void replace(int start, int removed, const std::u32string& inserted, Color colour);
+  void replace(int start, int removed, std::u32string_view inserted, Color colour);
   // The whole text set to `u`, which has CR line ends and `room` spare places for the first edit.
   void setChars(std::u32string u, size_t room);
-  // The characters, to be written to: copied first while a snapshot shares them.
-  std::u32string& ownChars() const;
-  // An empty string for a copy of the characters, in the memory of a snapshot given back when there
-  // is one of about the right size.
-  std::shared_ptr<std::u32string> freshChars(size_t size) const;
+  // What a text set whole does once its characters, their colours and the change's record are in
+  // place: the selection and scroll go to the start, and the change is told.
+  void textSetWhole();
+  GappedText gapped() const;
   void colorsChanged(int from, int to);
   void setSelection(int start, int length, bool raiseEvent);
   void invalidateLines() { linesValid_ = false; }
   void buildLines() const;
   int lineStartAt(size_t line) const;
   void shiftLines(int pos, int delta);
-  char32_t charAt(size_t pos) const { return pos < gapAt_ ? (*text_)[pos] : (*text_)[pos + gapLen_]; }
+  char32_t charAt(size_t pos) const { return pos < gapAt_ ? text_[pos] : text_[pos + gapLen_]; }
   void moveGap(size_t to) const;
   void closeGap() const;
 
@@ -149,9 +167,9 @@ private:
   // gapAt_. An edit moves the gap to itself and fills or widens it there, so edits near each other
   // move only the text between them; a flat string moves everything after every edit, which makes
   // thousands of replacements in a large page cost thousands of pages. Reading the whole text
-  // closes the gap. Snapshots share the characters until the next write.
-  mutable std::shared_ptr<std::u32string> text_ = std::make_shared<std::u32string>();
-  mutable std::shared_ptr<std::u32string> spare_;  // a snapshot's characters, given back
+  // closes the gap.
+  mutable std::u32string text_;
+  Snapshot* recorder_ = nullptr;  // the snapshot that records this area's edits
   mutable std::vector<Color> colors_;
   mutable size_t gapAt_ = 0;
   mutable size_t gapLen_ = 0;

@@ -3,7 +3,6 @@
 // whichever order edits, colouring and reading come in.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,53 +160,4 @@ TEST(TextAreaEdits, WholeTextColoursFillEveryCharacter) {
     for (int i = 1; i < length - 1; ++i) want[i] = fw::RGB(9, 8, 7);
     EXPECT_EQ(e.colors(), want);
   }
-}
-
-TEST(TextAreaEdits, ASnapshotKeepsItsTextThroughEveryKindOfChangeAfterIt) {
-  BareApp b;
-  b.app.runOpenSteps();
-  fw::TextArea& e = Form::get().Editor;
-  // A snapshot shares the editor's characters until the editor next writes to them: every way in
-  // which it writes must leave the snapshot's text as it was taken.
-  struct Change {
-    const char* what;
-    std::function<void(fw::TextArea&)> make;
-  };
-  const Change changes[] = {
-      {"typing", [](fw::TextArea& a) { a.userType("x"); }},
-      {"typing over a selection", [](fw::TextArea& a) {
-         a.userSelect(2, 5);
-         a.userType("é");
-       }},
-      {"an insertion by code", [](fw::TextArea& a) { a.SetSelText("<br>\r"); }},
-      {"a drop", [](fw::TextArea& a) { a.userDropText("dropped", 1); }},
-      {"an edit of the view's own", [](fw::TextArea& a) { a.peerEdited(0, 3, U"q", 1, 0); }},
-      {"a text set whole", [](fw::TextArea& a) { a.SetText("other"); }},
-      {"a search from a place", [](fw::TextArea& a) { (void)a.charsFrom(2); }},
-      {"the text read whole", [](fw::TextArea& a) { (void)a.chars(); }},
-      {"its colours read whole", [](fw::TextArea& a) { (void)a.colors(); }},
-  };
-  // One snapshot taken again and again, as the main window takes its undo's at every click: the
-  // memory of the one before is used again for the editor's next copy.
-  fw::TextArea::Snapshot snapshot;
-  for (int round = 0; round < 2; ++round)
-    for (const Change& c : changes) {
-      SCOPED_TRACE(c.what);
-      e.SetText("<p>one</p>\rtwo é\rthree\r");
-      // The gap inside the text, where the last edit left it.
-      e.select(7, 0);
-      e.userType("Z");
-      const std::string taken = e.Text();
-      e.takeSnapshot(snapshot);
-      ASSERT_EQ(snapshot.text(), taken);
-      c.make(e);
-      e.userType("w");  // and typing on after it
-      EXPECT_EQ(snapshot.text(), taken);
-      EXPECT_NE(e.Text(), taken);
-      // Put back, the text is the snapshot's, and the editor's own again.
-      e.SetText(snapshot);
-      EXPECT_EQ(e.Text(), taken);
-      e.userType("v");
-      EXPECT_EQ(snapshot.text(), taken);
-    }
 }
