@@ -146,15 +146,6 @@ void EditRecord::appendStretch(std::u32string& out, const GappedText& now) const
   }
 }
 
-EditRecord::Touched EditRecord::touched(const GappedText& now) const {
-  Touched t;
-  if (pieces_.empty()) return t;
-  t.from = startOf(0);
-  t.to = endOf(pieces_.size() - 1);
-  appendStretch(t.was, now);
-  return t;
-}
-
 std::u32string EditRecord::textBefore(const GappedText& now, size_t room) const {
   size_t size = now.size();
   for (size_t k = 0; k < pieces_.size(); ++k) size = size - pieces_[k].length + pieces_[k].was.size();

@@ -32,13 +32,12 @@ public:
   // The memory the record holds, in bytes.
   size_t bytes() const { return pieces_.capacity() * sizeof(Piece) + charBytes_; }
 
-  // The stretch [from, to) of the text now that holds every edit, and the characters it held
-  // before them.
-  struct Touched {
-    size_t from = 0, to = 0;
-    std::u32string was;
-  };
-  Touched touched(const GappedText& now) const;
+  // The stretches, last first (so that putting each back moves none of those still to come):
+  // `put(start, length, was)` for [start, start + length) of the text now, which held `was`.
+  template <class Put>
+  void eachFromLast(Put put) const {
+    for (size_t k = pieces_.size(); k-- > 0;) put(startOf(k), pieces_[k].length, pieces_[k].was.view());
+  }
   // The whole text as it was, with `room` places to spare after it.
   std::u32string textBefore(const GappedText& now, size_t room = 0) const;
 

@@ -126,24 +126,33 @@ void TextArea::restore(Snapshot& s) {
     takeSnapshot(s);
     return;
   }
-  EditRecord::Touched t = s.record_.touched(gapped());
-  s.record_.clear();
-  // Only the part that differs changes, as a text set whole finds it.
-  const size_t span = t.to - t.from;
-  size_t prefix = 0;
-  while (prefix < span && prefix < t.was.size() && charAt(t.from + prefix) == t.was[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < span - prefix && suffix < t.was.size() - prefix &&
-         charAt(t.to - 1 - suffix) == t.was[t.was.size() - 1 - suffix])
-    ++suffix;
-  const size_t removed = span - prefix - suffix, inserted = t.was.size() - prefix - suffix;
-  if (removed == 0 && inserted == 0) return;  // the same text
+  // The text is the snapshot's where every stretch the edits replaced holds what it held.
+  bool same = true, last = true;
+  size_t from = 0, to = 0;
+  std::ptrdiff_t grown = 0;
+  s.record_.eachFromLast([&](size_t start, size_t length, std::u32string_view old) {
+    if (last) to = start + length;
+    last = false;
+    from = start;
+    grown += static_cast<std::ptrdiff_t>(old.size()) - static_cast<std::ptrdiff_t>(length);
+    same = same && length == old.size();
+    for (size_t i = 0; same && i < length; ++i) same = charAt(start + i) == old[i];
+  });
+  if (same) {
+    s.record_.clear();
+    return;  // the same text
+  }
+  // Each stretch put back in place, the last first: the gap goes once from the last to the first,
+  // moving the characters between them once, and the text is neither copied nor built whole.
   // Putting the text back is no edit to record: the text is the snapshot's again.
-  recorder_ = nullptr;
-  replace(static_cast<int>(t.from + prefix), static_cast<int>(removed),
-          std::u32string_view(t.was).substr(prefix, inserted), defaultColor_);
-  recorder_ = &s;
+  s.record_.eachFromLast([this](size_t start, size_t length, std::u32string_view old) {
+    putInGap(start, length, old, defaultColor_);
+  });
+  s.record_.clear();
   fillColors(colors_.data(), colors_.size(), defaultColor_);
+  ++revision_;
+  const int span = static_cast<int>(to - from);
+  lastChange_ = {revision_, static_cast<int>(from), span, span + static_cast<int>(grown)};
   textSetWhole();
 }
 
@@ -202,19 +211,7 @@ void TextArea::replace(int start, int removed, std::u32string_view inserted, Col
     else if (const int delta = static_cast<int>(inserted.size()) - removed; delta != 0)
       shiftLines(start, delta);
   }
-  moveGap(start);
-  std::u32string& text = text_;
-  gapLen_ += removed;  // the removed characters become gap
-  if (n > gapLen_) {
-    const size_t grow = n - gapLen_ + std::max(kMinGap, (text.size() - gapLen_) / 8);
-    text.insert(gapAt_, grow, U'\0');
-    colors_.insert(colors_.begin() + gapAt_, grow, Color{});
-    gapLen_ += grow;
-  }
-  std::copy(inserted.begin(), inserted.end(), text.begin() + gapAt_);
-  fillColors(colors_.data() + gapAt_, n, colour);
-  gapAt_ += n;
-  gapLen_ -= n;
+  putInGap(static_cast<size_t>(start), static_cast<size_t>(removed), inserted, colour);
   utf8Valid_ = false;
   ++revision_;
   lastChange_ = {revision_, start, removed, static_cast<int>(n)};
@@ -230,6 +227,22 @@ void TextArea::replace(int start, int removed, std::u32string_view inserted, Col
     const size_t copy = static_cast<size_t>(recorder_->length_) * sizeof(char32_t);
     if (recorder_->record_.bytes() > std::max(copy, kRecordFloor)) recorder_->keepCopy();
   }
+}
+
+void TextArea::putInGap(size_t start, size_t removed, std::u32string_view inserted, Color colour) {
+  moveGap(start);
+  gapLen_ += removed;  // the removed characters become gap
+  const size_t n = inserted.size();
+  if (n > gapLen_) {
+    const size_t grow = n - gapLen_ + std::max(kMinGap, (text_.size() - gapLen_) / 8);
+    text_.insert(gapAt_, grow, U'\0');
+    colors_.insert(colors_.begin() + static_cast<std::ptrdiff_t>(gapAt_), grow, Color{});
+    gapLen_ += grow;
+  }
+  std::copy(inserted.begin(), inserted.end(), text_.begin() + static_cast<std::ptrdiff_t>(gapAt_));
+  fillColors(colors_.data() + gapAt_, n, colour);
+  gapAt_ += n;
+  gapLen_ -= n;
 }
 
 void TextArea::colorsChanged(int from, int to) {

@@ -147,6 +147,8 @@ public:
 
 private:
   void replace(int start, int removed, std::u32string_view inserted, Color colour);
+  // The characters of an edit put in place, the gap moved to it: no record, lines or events.
+  void putInGap(size_t start, size_t removed, std::u32string_view inserted, Color colour);
   // The whole text set to `u`, which has CR line ends and `room` spare places for the first edit.
   void setChars(std::u32string u, size_t room);
   // What a text set whole does once its characters, their colours and the change's record are in
