@@ -5,7 +5,9 @@
 //    of the page and shown; Qt alone sets its plain text and paints it;
 //  - a replace session of 20,000 presses in the running program, painted after each press (Qt alone
 //    finds and replaces in its own document);
-//  - a click in the body, the focus given back to it, and the mouse passing over it;
+//  - a click in the body, the first key after it beside the key after that, the focus given back
+//    to the body, and the mouse passing over it;
+//  - Undo after 10,000 edits spread through the body since the click;
 // and, to choose how long the editor's display paragraphs may be, Qt alone typing into the one-line
 // page cut into paragraphs of a bounded length.
 //
@@ -26,6 +28,7 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -405,6 +408,15 @@ void BM_SplitUnclosedOpenings(benchmark::State& state) {
 
 // The benchmark's own set-and-paint in the program's window: the page's text set in the head
 // editor, colour coded as the head, and painted.
+void setAndPaintHead(Program& p, const std::string& text) {
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  p.app->boundary([&] {
+    main.Head.SetText(text);
+    main.colorCode("Head");
+  });
+  QCoreApplication::processEvents();
+}
+
 void BM_SetAndPaintHead(benchmark::State& state) {
   Program& p = program();
   std::string text = bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
@@ -416,11 +428,7 @@ void BM_SetAndPaintHead(benchmark::State& state) {
     emptyPage(p);
     peak.start();
     state.ResumeTiming();
-    p.app->boundary([&] {
-      main.Head.SetText(text);
-      main.colorCode("Head");
-    });
-    QCoreApplication::processEvents();
+    setAndPaintHead(p, text);
     state.PauseTiming();
     peak.stop();
     state.ResumeTiming();
@@ -430,8 +438,15 @@ void BM_SetAndPaintHead(benchmark::State& state) {
   emptyPage(p);
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The whole opening, from the file's name handed to the running program to the window painted with
-// the page's colours.
+// the page's colours. Beside it, after each opening and outside its timing, its two bases given the
+// very text the head then holds: the set-and-paint of it in the program (set_paint_ms) and a bare
+// QPlainTextEdit setting it as plain text and painting it (qt_alone_ms); open_vs_* are the
+// opening's wall time over each (the opening's own time is CPU time, so the ratios use wall time).
 void BM_OpenPage(benchmark::State& state) {
   Program& p = program();
   const int megabytes = static_cast<int>(state.range(0));
@@ -440,21 +455,52 @@ void BM_OpenPage(benchmark::State& state) {
   tessary::MainWindow& main = tessary::MainWindow::get();
   const int expected = static_cast<int>(bench::pageText(megabytes, oneLine).size());
   OpenPeak peak;
+  QtAlone qt(QString{});
+  double open = 0, setPaint = 0, qtAlone = 0;
   for (auto _ : state) {
     state.PauseTiming();
     emptyPage(p, state.range(3) != 0);
     peak.start();
+    const auto start = std::chrono::steady_clock::now();
     state.ResumeTiming();
     p.app->boundary([&] { p.app->Event_OpenDocument(fw::GetFolderItem(file.string())); });
     QCoreApplication::processEvents();
     state.PauseTiming();
+    open += millisecondsSince(start);
     peak.stop();
     if (main.Head.Length() != expected || !main.Head.Visible() || p.driver->messages > 0)
       state.SkipWithError("the page did not open in the head");
+    const std::string opened = main.Head.Text();
+    QString plain = QString::fromStdString(opened);
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Each basis starts as the opening did and as their own rows do: freed memory given back first.
+    emptyPage(p);
+    malloc_trim(0);
+    const auto setStart = std::chrono::steady_clock::now();
+    setAndPaintHead(p, opened);
+    setPaint += millisecondsSince(setStart);
+    if (main.Head.Text() != opened) state.SkipWithError("the set-and-paint was given another text");
+    emptyPage(p);
+    qt.edit.setPlainText(QString{});
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    const auto qtStart = std::chrono::steady_clock::now();
+    qt.edit.setPlainText(plain);
+    QCoreApplication::processEvents();
+    qtAlone += millisecondsSince(qtStart);
+    if (qt.edit.document()->characterCount() - 1 != plain.size())
+      state.SkipWithError("Qt alone was given another text");
+    qt.edit.setPlainText(QString{});
+    QCoreApplication::processEvents();
     state.ResumeTiming();
   }
+  const double n = static_cast<double>(state.iterations());
   state.SetLabel(openShape(state));
   state.counters["open_peak_MB"] = peak.megabytes();
+  state.counters["set_paint_ms"] = setPaint / n;
+  state.counters["qt_alone_ms"] = qtAlone / n;
+  state.counters["open_vs_set_paint"] = open / setPaint;
+  state.counters["open_vs_qt_alone"] = open / qtAlone;
   emptyPage(p);
 }
 
@@ -479,14 +525,28 @@ QPlainTextEdit* pageInBody(Program& p, benchmark::State& state) {
   return editor;
 }
 
+// Time spent on keys, in microseconds: wall time, and the CPU time of the thread that runs the
+// window, which other engineers' work on the machine does not lengthen.
+struct KeyTime {
+  double wall = 0, cpu = 0;
+};
+
+double threadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 // A key typed into the editor, outside the timing; its own time is added to `spent`, since the
-// first change after a snapshot was taken is the one that copies the page.
-void typeUntimed(QWidget* editor, double& spent) {
+// first change after an undo snapshot was taken is the one that copied the page.
+void typeUntimed(QWidget* editor, KeyTime& spent) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCpuMicroseconds();
   QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
   QCoreApplication::sendEvent(editor, &key);
   QCoreApplication::processEvents();
-  spent += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  spent.cpu += threadCpuMicroseconds() - cpuStart;
+  spent.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 void pressAndRelease(QWidget* viewport, QPoint at) {
@@ -499,40 +559,105 @@ void pressAndRelease(QWidget* viewport, QPoint at) {
   QCoreApplication::processEvents();
 }
 
-// Qt alone: a click in a bare editor holding the same text, after a key typed there.
+// Two keys typed after a click, outside the timing: the first after it into `first`, the one after
+// that, an ordinary key, into `next`.
+void typeTwoUntimed(QWidget* editor, KeyTime& first, KeyTime& next) {
+  typeUntimed(editor, first);
+  typeUntimed(editor, next);
+}
+
+// key_after_us and next_key_us are wall times; the *_cpu_us counters CPU times, and
+// after_vs_next_cpu the ratio of those.
+void keyCounters(benchmark::State& state, const KeyTime& first, const KeyTime& next) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["key_after_us"] = first.wall / n;
+  state.counters["next_key_us"] = next.wall / n;
+  state.counters["key_after_cpu_us"] = first.cpu / n;
+  state.counters["next_key_cpu_us"] = next.cpu / n;
+  state.counters["after_vs_next_cpu"] = next.cpu > 0 ? first.cpu / next.cpu : 0;
+}
+
+// Qt alone: a click in a bare editor holding the same text, after two keys typed there.
 void BM_QtAloneClick(benchmark::State& state) {
   desktop();
   QtAlone qt(qtText(static_cast<int>(state.range(0)), state.range(1) != 0, 0));
   const QPoint at(60, 40);
   pressAndRelease(qt.edit.viewport(), at);
-  double keys = 0;
+  KeyTime room;
+  typeUntimed(&qt.edit, room);  // as in the program's body
+  pressAndRelease(qt.edit.viewport(), at);
+  KeyTime first, next;
   for (auto _ : state) {
     state.PauseTiming();
-    typeUntimed(&qt.edit, keys);
+    typeTwoUntimed(&qt.edit, first, next);
     state.ResumeTiming();
     pressAndRelease(qt.edit.viewport(), at);
   }
-  state.counters["key_after_us"] = keys / static_cast<double>(state.iterations());
+  keyCounters(state, first, next);
   state.SetLabel(shape(state));
 }
 
-// A click in the body, after a key typed there. key_after_us: the key typed after each click.
+// A click in the body, after two keys typed there. key_after_us: the first key after each click,
+// which takes up the click's undo snapshot; next_key_us: the key after it, an ordinary key.
 void BM_EditorClick(benchmark::State& state) {
   Program& p = program();
   QPlainTextEdit* editor = pageInBody(p, state);
   tessary::MainWindow& main = tessary::MainWindow::get();
   const QPoint at(60, 40);
+  // The first key after the page is set makes the model's room for edits, once a page (BM_EditorKey
+  // times it): it is typed before the clicks.
   pressAndRelease(editor->viewport(), at);
-  double keys = 0;
+  KeyTime room;
+  typeUntimed(editor, room);
+  pressAndRelease(editor->viewport(), at);
+  const int before = main.Body.Length();
+  KeyTime first, next;
   for (auto _ : state) {
     state.PauseTiming();
-    typeUntimed(editor, keys);
+    typeTwoUntimed(editor, first, next);
     state.ResumeTiming();
     pressAndRelease(editor->viewport(), at);
   }
-  state.counters["key_after_us"] = keys / static_cast<double>(state.iterations());
-  if (main.theFocus != "Body" || !main.DataHasChanged) state.SkipWithError("the clicks or keys did not reach the body");
+  keyCounters(state, first, next);
+  if (main.theFocus != "Body" || main.Body.Length() != before + 2 * static_cast<int>(state.iterations()))
+    state.SkipWithError("the clicks or keys did not reach the body");
   state.SetLabel(shape(state));
+  p.app->boundary([&] { main.Body.SetText(""); });
+  QCoreApplication::processEvents();
+}
+
+// Undo after kUndoEdits edits since the click, spread evenly through the body and made in the order
+// of the text (a replace session's order), each replacing a character by two: the page put back
+// and painted. The body must hold the page as it was at the click afterwards.
+constexpr int kUndoEdits = 10000;
+
+void BM_EditorUndo(benchmark::State& state) {
+  Program& p = program();
+  QPlainTextEdit* editor = pageInBody(p, state);
+  tessary::MainWindow& main = tessary::MainWindow::get();
+  const std::string& page = bench::pageText(static_cast<int>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.app->boundary([&] { main.Body.SetText(page); });
+    QCoreApplication::processEvents();
+    pressAndRelease(editor->viewport(), QPoint(60, 40));
+    const int step = main.Body.Length() / kUndoEdits;
+    p.app->boundary([&] {
+      for (int k = 0; k < kUndoEdits; ++k) {
+        main.Body.select(k * (step + 1), 1);
+        main.Body.SetSelText("yz");
+      }
+    });
+    QCoreApplication::processEvents();
+    const bool edited = main.Body.Length() == static_cast<int>(page.size()) + kUndoEdits;
+    state.ResumeTiming();
+    p.app->boundary([&] { main._EditUndo_Action(); });
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (!edited || main.Body.Text() != page) state.SkipWithError("undo did not put the page back");
+    state.ResumeTiming();
+  }
+  state.SetLabel(shape(state) + ", " + std::to_string(kUndoEdits) + " edits");
   p.app->boundary([&] { main.Body.SetText(""); });
   QCoreApplication::processEvents();
 }
@@ -572,7 +697,7 @@ void BM_EditorFocus(benchmark::State& state) {
   tessary::MainWindow& main = tessary::MainWindow::get();
   QWidget* library = mainWindowWidget("Library");
   int returned = 0;
-  double key = 0;
+  KeyTime key;
   editor->setFocus(Qt::MouseFocusReason);
   QCoreApplication::processEvents();
   typeUntimed(editor, key);
@@ -670,6 +795,7 @@ BENCHMARK(BM_EditorClick)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicro
 BENCHMARK(BM_QtAloneHover)->Apply(shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorHover)->Apply(shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFocus)->Apply(shapes)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorUndo)->ArgNames({"MB", "oneLine"})->Args({1, 0})->Args({10, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceSessionInView)->Apply(shapes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Publishing a site, beside the tools a person would otherwise use: the program's upload through the
 // upload sheet (the Qt binding on Qt's offscreen platform, with its real event loop) against
 // Debian's lftp mirroring the same project of 1,000 one-KB files in 20 folders, and one project of a
-// single 300 MB file against curl -T. All go to the tests' pyftpdlib server on loopback. Runs are
+// single 300 MB file against curl -T. All go to the tests' pyftpdlib server on loopback. Every file
+// holds bytes of its own (line ends and bytes above 127 among them, which a text-mode transfer would
+// change), and after each run every file on the server is compared byte for byte with its local
+// file, and the server must hold no other file. Runs are
 // interleaved, three of each; the medians are compared with the goals (the site within 1.5x of lftp,
 // the large file within 1.2x of curl), and the machine's load is printed beside every round, since
 // the figures mean little without it. lftp and curl come from scripts/setup-bench.sh; without them
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,16 +62,50 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// The files under `folder` and their bytes.
-std::pair<int, long long> census(const fs::path& folder) {
+// The bytes of a site file: 1,024 of them, from its number, so that no two files are alike.
+std::string siteFileBytes(int number) {
+  std::string bytes = "<!-- page " + std::to_string(number) + " -->\r\n";
+  uint32_t x = 2463534242u + static_cast<uint32_t>(number) * 2654435761u;
+  while (bytes.size() < 1024) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    bytes += static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+// Whether two files hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+  std::ifstream in1(a, std::ios::binary), in2(b, std::ios::binary);
+  std::vector<char> block1(1 << 20), block2(1 << 20);
+  while (in1 && in2) {
+    in1.read(block1.data(), static_cast<std::streamsize>(block1.size()));
+    in2.read(block2.data(), static_cast<std::streamsize>(block2.size()));
+    if (in1.gcount() != in2.gcount() || !std::equal(block1.begin(), block1.begin() + in1.gcount(), block2.begin()))
+      return false;
+  }
+  return in1.eof() && in2.eof();
+}
+
+// What differs between the local folder and the server's copy of it: a file missing or with other
+// bytes, or a file on the server that is not local; "" when they hold the same files.
+std::string compareTrees(const fs::path& local, const fs::path& server) {
   int files = 0;
-  long long bytes = 0;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) {
-      ++files;
-      bytes += static_cast<long long>(e.file_size());
-    }
-  return {files, bytes};
+  for (const auto& e : fs::recursive_directory_iterator(local)) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    const fs::path relative = fs::relative(e.path(), local);
+    if (!fs::is_regular_file(server / relative)) return relative.string() + " is missing";
+    if (!sameBytes(e.path(), server / relative)) return relative.string() + " holds other bytes";
+  }
+  int onServer = 0;
+  for (const auto& e : fs::recursive_directory_iterator(server))
+    if (e.is_regular_file()) ++onServer;
+  if (onServer != files) return std::to_string(onServer) + " files where " + std::to_string(files) + " were sent";
+  return "";
 }
 
 void emptyFolder(const fs::path& folder) {
@@ -179,18 +217,27 @@ int main(int argc, char** argv) {
   const fs::path work = scratch.path().toStdString();
   const fs::path site = work / "Site";
   const fs::path large = work / "Large";
-  const std::string kilobyte = std::string(1023, 'x') + "\n";
   for (int i = 0; i < kFiles; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "folder%02d/page%04d.html", i % kFolders, i);
-    writeBytes(site / name, kilobyte);
+    writeBytes(site / name, siteFileBytes(i));
   }
   {
+    // Each megabyte of its own too, so that a block sent twice or out of place shows.
     fs::create_directories(large);
     std::ofstream out(large / "movie.mp4", std::ios::binary);
-    const std::string block(1 << 20, '\x5a');
-    for (long long left = kLargeBytes; left > 0; left -= static_cast<long long>(block.size()))
-      out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+    std::vector<uint64_t> block((1 << 20) / sizeof(uint64_t));
+    uint64_t x = 88172645463325252ull;
+    for (long long left = kLargeBytes; left > 0; left -= static_cast<long long>(block.size() * sizeof(uint64_t))) {
+      for (uint64_t& word : block) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        word = x;
+      }
+      out.write(reinterpret_cast<const char*>(block.data()),
+                static_cast<std::streamsize>(std::min<long long>(left, block.size() * sizeof(uint64_t))));
+    }
   }
   std::printf("work: %s\n%s\n", work.c_str(), load().c_str());
 
@@ -218,10 +265,10 @@ int main(int argc, char** argv) {
   const fs::path target = bench.home() / "www";
 
   std::vector<double> program, lftp, programLarge, curl;
-  auto check = [&](const char* who, std::pair<int, long long> want) {
-    if (census(target) != want) cannotRun(std::string(who) + " did not deliver everything");
+  auto check = [&](const char* who, const fs::path& local) {
+    const std::string wrong = compareTrees(local, target);
+    if (!wrong.empty()) cannotRun(std::string(who) + " did not deliver the files as they are: " + wrong);
   };
-  const std::pair<int, long long> siteCensus{kFiles, kFiles * 1024LL}, largeCensus{1, kLargeBytes};
   for (int round = 1; round <= kRounds; ++round) {
     std::printf("round %d, %s\n", round, load().c_str());
     // The order turns each round, so that neither side always follows the other.
@@ -230,7 +277,7 @@ int main(int argc, char** argv) {
       emptyFolder(target);
       if ((side == 0) == programFirst) {
         program.push_back(bench.upload(siteRow, "www"));
-        check("the program", siteCensus);
+        check("the program", site);
         std::printf("  site, program: %.2f s\n", program.back());
       } else {
         lftp.push_back(timed("/usr/bin/lftp",
@@ -238,7 +285,7 @@ int main(int argc, char** argv) {
                               "set xfer:use-temp-file yes; mirror -R " + QString::fromStdString(site.string()) +
                                   " /home/ann/www; quit",
                               ftp}));
-        check("lftp", siteCensus);
+        check("lftp", site);
         std::printf("  site, lftp:    %.2f s\n", lftp.back());
       }
     }
@@ -246,12 +293,12 @@ int main(int argc, char** argv) {
       emptyFolder(target);
       if ((side == 0) == programFirst) {
         programLarge.push_back(bench.upload(largeRow, "www"));
-        check("the program", largeCensus);
+        check("the program", large);
         std::printf("  300 MB, program: %.2f s\n", programLarge.back());
       } else {
         curl.push_back(timed("/usr/bin/curl", {"-sS", "--user", "ann:secret", "-T",
                                                QString::fromStdString((large / "movie.mp4").string()), ftp + "/www/"}));
-        check("curl", largeCensus);
+        check("curl", large);
         std::printf("  300 MB, curl:    %.2f s\n", curl.back());
       }
     }
