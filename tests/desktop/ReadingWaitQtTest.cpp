@@ -47,6 +47,8 @@ TEST_F(ProgramOnQt, AMovieReaderThatSpinsLeavesTheWindowGoingAndStopsAtEscapeOrC
     EXPECT_TRUE(acted);
     EXPECT_EQ(read.outcome, fw::MovieRead::Outcome::Stopped);
     EXPECT_LT(took.elapsed(), tessary::kReadLimitMs);
-    EXPECT_GT(ticks, 10);  // the loop ran all along
+    // The loop ran all along: a loop held by the wait would tick once at most. Not more than a few
+    // ticks are asked for, since a loaded machine runs a 10 ms timer far less often than that.
+    EXPECT_GE(ticks, 5);
   }
 }
