@@ -2,14 +2,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <unistd.h>
 
 #include <memory>
-
-#include "platform/TextStream.h"
 
 namespace desktop {
 
@@ -18,36 +14,6 @@ namespace {
 // The cap Qt's decoders apply to one picture, in megabytes: a picture of kMostPicturePixels as
 // 8-bit RGBA, and no more. Set here rather than left to Qt's default, which differs by version.
 constexpr int kAllocationLimitMb = static_cast<int>(fw::kMostPicturePixels * 4 >> 20);
-
-// The file opened as the program opens every file it reads (no named pipes or devices, the
-// system's reason when it cannot be), by its bytes: a name need not be text that Qt could give back.
-// A file whose reads fail once `stop` is set: the decoder asks for its bytes a block at a time, so
-// it gives up soon after.
-class StoppableFile : public QFile {
-public:
-  explicit StoppableFile(const std::atomic<bool>* stop = nullptr) : stop_(stop) {}
-
-protected:
-  qint64 readData(char* data, qint64 size) override {
-    if (stop_ && stop_->load()) return -1;
-    return QFile::readData(data, size);
-  }
-
-private:
-  const std::atomic<bool>* stop_;
-};
-
-bool openFile(const std::filesystem::path& file, QFile& device, std::string& why) {
-  const int fd = fw::openToRead(file, &why);
-  if (fd < 0) return false;
-  // Unbuffered: each of the decoder's reads reaches readData, where a stop is seen.
-  if (!device.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    why = "cannot be read (" + device.errorString().toStdString() + ")";
-    return false;
-  }
-  return true;
-}
 
 void limit(QImageReader& reader) {
   reader.setAllocationLimit(kAllocationLimitMb);
@@ -89,14 +55,6 @@ fw::Ref<fw::Picture> readFrom(QImageReader& reader, std::string& why) {
 const QtPictureReader& QtPictureReader::instance() {
   static const QtPictureReader reader;
   return reader;
-}
-
-fw::Ref<fw::Picture> QtPictureReader::read(const std::filesystem::path& file, std::string& why,
-                                           const std::atomic<bool>* stop) const {
-  StoppableFile device(stop);
-  if (!openFile(file, device, why)) return nullptr;
-  QImageReader reader(&device);
-  return readFrom(reader, why);
 }
 
 fw::Ref<fw::Picture> QtPictureReader::decode(const unsigned char* data, size_t size) const {

@@ -1,16 +1,14 @@
 #pragma once
-// The pictures of files, read by Qt's image reader: its formats' decoders are maintained for files
-// from anywhere and fuzzed by their makers, and what a picture may take in memory is capped. (A
-// file's size is read by the model itself, from its header: see PictureHeader.h.) The Qt driver installs it; so does the driver of the tests,
-// so that they decode real files the same way.
+// The program's own pictures (its resources), read by Qt's image reader, with what a picture may take
+// in memory capped. Pictures of files are decoded apart from the program, in a helper
+// (platform/PictureDecoding.h); their sizes are read by the model from their headers
+// (platform/PictureHeader.h). The Qt driver installs it; so does the driver of the tests.
 #include "platform/Picture.h"
 
 namespace desktop {
 
 class QtPictureReader : public fw::PictureReader {
 public:
-  fw::Ref<fw::Picture> read(const std::filesystem::path& file, std::string& why,
-                            const std::atomic<bool>* stop = nullptr) const override;
   fw::Ref<fw::Picture> decode(const unsigned char* data, size_t size) const override;
 
   // The one reader, for every driver.

@@ -8,6 +8,10 @@
 //                   "0 0" for a movie with sound alone. Numbers as the file states them, unchecked.
 //   "none"          no movie the reader recognises.
 // Any other status or output means the file could not be read.
+//
+// Before it opens the file it bounds itself (platform/HelperLimits.h): 128 MB of data, 10 s of
+// processor time, no file written. MediaInfoLib grew to 400-800 MB on small crafted movies; an
+// ordinary movie's tables take 10 to 20 MB.
 #include <MediaInfo/MediaInfo.h>
 #include <fcntl.h>
 
@@ -15,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/HelperLimits.h"
 
 namespace {
 
@@ -41,6 +47,10 @@ int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] != '/') {
     std::fputs("usage: tessary-movie-size /absolute/path/of/a/movie\n", stderr);
     return 2;
+  }
+  if (!fw::limitThisHelper(fw::kMovieHelperLimits)) {
+    std::perror("tessary-movie-size: cannot limit itself");
+    return 1;
   }
   // The reader gets the file by a name of this process's own: a file's name is bytes, which need be
   // no text the reader could convert back, and it also takes addresses of the net, which this is not.

@@ -1,14 +1,10 @@
 #include "page/ImageView.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <string>
 
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
@@ -17,6 +13,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/LongStep.h"
 #include "platform/Picture.h"
+#include "platform/PictureDecoding.h"
 #include "platform/Strings.h"
 
 namespace tessary {
@@ -34,6 +31,16 @@ void designLabel(fw::StaticText& label, int top) {
   label.SetTextFont("SmallSystem");
   label.SetTextSize(0);
   label.Alignment = fw::Align::Left;
+}
+
+// A picture of more pixels than the viewer shows, or one that decoding would take more memory for
+// than the decoder may have (a picture of 16 bits a channel, a progressive JPEG at the pixel limit).
+std::string tooLarge(fw::PictureSize size) {
+  const std::string pixels = fw::Str(size.width) + " x " + fw::Str(size.height) + " pixels";
+  if (int64_t(size.width) * size.height > fw::kMostPicturePixels)
+    return "It is " + pixels + ": Tessary shows pictures of up to " + std::to_string(fw::kMostPicturePixels >> 20) +
+           " megapixels.";
+  return "It is too large a picture for Tessary to decode: " + pixels + ".";
 }
 
 }  // namespace
@@ -75,21 +82,6 @@ ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) :
   Event_Resized();
 }
 
-namespace {
-
-// A picture decoded on a thread of its own: the decoder's limits bound its cost, but a large picture
-// still takes seconds, which the window must not freeze for.
-struct Decoding {
-  std::mutex lock;
-  std::condition_variable ended;
-  bool done = false;
-  std::atomic<bool> stop{false};
-  fw::Ref<fw::Picture> picture;
-  std::string why;
-};
-
-}  // namespace
-
 void ImageView::openViewer(const fw::Ref<fw::FolderItem>& file) {
   const std::string headline = "“" + shownOnOneLine(file->Name()) + "” cannot be shown.";
   if (!file->Exists()) {
@@ -105,55 +97,40 @@ void ImageView::openViewer(const fw::Ref<fw::FolderItem>& file) {
     return;
   }
   if (int64_t(size->width) * size->height > fw::kMostPicturePixels) {
-    showRefusal(headline, "It is " + fw::Str(size->width) + " x " + fw::Str(size->height) +
-                              " pixels: Tessary shows pictures of up to " +
-                              std::to_string(fw::kMostPicturePixels >> 20) + " megapixels.");
+    showRefusal(headline, tooLarge(*size));
     return;
   }
 
-  Decoding decoding;
-  // Joined on every way out: a decoding given up on (or a wait left by an exception) is told to
-  // stop, and its reads fail from then on, so it ends soon.
-  struct Joined {
-    Decoding& decoding;
-    std::thread thread;
-    void finish() {
-      decoding.stop = true;
-      if (thread.joinable()) thread.join();
-    }
-    ~Joined() { finish(); }
-  } decoder{decoding, std::thread([&decoding, path = file->path()] {
-    std::string reason;
-    fw::Ref<fw::Picture> picture = fw::Picture::fromFile(path, &reason, &decoding.stop);
-    std::lock_guard<std::mutex> hold(decoding.lock);
-    decoding.picture = std::move(picture);
-    decoding.why = std::move(reason);
-    decoding.done = true;
-    decoding.ended.notify_all();
-  })};
-  fw::StepEnd end;
+  // Decoded apart from the program, while the window goes on; a stop or the limit ends it at once.
+  fw::PictureRead read;
   {
     ReadingWait wait(file->Name());
-    wait.step.finished = [&decoding](int waitMs) {
-      std::unique_lock<std::mutex> hold(decoding.lock);
-      return decoding.ended.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return decoding.done; });
-    };
-    end = fw::waitForStep(wait.step);
+    read = fw::readPicture(file->path(), wait.step);
   }
-  decoder.finish();
-  if (end == fw::StepEnd::Stopped) return;
-  if (end == fw::StepEnd::TooLong) {
-    showRefusal(headline, "Tessary could not read it in time: reading it took longer than " +
-                              std::to_string(kReadLimitMs / 1000) + " seconds and was stopped.");
-    return;
+  using Outcome = fw::PictureRead::Outcome;
+  switch (read.outcome) {
+    case Outcome::Decoded:
+      break;
+    case Outcome::Stopped:
+      return;  // the person stopped it: nothing to tell
+    case Outcome::TooLong:
+      showRefusal(headline, "Tessary could not read it in time: reading it took longer than " +
+                                std::to_string(kReadLimitMs / 1000) + " seconds and was stopped.");
+      return;
+    case Outcome::NoPicture:
+      showRefusal(headline, noPicture);
+      return;
+    case Outcome::Damaged:
+      showRefusal(headline, "It is a damaged picture: Tessary cannot decode its pixels.");
+      return;
+    case Outcome::TooLarge:
+      showRefusal(headline, tooLarge(read.size));
+      return;
+    case Outcome::Unreadable:
+      showRefusal(headline, "It " + read.why + ".");
+      return;
   }
-  // The decoder has ended: what it left is ours.
-  fw::Ref<fw::Picture> picture = decoding.picture;
-  why = decoding.why;
-  if (picture.isNil()) {
-    showRefusal(headline, why.empty() ? noPicture : "It " + why + ".");
-    return;
-  }
+  fw::Ref<fw::Picture> picture = std::move(read.picture);
   // Nothing keeps the viewer but the framework, until the person closes it.
   fw::Application::current()->adopt(std::make_unique<ImageView>(*file, std::move(picture)));
 }

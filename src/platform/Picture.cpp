@@ -4,13 +4,13 @@
 #include <map>
 #include <string>
 
+#include "platform/PictureDecoding.h"
+
 namespace fw {
 
 namespace {
 
 std::atomic<const PictureReader*> installedReader{nullptr};
-
-const char* const kNoReader = "No picture reader is installed.";
 
 }  // namespace
 
@@ -26,12 +26,32 @@ Picture::Picture(int width, int height, std::shared_ptr<const unsigned char> pix
 
 void setPictureReader(const PictureReader* reader) { installedReader = reader; }
 
-Ref<Picture> Picture::fromFile(const std::filesystem::path& file, std::string* why, const std::atomic<bool>* stop) {
-  std::string reason = kNoReader;
-  const PictureReader* reader = installedReader;
-  Ref<Picture> picture = reader ? reader->read(file, reason, stop) : nullptr;
-  if (why) *why = picture.isNil() ? reason : std::string();
-  return picture;
+Ref<Picture> Picture::fromFile(const std::filesystem::path& file, std::string* why) {
+  using Outcome = PictureRead::Outcome;
+  PictureRead read = readPicture(std::filesystem::absolute(file));
+  if (why) {
+    switch (read.outcome) {
+      case Outcome::Decoded:
+      case Outcome::NoPicture:
+        why->clear();
+        break;
+      case Outcome::Damaged:
+        *why = "is a damaged picture";
+        break;
+      case Outcome::TooLarge:
+        *why = "is too large a picture (" + std::to_string(read.size.width) + " x " + std::to_string(read.size.height) +
+               " pixels)";
+        break;
+      case Outcome::TooLong:
+      case Outcome::Stopped:
+        *why = "took too long to decode";
+        break;
+      case Outcome::Unreadable:
+        *why = read.why;
+        break;
+    }
+  }
+  return read.picture;
 }
 
 Ref<Picture> Picture::fromMemory(const unsigned char* data, size_t size) {

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures: decoded images held as 8-bit RGBA rows, top row first. The model decodes none itself:
-// the desktop binding supplies the reader (a decoder maintained for files from anywhere).
-#include <atomic>
+// pictures of files are decoded by a helper program (platform/PictureDecoding.h), the program's own
+// pictures by the reader the desktop binding supplies.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,12 +26,12 @@ public:
   // held once: `pixels` holds width * height * 4 bytes and keeps them for as long as it lives.
   Picture(int width, int height, std::shared_ptr<const unsigned char> pixels);
 
-  // Nil when the file cannot be read or is no picture the reader can decode (PNG, JPEG, GIF,
-  // BMP...). `why` then says why as readWholeFile says it ("cannot be read (Permission denied)"),
-  // or is empty when the file simply holds no picture the reader knows.
-  // `stop`, when given, may be set from another thread: the decoding then ends soon, with nil.
-  static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr,
-                               const std::atomic<bool>* stop = nullptr);
+  // Nil when the file cannot be read or is no picture Tessary decodes (JPEG, GIF, PNG), decoded
+  // apart from the program (platform/PictureDecoding.h) within 5 seconds. `why` then says why as
+  // readWholeFile says it ("cannot be read (Permission denied)", "is too large a picture (16000 x
+  // 16000 pixels)"), or is empty when the file simply holds no such picture.
+  static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr);
+  // Pictures of the program's own (its resources), decoded in the program by the installed reader.
   static Ref<Picture> fromMemory(const unsigned char* data, size_t size);
   // The size of the picture in the file, read from its header by the program itself (no decoder
   // runs, nothing is unpacked, the file is not read whole): pictureSizeOf, with its `why`.
@@ -56,10 +56,7 @@ private:
 class PictureReader {
 public:
   virtual ~PictureReader() = default;
-  // The picture decoded; nil, with the reason, when it cannot be, or when it holds more than
-  // kMostPicturePixels. Once `stop` (when given) is set, reading ends soon with nil.
-  virtual Ref<Picture> read(const std::filesystem::path& file, std::string& why,
-                            const std::atomic<bool>* stop = nullptr) const = 0;
+  // The picture decoded from bytes of the program's own.
   virtual Ref<Picture> decode(const unsigned char* data, size_t size) const = 0;
 };
 

@@ -74,7 +74,7 @@ Shell::~Shell() {
   Close();
 }
 
-pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error) {
+pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error, int handed) {
   error = EINVAL;
   if (argv.empty() || argv[0].empty() || argv[0].front() != '/') return -1;
   ignoreBrokenPipes();
@@ -87,6 +87,10 @@ pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, 
     else
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
+  if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, 3);
+  // Whatever else the program has open (a library's descriptor made without close-on-exec) stays
+  // with the program.
+  posix_spawn_file_actions_addclosefrom_np(&actions, handed >= 0 ? 4 : 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // An ignored SIGPIPE would be inherited; the program gets the default back.

@@ -61,8 +61,10 @@ private:
 std::vector<std::string> cleanEnvironment();
 
 // Starts `argv[0]` (an absolute path) with `argv`, the clean environment and SIGPIPE at its default;
-// its standard input, output and error are these descriptors (-1: /dev/null). The process, or -1
-// with the system's error number in `error`.
-pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error);
+// its standard input, output and error are these descriptors (-1: /dev/null), and `handed` (unless
+// -1) is its descriptor 3. It gets no other descriptor of the program's. The process, or -1 with the
+// system's error number in `error`.
+pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error,
+                   int handed = -1);
 
 }  // namespace fw

@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/PictureDecoding.h"
 #include "support/TempFolder.h"
 
 namespace desktoptest {
@@ -23,6 +24,8 @@ protected:
   explicit ProgramOnQt(const std::string& library) {
     if (!library.empty()) temp.write("Tessary Library", library);
     fw::setApplicationFolder(temp.path());
+    // Pictures of files are decoded by the helper of this build.
+    fw::setPictureProgram(TESSARY_PICTURE_PROGRAM);
     driver.setQuitWhenLastDocumentCloses(false);
     app = tessary::startUp(driver);
     app->runOpenSteps();

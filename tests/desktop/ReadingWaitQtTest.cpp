@@ -1,5 +1,5 @@
-// A movie whose reader spins, read under the real window: the window goes on being painted, and
-// Escape or a click on the notice's Cancel stops the wait long before its limit.
+// A movie whose reader never answers, read under the real window: the window goes on being painted,
+// and Escape or a click on the notice's Cancel stops the wait long before its limit.
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
@@ -9,11 +9,12 @@
 #include "app/WaitMessage.h"
 #include "platform/Movie.h"
 #include "support/HostileFiles.h"
+#include "support/HostilePictures.h"
 
 using namespace desktoptest;
 
-TEST_F(ProgramOnQt, AMovieReaderThatSpinsLeavesTheWindowGoingAndStopsAtEscapeOrCancel) {
-  fw::setMovieSizeProgram(TESSARY_MOVIE_SIZE_PROGRAM);
+TEST_F(ProgramOnQt, AMovieReaderThatNeverAnswersLeavesTheWindowGoingAndStopsAtEscapeOrCancel) {
+  fw::setMovieSizeProgram(testsupport::helperThatNeverAnswers(temp));
   const auto movie = testsupport::kHostileFiles / "spins.mov";
   for (const bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Escape" : "Cancel");

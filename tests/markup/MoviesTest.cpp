@@ -2,6 +2,8 @@
 // with its record, the project asked for under "Library", and the moves and files that cannot be.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -10,7 +12,10 @@
 #include "app/WaitMessage.h"
 #include "library/Records.h"
 #include "markup/MarkupFixtures.h"
+#include "platform/HelperLimits.h"
+#include "platform/Movie.h"
 #include "support/HostileFiles.h"
+#include "support/HostilePictures.h"
 #include "support/ReadOnlyFolder.h"
 
 using namespace tessary;
@@ -280,6 +285,9 @@ TEST(Movies, AFileThatCannotBeReadOrClaimsAnAbsurdSizeIsToldAndNothingChanges) {
   } cases[] = {
       // 4294967295 x 4294967295: its height with the controller's 16 is past every int.
       {"huge-size.mkv", readFile(kHostileFiles / "huge-size.mkv"), false, noMovie},
+      // 152 bytes on which the movie reader spins, taking memory as it goes (400-800 MB in 5 s):
+      // stopped by its helper's own bound long before the wait's limit.
+      {"spins.mov", readFile(kHostileFiles / "spins.mov"), false, "It cannot be read (the movie reader failed on it)."},
       {"private.mov", readFile(kMovies / "picture-first.mov"), true, "It cannot be read (Permission denied)."},
   };
   for (const Case& c : cases) {
@@ -296,6 +304,10 @@ TEST(Movies, AFileThatCannotBeReadOrClaimsAnAbsurdSizeIsToldAndNothingChanges) {
     }
     EXPECT_EQ(headline, "“" + c.name + "” cannot be embedded.");
     EXPECT_EQ(why, c.why);
+    // The largest of the helpers reaped so far: within its data and a few MB of code.
+    rusage helpers{};
+    ::getrusage(RUSAGE_CHILDREN, &helpers);
+    EXPECT_LE(helpers.ru_maxrss, int64_t(fw::kMovieHelperLimits.dataBytes >> 10) + 64 * 1024);
     EXPECT_EQ(main.Body.Text(), body);
     EXPECT_EQ(libraryRows().size(), 2u);
     EXPECT_FALSE(main.libraryHasChanged);
@@ -309,7 +321,8 @@ TEST(Movies, AReaderThatSpinsIsStoppedAtTheLimitOrByThePersonWhileTheWindowGoesO
     SCOPED_TRACE(personStops ? "stopped by the person" : "stopped at the limit");
     TestApp app(false);
     MainWindow& main = bodyOfShopPage(app);
-    // 152 bytes on which the movie reader spins for ever.
+    // A reader that never answers (the movie reader spun on crafted files until its memory was bounded).
+    fw::setMovieSizeProgram(helperThatNeverAnswers(app.temp));
     const fs::path file = app.temp.write("media/spins.mov", readFile(kHostileFiles / "spins.mov"));
     const std::string body = main.Body.Text();
     // Each look at the reader is a moment of the person's time; the window is painted meanwhile,

@@ -5,6 +5,7 @@
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
 #include "support/HostileFiles.h"
+#include "support/HostilePictures.h"
 
 #include <optional>
 
@@ -110,6 +111,11 @@ TEST(ImageView, HostilePicturesAreToldWhatIsWrongAndNeverDecodedWhole) {
       {"huffman-table.jpg", readFile(kHostileFiles / "huffman-table.jpg"), false,
        "“huffman-table.jpg” cannot be shown. It is a damaged JPEG picture: it ends before it gives its size."},
       {"private.png", picture(20, 10), true, "“private.png” cannot be shown. It cannot be read (Permission denied)."},
+      // Within the viewer's pixels, but decoding it would take more memory than the decoder may have.
+      {"cmyk.jpg", progressiveJpegClaiming(8192, 8192, 4), false,
+       "“cmyk.jpg” cannot be shown. It is too large a picture for Tessary to decode: 8192 x 8192 pixels."},
+      // A picture, of a kind Tessary does not decode, under a name it does.
+      {"bitmap.png", bmp(), false, "“bitmap.png” cannot be shown. It is no JPEG, GIF or PNG picture that Tessary can read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +132,14 @@ TEST(ImageView, HostilePicturesAreToldWhatIsWrongAndNeverDecodedWhole) {
     EXPECT_EQ(said, c.said);
     EXPECT_TRUE(viewers().empty());
   }
+}
+
+// Regression: at 8 bytes a pixel it passed Qt's allocation limit, and was called no picture.
+TEST(ImageView, APictureOf16BitsAChannelIsShown) {
+  TestApp app;
+  app.user.openDocument(app.temp.write("Photos/deep.png", deepPng(6000, 6000)));
+  ASSERT_EQ(viewers().size(), 1u);
+  EXPECT_EQ(viewers().front()->StaticText2.Text(), "6000 x 6000");
 }
 
 TEST(ImageView, APictureIsDecodedApartWhileTheWindowGoesOnAndThePersonMayStopIt) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 
 #include "support/HostileFiles.h"
+#include "support/HostilePictures.h"
 #include "support/TempFolder.h"
 #include "support/TestDriver.h"
 
@@ -30,7 +30,11 @@ protected:
 };
 
 TEST_F(Pictures, DecodesFilesAndRefusesGarbage) {
-  auto picture = Picture::fromFile(tmp.write("two.ppm", kTwoPixels));
+  // As a PNG: a file's picture is decoded only when it is a JPEG, GIF or PNG.
+  QImage two(2, 1, QImage::Format_RGB32);
+  two.setPixel(0, 0, qRgb(255, 0, 0));
+  two.setPixel(1, 0, qRgb(0, 0, 255));
+  auto picture = Picture::fromFile(tmp.write("two.png", ts::detail::encoded(two, "png")));
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 2);
   EXPECT_EQ(picture->Height(), 1);
@@ -38,6 +42,7 @@ TEST_F(Pictures, DecodesFilesAndRefusesGarbage) {
             (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 255}));
   EXPECT_EQ(picture->Transparent, 0);
 
+  EXPECT_FALSE(Picture::fromFile(tmp.write("two.ppm", kTwoPixels)));
   EXPECT_FALSE(Picture::fromFile(tmp.write("logo.png", "this is no picture at all")));
   EXPECT_FALSE(Picture::fromFile(tmp.write("empty.png", "")));
   EXPECT_FALSE(Picture::fromFile(tmp.path() / "missing.png"));
@@ -107,12 +112,4 @@ TEST_F(Pictures, AFileThatCannotBeReadSaysWhy) {
   EXPECT_FALSE(Picture::sizeOfFile(tmp.path(), &why));
   EXPECT_EQ(why, "is a folder");
   EXPECT_TRUE(Picture::sizeOfFile(file, &why));
-}
-
-TEST_F(Pictures, AReadingToldToStopEndsWithNothing) {
-  const auto file = tmp.write("grey.png", ts::pngBomb(2000, 2000));
-  std::atomic<bool> stop{false};
-  ASSERT_TRUE(Picture::fromFile(file, nullptr, &stop));
-  stop = true;
-  EXPECT_FALSE(Picture::fromFile(file, nullptr, &stop));
 }

@@ -1,4 +1,4 @@
-// A movie whose reader spins, stopped with a person's own click on the waiting notice's Cancel.
+// A movie whose reader never answers, stopped with a person's own click on the waiting notice's Cancel.
 #include <QApplication>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/Movie.h"
 #include "realinput/RealInput.h"
+#include "support/HostilePictures.h"
 #include "support/TempFolder.h"
 
 using namespace realinput;
@@ -33,7 +34,7 @@ bool noticeShown() {
 // Regression: the movie's size was read on the window's thread, so a crafted movie froze the window
 // for good and a kill lost the person's unsaved edits.
 TEST_F(RealInput, AClickOnTheNoticesCancelStopsASpinningMovieAndInsertsNothing) {
-  fw::setMovieSizeProgram(TESSARY_MOVIE_SIZE_PROGRAM);
+  fw::setMovieSizeProgram(testsupport::helperThatNeverAnswers(temp));
   const fs::path page = temp.write("site/film.html", "<html><head><title>Film</title></head>\n<body>\n\n</body></html>\n");
   const fs::path movie = temp.path() / "site" / "spins.mov";
   fs::copy_file(fs::path(TESSARY_SOURCE_DIR) / "tests/hostile/spins.mov", movie);

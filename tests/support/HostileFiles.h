@@ -38,12 +38,11 @@ inline std::string pngHeaderOnly(uint32_t width, uint32_t height) {
          detail::pngChunk("IEND", "");
 }
 
-// A whole grey PNG of this size, every pixel `grey`. Packed fast rather than small.
-inline std::string greyPng(uint32_t width, uint32_t height, unsigned char grey) {
+namespace detail {
+// `height` copies of `row` (its filter byte first), deflated: packed fast rather than small.
+inline std::string packedRows(const std::string& row, uint32_t height) {
   z_stream z{};
   deflateInit(&z, Z_BEST_SPEED);
-  std::string row(width + 1, static_cast<char>(grey));  // the filter byte, then the row
-  row[0] = '\0';
   std::string packed;
   char out[1 << 16];
   for (uint32_t y = 0; y <= height; ++y) {
@@ -58,7 +57,16 @@ inline std::string greyPng(uint32_t width, uint32_t height, unsigned char grey) 
     } while (z.avail_out == 0);
   }
   deflateEnd(&z);
-  return detail::pngStart(width, height) + detail::pngChunk("IDAT", packed) + detail::pngChunk("IEND", "");
+  return packed;
+}
+}  // namespace detail
+
+// A whole grey PNG of this size, every pixel `grey`. Packed fast rather than small.
+inline std::string greyPng(uint32_t width, uint32_t height, unsigned char grey) {
+  std::string row(width + 1, static_cast<char>(grey));  // the filter byte, then the row
+  row[0] = '\0';
+  return detail::pngStart(width, height) + detail::pngChunk("IDAT", detail::packedRows(row, height)) +
+         detail::pngChunk("IEND", "");
 }
 
 // A whole black PNG of this size: a small file that decodes to width x height bytes and more

@@ -10,6 +10,7 @@
 #include "desktop/PictureReader.h"
 #include "platform/Application.h"
 #include "platform/Movie.h"
+#include "platform/PictureDecoding.h"
 #include "platform/Shell.h"
 
 namespace testsupport {
@@ -23,9 +24,11 @@ const char* kindName(int k) {
 }  // namespace
 
 TestDriver::TestDriver() {
-  // The tests decode real pictures as the program does, and read movies with the helper of their build.
+  // The tests decode real pictures as the program does, and read movies and pictures of files with
+  // the helpers of their build.
   fw::setPictureReader(&desktop::QtPictureReader::instance());
   fw::setMovieSizeProgram(TESSARY_MOVIE_SIZE_PROGRAM);
+  fw::setPictureProgram(TESSARY_PICTURE_PROGRAM);
 }
 
 TestDriver::~TestDriver() = default;

@@ -1,0 +1,41 @@
+#pragma once
+// Pictures of files, decoded apart from the program: a stranger's picture can make a decoder take
+// far more memory than the picture, or long, so decoding runs in a short-lived helper
+// (tessary-decode-picture, beside the program) under limits of its own, while the program waits as
+// for any long step and kills the helper at a stop or past the limit. The pixels come back in a
+// memory file the program made, sealed and mapped read-only: the picture is held once.
+#include <filesystem>
+#include <string>
+
+#include "platform/LongStep.h"
+#include "platform/Picture.h"
+
+namespace fw {
+
+struct PictureRead {
+  enum class Outcome {
+    Decoded,     // picture holds it
+    NoPicture,   // no JPEG, GIF or PNG picture
+    Damaged,     // a JPEG, GIF or PNG picture whose pixels cannot be decoded
+    TooLarge,    // a picture of `size`: more pixels than kMostPicturePixels, or more than decoding may take
+    Unreadable,  // the file could not be read, or the decoder failed on it; why says why
+    TooLong,     // decoding took longer than the limit and was stopped
+    Stopped,     // the person stopped it
+  };
+  Outcome outcome = Outcome::Unreadable;
+  Ref<Picture> picture;
+  PictureSize size;
+  std::string why;
+};
+
+// Decodes the picture at `file` (an absolute path) in the helper, waiting for it as `step` says
+// (its `finished` is supplied here).
+PictureRead readPicture(const std::filesystem::path& file, LongStep step);
+// The same, waiting without a window to keep going (the framework's own reads): up to limitMs.
+PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs = 5000);
+
+// The helper: by default tessary-decode-picture in the folder of the running program; tests name
+// the one their build made.
+void setPictureProgram(const std::filesystem::path& program);
+
+}  // namespace fw
