@@ -1,17 +1,21 @@
-// What reading an ordinary picture and an ordinary movie costs: a picture's size from its header and
-// the whole picture decoded by Qt's reader; a movie's size in the helper process, beside the same
-// reading done inside this process as it once was, which is what the helper's isolation costs.
+// What reading an ordinary picture and an ordinary movie costs: a picture's size from its header (by
+// the program, and by Qt's reader as it once was) and the whole picture decoded in the helper process,
+// beside Qt's decoding of it inside this process as it once was; a movie's size in the helper
+// process, beside the same reading done inside this process. The differences are what the helpers'
+// isolation costs.
 #include <MediaInfo/MediaInfo.h>
 #include <benchmark/benchmark.h>
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <filesystem>
 #include <string>
 
 #include "QuietDriver.h"
 #include "platform/Movie.h"
 #include "platform/Picture.h"
+#include "platform/PictureDecoding.h"
 
 namespace {
 
@@ -44,13 +48,41 @@ void PictureSizeFromHeader(benchmark::State& state, const char* format) {
 BENCHMARK_CAPTURE(PictureSizeFromHeader, jpeg, "jpg")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PictureSizeFromHeader, png, "png")->Unit(benchmark::kMicrosecond);
 
-void PictureDecodedWhole(benchmark::State& state, const char* format) {
-  bench::startedProgram();
-  const fs::path& file = picture(format);
-  for (auto _ : state) benchmark::DoNotOptimize(fw::Picture::fromFile(file));
+void PictureSizeByQtInThisProcess(benchmark::State& state, const char* format) {
+  const QString file = QString::fromStdString(picture(format).string());
+  for (auto _ : state) {
+    QImageReader reader(file);
+    benchmark::DoNotOptimize(reader.size());
+  }
 }
-BENCHMARK_CAPTURE(PictureDecodedWhole, jpeg, "jpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PictureDecodedWhole, png, "png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureSizeByQtInThisProcess, jpeg, "jpg")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PictureSizeByQtInThisProcess, png, "png")->Unit(benchmark::kMicrosecond);
+
+void PictureDecodedInTheHelper(benchmark::State& state, const char* format) {
+  fw::setPictureProgram(TESSARY_PICTURE_PROGRAM);
+  const fs::path& file = picture(format);
+  for (auto _ : state) {
+    const fw::PictureRead read = fw::readPicture(file);
+    if (read.outcome != fw::PictureRead::Outcome::Decoded) state.SkipWithError("the helper decoded nothing");
+    // The pixels brought in, as showing them does.
+    benchmark::DoNotOptimize(read.picture->rgba()[read.picture->rgba().size() - 1]);
+  }
+}
+BENCHMARK_CAPTURE(PictureDecodedInTheHelper, jpeg, "jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureDecodedInTheHelper, png, "png")->Unit(benchmark::kMillisecond);
+
+// As the program's reader once did: Qt's reader deciding the format, then the image as RGBA.
+void PictureDecodedByQtInThisProcess(benchmark::State& state, const char* format) {
+  const QString file = QString::fromStdString(picture(format).string());
+  for (auto _ : state) {
+    QImageReader reader(file);
+    QImage image = reader.read();
+    image.convertTo(QImage::Format_RGBA8888);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK_CAPTURE(PictureDecodedByQtInThisProcess, jpeg, "jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureDecodedByQtInThisProcess, png, "png")->Unit(benchmark::kMillisecond);
 
 void MovieSizeInTheHelper(benchmark::State& state) {
   bench::startedProgram();

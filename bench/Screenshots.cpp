@@ -37,6 +37,7 @@
 #include "markup/TableDialog.h"
 #include "page/FindDialog.h"
 #include "page/ImageView.h"
+#include "platform/PictureDecoding.h"
 #include "parts/PartsDrawer.h"
 #include "publish/UploadDialog.h"
 
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   QTemporaryDir appFolder;
   fw::setApplicationFolder(appFolder.path().toStdString());
+  // Pictures of files are decoded by the helper of this build.
+  fw::setPictureProgram(TESSARY_PICTURE_PROGRAM);
   writeLibrary(appFolder.path().toStdString());
   writeClips(appFolder.path().toStdString());
 

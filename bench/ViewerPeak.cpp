@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
+#include "platform/PictureDecoding.h"
 #include "platform/Window.h"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (file.endsWith(".jpg")) image.convertTo(QImage::Format_RGB32);
     return image.save(file, nullptr, 90) ? 0 : 1;
   }
+  fw::setPictureProgram(TESSARY_PICTURE_PROGRAM);
   desktop::QtDriver driver;
   fw::MenuBar bar;
   fw::Application app;
