@@ -20,4 +20,9 @@ ReadingWait::~ReadingWait() {
   if (WaitMessage* notice = fw::liveWindow<WaitMessage>(); notice && !notice->isClosed()) notice->Close();
 }
 
+std::string readTookTooLong() {
+  return "Tessary could not read it in time: reading it took longer than " + std::to_string(kReadLimitMs / 1000) +
+         " seconds and was stopped.";
+}
+
 }  // namespace tessary

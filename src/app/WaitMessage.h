@@ -17,6 +17,8 @@ public:
 
 // How long a file may take to be read before the program gives up on it.
 inline constexpr int64_t kReadLimitMs = 5000;
+// What a refusal says of a file whose reading reached that limit.
+std::string readTookTooLong();
 
 // One wait for reading the file named `name`: its step (the reader supplies `finished`) shows the
 // notice once the wait is slow; the notice goes when this does.

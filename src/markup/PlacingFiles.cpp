@@ -125,8 +125,7 @@ void MainWindow::makeMovie(fw::Ref<fw::FolderItem> file) {
     case Outcome::Stopped:
       return;  // the person stopped it: nothing to tell
     case Outcome::TooLong:
-      showRefusal(headline, "Tessary could not read it in time: reading it took longer than " +
-                                std::to_string(kReadLimitMs / 1000) + " seconds and was stopped.");
+      showRefusal(headline, readTookTooLong());
       return;
     case Outcome::Unreadable:
       showRefusal(headline, "It " + read.why + ".");
