@@ -16,8 +16,10 @@ namespace {
 
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-// The file read a small piece at a time, where the parser looks, and no further than the bound:
-// what it steps over by a length is never read at all.
+// The file read a small piece at a time, where the parser looks. What it reads on byte after byte is
+// bounded by a number of pieces; where the parser steps by a length, nothing in between is read, and
+// the parser bounds its steps itself. How far the file goes is what reading finds, not what the file
+// system said of it when it was opened: a read past the end simply gives nothing.
 class HeaderBytes {
 public:
   explicit HeaderBytes(int fd) : fd_(fd) {}
@@ -26,7 +28,7 @@ public:
 
   // The byte at `at`; false when there is none (stop() says why).
   bool at(uint64_t at, unsigned char& byte) {
-    if (!holds(at) && !load(at)) return false;
+    if (!holds(at) && !load(at, true)) return false;
     byte = piece_[at - start_];
     return true;
   }
@@ -36,11 +38,14 @@ public:
       if (!this->at(at + i, bytes[i])) return false;
     return true;
   }
+  // The parser stepped over what lies before `at` by a length: a piece is read there, which costs
+  // nothing of the bound on what is read through. False at the file's end (or on a failed read).
+  bool stepTo(uint64_t at) { return holds(at) || load(at, false); }
   // Where the first byte `is` (or, with `is` false, the first byte not) `value` lies from `from`
   // on, a piece at a time: junk and fill bytes between a JPEG's segments are stepped over in bulk.
   bool find(uint64_t from, unsigned char value, bool is, uint64_t& found) {
     for (uint64_t at = from;;) {
-      if (!holds(at) && !load(at)) return false;
+      if (!holds(at) && !load(at, true)) return false;
       const unsigned char* begin = piece_ + (at - start_);
       const unsigned char* end = piece_ + have_;
       const unsigned char* hit = is ? static_cast<const unsigned char*>(std::memchr(begin, value, size_t(end - begin)))
@@ -70,11 +75,13 @@ private:
 
   bool holds(uint64_t at) const { return at >= start_ && at - start_ < have_; }
 
-  bool load(uint64_t at) {
-    // A short piece was the file's end: nothing lies past it.
-    if (have_ < sizeof piece_ && at >= start_ && loads_ > 0) return fail(Stop::Ended);
-    if (loads_ == kMostHeaderPieces) return fail(Stop::TooDeep);
-    ++loads_;
+  // A piece from `at`; `readOn` counts it against the bound of pieces read through.
+  bool load(uint64_t at, bool readOn) {
+    if (at >= end_) return fail(Stop::Ended);
+    if (readOn) {
+      if (loads_ == kMostHeaderPieces) return fail(Stop::TooDeep);
+      ++loads_;
+    }
     start_ = at;
     have_ = 0;
     while (have_ < sizeof piece_) {
@@ -84,7 +91,11 @@ private:
         error_ = errno;
         return fail(Stop::Failed);
       }
-      if (n == 0) break;
+      if (n == 0) {
+        // The file's end: nothing lies past it.
+        end_ = at + have_;
+        break;
+      }
       have_ += static_cast<size_t>(n);
     }
     return have_ > 0 || fail(Stop::Ended);
@@ -98,6 +109,7 @@ private:
   unsigned char piece_[kHeaderPieceBytes];
   uint64_t start_ = 0;
   size_t have_ = 0;
+  uint64_t end_ = UINT64_MAX;
   int loads_ = 0;
   Stop stop_ = Stop::None;
   int error_ = 0;
@@ -176,7 +188,7 @@ std::optional<PictureSize> jpegSize(HeaderBytes& bytes, const Refusal& refusal) 
   for (int segments = 0;; ++segments) {
     if (segments == kMostJpegSegments) return refusal.tooDeep();
     uint64_t ff = 0, marker = 0;
-    if (!bytes.find(at, 0xFF, true, ff) || !bytes.find(ff, 0xFF, false, marker))
+    if (!bytes.stepTo(at) || !bytes.find(at, 0xFF, true, ff) || !bytes.find(ff, 0xFF, false, marker))
       return refusal.stopped(bytes);
     unsigned char code = 0;
     bytes.at(marker, code);

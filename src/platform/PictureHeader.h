@@ -23,9 +23,11 @@ inline constexpr size_t kPictureSignatureBytes = 8;
 // The format the file's first bytes name (PNG, JPEG and GIF signatures only); Unknown for anything else.
 PictureFormat pictureFormatOf(std::span<const unsigned char> firstBytes);
 
-// What a size read takes from a file at most: 64 pieces of 4 KB (256 KB). A JPEG's size comes
-// after segments of any kind, which are stepped over by their lengths without being read, but not
-// without end: no more than 1024 of them, and each that ends beyond the piece in hand costs a piece.
+// What a size read looks through at most: 64 pieces of 4 KB (256 KB), where it reads on byte after
+// byte (junk between a JPEG's segments, a GIF's extensions). A JPEG's size comes after segments of
+// any kind, which are stepped over by their lengths without being read (a piece is read where each
+// begins, for its marker and length): those steps are bounded by their number, no more than 1024
+// segments, and by the end of the file as reading finds it.
 inline constexpr size_t kHeaderPieceBytes = 4096;
 inline constexpr int kMostHeaderPieces = 64;
 inline constexpr int kMostJpegSegments = 1024;

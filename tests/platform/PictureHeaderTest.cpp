@@ -8,12 +8,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Picture.h"
 #include "support/HostileFiles.h"
+#include "support/HostilePictures.h"
 #include "support/TempFolder.h"
 #include "support/TestDriver.h"
 
@@ -42,11 +44,7 @@ std::string jpeg(int width, int height, bool progressive, const std::string& bef
 }
 
 // A segment of this marker holding `content`.
-std::string segment(unsigned char marker, const std::string& content) {
-  const size_t length = content.size() + 2;
-  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)} +
-         content;
-}
+std::string segment(unsigned char marker, const std::string& content) { return ts::jpegSegment(marker, content); }
 std::string segment(unsigned char marker, size_t size, char fill = 'x') {
   return segment(marker, std::string(size, fill));
 }
@@ -61,6 +59,19 @@ std::string repeated(const std::string& piece, size_t times) {
 }
 
 const std::string kBmp = "BM" + std::string(52, '\0');
+
+// A segment of the extended XMP that phones put before a portrait photo's frame, 64 KB each.
+const std::string kExtendedXmp = segment(0xE1, "http://ns.adobe.com/xmp/extension/\0"s + std::string(65533 - 35, 'x'));
+
+// What this process has read from files so far, in bytes.
+uint64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  uint64_t value = 0;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return 0;
+}
 
 }  // namespace
 
@@ -151,10 +162,11 @@ TEST_F(PictureHeaders, BrokenAndHostileFilesGetTheirReason) {
   const std::string good = jpeg(16, 8, false, segment(0xE1, 5000));
   const size_t frame = good.find("\xFF\xC0");
   const std::string soi = "\xFF\xD8";
-  // 2 MB of full-size segments before the frame are stepped over unread, and a thousand small ones
-  // are gone through; more small ones than that, or a quarter megabyte of junk, are more than is
-  // read to find a size.
+  // Full-size segments before the frame are stepped over unread, however many megabytes they make,
+  // and a thousand small ones are gone through; more segments than that, or a quarter megabyte of
+  // junk, are more than is gone through to find a size.
   const std::string deepButLong = jpeg(16, 8, false, repeated(segment(0xE2, 65533), 32));
+  const std::string phoneXmp = jpeg(240, 160, false, segment(0xE1, 20000, 'e') + repeated(kExtendedXmp, 70));
   const std::string manySmall = jpeg(16, 8, false, repeated(segment(0xFE, 0), 1000));
   const std::string tooManySmall = jpeg(16, 8, false, repeated(segment(0xFE, 0), 1100));
   const std::string deepInJunk = jpeg(16, 8, false, segment(0xFE, 4) + std::string(300000, 'j'));
@@ -184,6 +196,10 @@ TEST_F(PictureHeaders, BrokenAndHostileFilesGetTheirReason) {
       {"length 1.jpg", soi + "\xFF\xE0\x00\x01"s + good.substr(2), damagedJpeg + "it gives no size where one belongs"},
       {"no height.jpg", soi + "\xFF\xC0\x00\x0B\x08\x00\x00\x00\x10\x01\x01\x11\x00"s, damagedJpeg + "it claims a size of 16 x 0 pixels"},
       {"deep but long.jpg", deepButLong, "", 16, 8},
+      {"phone xmp.jpg", phoneXmp, "", 240, 160},
+      // Segments that step to the file's end exactly, or past it.
+      {"steps to the end.jpg", soi + segment(0xE1, 9000), jpegEnds},
+      {"steps past the end.jpg", soi + segment(0xE1, 9000) + "\xFF\xE2\xFF\xF0", jpegEnds},
       {"many small.jpg", manySmall, "", 16, 8},
       {"too many small.jpg", tooManySmall, tooDeep},
       {"deep in junk.jpg", deepInJunk, tooDeep},
@@ -229,4 +245,17 @@ TEST_F(PictureHeaders, ThousandsOfMegabytesOfTextBeforeThePixelAreNeverUnpacked)
   EXPECT_EQ(size->width, 1);
   EXPECT_EQ(size->height, 1);
   EXPECT_LT(ts::peakKilobytes() - before, 16 * 1024) << "kilobytes more at the peak";
+}
+
+TEST_F(PictureHeaders, SegmentsBeforeTheFrameAreSteppedOverUnread) {
+  // 4.5 MB of extended XMP before the frame, as phones write it: what is read is a small piece where
+  // each segment starts, not the segments.
+  const auto file = tmp.write("portrait.jpg", jpeg(240, 160, false, repeated(kExtendedXmp, 70)));
+  const uint64_t before = bytesRead();
+  std::string why;
+  const std::optional<PictureSize> size = pictureSizeOf(file, &why);
+  const uint64_t read = bytesRead() - before;
+  ASSERT_TRUE(size) << why;
+  EXPECT_EQ(size->width, 240);
+  EXPECT_LT(read, uint64_t(70 * kHeaderPieceBytes + 64 * 1024)) << "bytes read";
 }

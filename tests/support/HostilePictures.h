@@ -125,6 +125,13 @@ inline std::string ordinaryPhoto(const char* format) {
   return detail::encoded(image, format);
 }
 
+// A JPEG segment of this marker holding `content`.
+inline std::string jpegSegment(unsigned char marker, const std::string& content) {
+  const size_t length = content.size() + 2;
+  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)} +
+         content;
+}
+
 // A stand-in for a helper program that never answers: it sleeps until it is killed.
 inline std::filesystem::path helperThatNeverAnswers(const TempFolder& temp) {
   const std::filesystem::path script = temp.write("never-answers.sh", "#!/bin/sh\nexec /bin/sleep 3600\n");
