@@ -33,8 +33,8 @@ public:
   static Ref<Picture> fromFile(const std::filesystem::path& file, std::string* why = nullptr);
   // Pictures of the program's own (its resources), decoded in the program by the installed reader.
   static Ref<Picture> fromMemory(const unsigned char* data, size_t size);
-  // The size of the picture in the file, read from its header by the program itself (no decoder
-  // runs, nothing is unpacked, the file is not read whole): pictureSizeOf, with its `why`.
+  // The size of the picture in the file as it is shown, read from its header by the program itself
+  // (no decoder runs, nothing is unpacked, the file is not read whole): pictureSizeOf, with its `why`.
   static std::optional<PictureSize> sizeOfFile(const std::filesystem::path& file, std::string* why = nullptr);
 
   int Width() const { return width_; }

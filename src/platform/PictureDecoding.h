@@ -16,7 +16,7 @@ struct PictureRead {
   enum class Outcome {
     Decoded,     // picture holds it
     NoPicture,   // no JPEG, GIF or PNG picture
-    Damaged,     // a JPEG, GIF or PNG picture whose pixels cannot be decoded
+    Damaged,     // a JPEG, GIF or PNG picture that cannot be decoded (its size, or its pixels)
     TooLarge,    // a picture of `size`: more pixels than kMostPicturePixels, or more than decoding may take
     Unreadable,  // the file could not be read, or the decoder failed on it; why says why
     TooLong,     // decoding took longer than the limit and was stopped

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/TextStream.h"
 
@@ -41,6 +42,26 @@ public:
   // The parser stepped over what lies before `at` by a length: a piece is read there, which costs
   // nothing of the bound on what is read through. False at the file's end (or on a failed read).
   bool stepTo(uint64_t at) { return holds(at) || load(at, false); }
+  // Up to `n` bytes from `at` into `out`, read there and then (the one segment of EXIF, a
+  // segment's first bytes): how many there are, fewer at the file's end; 0 also on a failed read.
+  size_t copy(uint64_t at, size_t n, unsigned char* out) {
+    size_t got = 0;
+    while (got < n && at + got < end_) {
+      const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(at + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        error_ = errno;
+        fail(Stop::Failed);
+        return 0;
+      }
+      if (r == 0) {
+        end_ = at + got;
+        break;
+      }
+      got += static_cast<size_t>(r);
+    }
+    return got;
+  }
   // Where the first byte `is` (or, with `is` false, the first byte not) `value` lies from `from`
   // on, a piece at a time: junk and fill bytes between a JPEG's segments are stepped over in bulk.
   bool find(uint64_t from, unsigned char value, bool is, uint64_t& found) {
@@ -120,6 +141,9 @@ uint32_t bigEndian32(const unsigned char* b) {
 }
 int bigEndian16(const unsigned char* b) { return b[0] << 8 | b[1]; }
 int littleEndian16(const unsigned char* b) { return b[0] | b[1] << 8; }
+uint32_t littleEndian32(const unsigned char* b) {
+  return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+}
 
 const char* nameOf(PictureFormat format) {
   switch (format) {
@@ -181,10 +205,43 @@ bool isStartOfFrame(unsigned char marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The orientation an EXIF segment's content gives ("Exif", two zeros, then a TIFF header and its
+// directories), read as browsers read it: the tag 0x112 of the first directory, one SHORT of 1 to 8.
+// Anything else, or an offset or count that leads outside the segment, gives 1; no link to another
+// directory is followed, so nothing can lead round in a loop.
+int exifOrientation(const unsigned char* exif, size_t size) {
+  constexpr size_t kSignature = 6, kTiffHeader = 8, kEntry = 12;
+  if (size < kSignature + kTiffHeader) return 1;
+  const unsigned char* tiff = exif + kSignature;
+  const size_t n = size - kSignature;
+  bool big = false;
+  if (std::memcmp(tiff, "MM\0*", 4) == 0)
+    big = true;
+  else if (std::memcmp(tiff, "II*\0", 4) != 0)
+    return 1;
+  const auto u16 = [&](size_t at) { return big ? bigEndian16(tiff + at) : littleEndian16(tiff + at); };
+  const auto u32 = [&](size_t at) { return big ? bigEndian32(tiff + at) : littleEndian32(tiff + at); };
+  const uint64_t directory = u32(4);
+  if (directory < kTiffHeader || directory + 2 > n) return 1;
+  const size_t entries = size_t(u16(size_t(directory)));
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t entry = size_t(directory) + 2 + kEntry * i;
+    if (entry + kEntry > n) break;
+    if (u16(entry) != 0x0112) continue;
+    // Of type SHORT (3), one of it, its value first in the entry's four bytes.
+    if (u16(entry + 2) != 3 || u32(entry + 4) != 1) return 1;
+    const int value = u16(entry + 8);
+    return value >= 1 && value <= 8 ? value : 1;
+  }
+  return 1;
+}
+
 // The segments after SOI are stepped over by their lengths until a start-of-frame. As the usual
-// decoder does, bytes that are no marker between segments are skipped, and so are fill bytes.
-std::optional<PictureSize> jpegSize(HeaderBytes& bytes, const Refusal& refusal) {
+// decoder does, bytes that are no marker between segments are skipped, and so are fill bytes. The
+// first APP1 segment of EXIF before the frame gives the orientation.
+std::optional<PictureSize> jpegSize(HeaderBytes& bytes, const Refusal& refusal, int& orientation) {
   uint64_t at = 2;
+  bool exifSeen = false;
   for (int segments = 0;; ++segments) {
     if (segments == kMostJpegSegments) return refusal.tooDeep();
     uint64_t ff = 0, marker = 0;
@@ -199,15 +256,29 @@ std::optional<PictureSize> jpegSize(HeaderBytes& bytes, const Refusal& refusal) 
     if (code == 0xD8 || code == 0xD9 || code == 0xDA) return refusal.noSizeWhereOneBelongs();
     unsigned char length[2];
     if (!bytes.at(at, 2, length)) return refusal.stopped(bytes);
-    if (bigEndian16(length) < 2) return refusal.noSizeWhereOneBelongs();
+    const int contentBytes = bigEndian16(length) - 2;
+    if (contentBytes < 0) return refusal.noSizeWhereOneBelongs();
     if (isStartOfFrame(code)) {
       // Length, precision, height, width.
       unsigned char frame[5];
-      if (bigEndian16(length) < 2 + int(sizeof frame)) return refusal.noSizeWhereOneBelongs();
+      if (contentBytes < int(sizeof frame)) return refusal.noSizeWhereOneBelongs();
       if (!bytes.at(at + 2, sizeof frame, frame)) return refusal.stopped(bytes);
       return sized(refusal, bigEndian16(frame + 3), bigEndian16(frame + 1));
     }
-    at += bigEndian16(length);
+    if (code == 0xE1 && !exifSeen) {
+      // Its first bytes say whether it is EXIF (or XMP, of which phones put megabytes here); only
+      // then is it read, once, and never more than the 64 KB a segment holds.
+      unsigned char signature[6];
+      if (contentBytes >= int(sizeof signature) && bytes.copy(at + 2, sizeof signature, signature) == sizeof signature &&
+          std::memcmp(signature, "Exif\0\0", sizeof signature) == 0) {
+        exifSeen = true;
+        std::vector<unsigned char> content(static_cast<size_t>(contentBytes));
+        content.resize(bytes.copy(at + 2, content.size(), content.data()));
+        orientation = exifOrientation(content.data(), content.size());
+      }
+      if (bytes.stop() == HeaderBytes::Stop::Failed) return refusal.stopped(bytes);
+    }
+    at += uint64_t(bigEndian16(length));
   }
 }
 
@@ -256,29 +327,50 @@ PictureFormat pictureFormatOf(std::span<const unsigned char> firstBytes) {
   return PictureFormat::Unknown;
 }
 
+namespace {
+
+std::optional<PictureHeader> headerOf(int fd, std::string& reason) {
+  HeaderBytes bytes(fd);
+  unsigned char first[kPictureSignatureBytes] = {};
+  size_t have = 0;
+  while (have < sizeof first && bytes.at(have, first[have])) ++have;
+  PictureHeader header;
+  header.format = pictureFormatOf(std::span<const unsigned char>(first, have));
+  const Refusal refusal{header.format, reason};
+  std::optional<PictureSize> size;
+  if (bytes.stop() == HeaderBytes::Stop::Failed)
+    refusal.stopped(bytes);
+  else if (header.format == PictureFormat::Png)
+    size = pngSize(bytes, refusal);
+  else if (header.format == PictureFormat::Jpeg)
+    size = jpegSize(bytes, refusal, header.orientation);
+  else if (header.format == PictureFormat::Gif)
+    size = gifSize(bytes, refusal);
+  if (!size) return std::nullopt;
+  header.stored = *size;
+  return header;
+}
+
+}  // namespace
+
+std::optional<PictureHeader> pictureHeaderOf(int fd, std::string* why) {
+  std::string reason;
+  std::optional<PictureHeader> header = headerOf(fd, reason);
+  if (why) *why = header ? std::string() : reason;
+  return header;
+}
+
 std::optional<PictureSize> pictureSizeOf(const std::filesystem::path& file, std::string* why) {
   std::string reason;
   const int fd = openToRead(file, &reason);
-  std::optional<PictureSize> size;
+  std::optional<PictureHeader> header;
   if (fd >= 0) {
-    HeaderBytes bytes(fd);
-    unsigned char first[kPictureSignatureBytes] = {};
-    size_t have = 0;
-    while (have < sizeof first && bytes.at(have, first[have])) ++have;
-    const PictureFormat format = pictureFormatOf(std::span<const unsigned char>(first, have));
-    const Refusal refusal{format, reason};
-    if (bytes.stop() == HeaderBytes::Stop::Failed)
-      refusal.stopped(bytes);
-    else if (format == PictureFormat::Png)
-      size = pngSize(bytes, refusal);
-    else if (format == PictureFormat::Jpeg)
-      size = jpegSize(bytes, refusal);
-    else if (format == PictureFormat::Gif)
-      size = gifSize(bytes, refusal);
+    header = headerOf(fd, reason);
     ::close(fd);
   }
-  if (why) *why = size ? std::string() : reason;
-  return size;
+  if (why) *why = header ? std::string() : reason;
+  if (!header) return std::nullopt;
+  return header->shown();
 }
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include "markup/ImageDialog.h"
 #include "markup/MarkupFixtures.h"
 #include "page/ImageView.h"
+#include "support/HostilePictures.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -181,6 +182,14 @@ TEST_F(ImageSheet, APathThatNamesNoFileGivesTheDesignSizesAndViewImageDoesNothin
     EXPECT_EQ(d.widthCoord.Text(), "60");
     d.Close();
   });
+}
+
+// Regression: a photo stored 200 x 100 with EXIF orientation 6 was proposed at 200 x 100, and the
+// browser, which shows it upright at 100 x 200, squeezed it.
+TEST_F(ImageSheet, APhotoIsProposedAtItsSizeAsShown) {
+  const std::string upright = app.temp.write("site/upright.jpg", turnedJpeg(200, 100, 6)).string();
+  EXPECT_EQ(markupFor(app, upright, [](ImageDialog& d) { d.okButton.userPush(); }),
+            "<img src=\"upright.jpg\" width=100 height=200 border=0 align=left>");
 }
 
 TEST_F(ImageSheet, APictureFullOfPackedTextShowsItsSizeAtOnce) {

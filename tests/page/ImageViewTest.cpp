@@ -45,6 +45,22 @@ TEST(ImageView, ShowsThePictureWithItsFolderAndSize) {
   EXPECT_EQ(MainWindow::get().Filename.Text(), "Select a project or a file.");
 }
 
+// Regression: a photo taken upright, stored on its side with EXIF orientation 6, was shown on its side.
+TEST(ImageView, APhotoIsShownTurnedAsItsOrientationSays) {
+  TestApp app;
+  app.user.openDocument(app.temp.write("Photos/upright.jpg", turnedJpeg(200, 100, 6)));
+  ASSERT_EQ(viewers().size(), 1u);
+  const ImageView& v = *viewers().front();
+  EXPECT_EQ(v.StaticText2.Text(), "100 x 200");
+  EXPECT_EQ(v.Width(), 148);
+  EXPECT_EQ(v.Height(), 288);
+  ASSERT_TRUE(v.Image.Backdrop);
+  const fw::Picture& shown = *v.Image.Backdrop;
+  ASSERT_EQ(shown.Width(), 100);
+  // Turned a quarter clockwise: the stored top left (red) is at the top right.
+  EXPECT_EQ(cornerColours(shown.rgba().data(), shown.Width(), shown.Height()), "brwg");
+}
+
 TEST(ImageView, SizesAtTheEdges) {
   struct Case {
     int width, height;

@@ -127,6 +127,10 @@ TEST_F(PictureDecoding, OnlyJpegGifAndPngAreDecodedWhateverTheName) {
       {"empty.jpg", "", Outcome::NoPicture},
       // A PNG whose pixels stop after its header: a picture, damaged.
       {"cut.png", ts::pngHeaderOnly(16, 16), Outcome::Damaged},
+      // Its signature and header and nothing more, or a header the decoder refuses (wider than
+      // its limit): the signature named it, so it is a damaged picture, not none.
+      {"header only.png", ts::pngHeaderOnly(16, 16).substr(0, 33), Outcome::Damaged},
+      {"too wide for the decoder.png", ts::pngHeaderOnly(67108864, 1), Outcome::Damaged},
       // More pixels than the program shows: refused with its size before decoding.
       {"huge.png", ts::pngHeaderOnly(9000, 9000), Outcome::TooLarge},
       // Within the pixels, but its coefficients and image (12 bytes a pixel) take more than the
@@ -143,6 +147,51 @@ TEST_F(PictureDecoding, OnlyJpegGifAndPngAreDecodedWhateverTheName) {
     PictureRead huge = fw::readPicture(tmp.path() / name, fw::LongStep{});
     EXPECT_EQ(huge.size.width, side);
     EXPECT_EQ(huge.size.height, side);
+  }
+}
+
+// Regression: a 1 x 1 PNG of 386 KB whose compressed texts unpack to 395 MB (and twice that as Qt's
+// strings) made the helper abort, told as a reader that failed; a JPEG with 4.5 MB of XMP decodes.
+TEST_F(PictureDecoding, MetadataIsNeverUnpackedAndCostsNothing) {
+  const std::string texts = ts::pngOfTexts(50, 7900000);
+  ASSERT_LT(texts.size(), size_t(400) << 10);
+  std::string xmp;
+  for (int i = 0; i < 70; ++i)
+    xmp += ts::jpegSegment(0xE1, std::string("http://ns.adobe.com/xmp/extension/\0", 35) + std::string(65533 - 35, 'x'));
+  struct Case {
+    std::string name, bytes;
+    int width, height;
+  } cases[] = {
+      {"texts.png", texts, 1, 1},
+      {"portrait.jpg", ts::quartersJpeg(240, 160, xmp), 240, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureRead read = fw::readPicture(tmp.write(c.name, c.bytes), fw::LongStep{});
+    ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+    EXPECT_EQ(read.picture->Width(), c.width);
+    EXPECT_EQ(read.picture->Height(), c.height);
+  }
+  // The pixel itself, grey 0x80, after the texts.
+  PictureRead read = fw::readPicture(tmp.path() / "texts.png", fw::LongStep{});
+  ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+  EXPECT_EQ(int(read.picture->rgba()[0]), 0x80);
+}
+
+// The picture comes turned as the JPEG's EXIF orientation says, and once: not by the decoder too.
+TEST_F(PictureDecoding, APictureComesTurnedAsItsOrientationSays) {
+  // The corners' colours of the picture shown, for the quarters stored red, green, blue and white.
+  const std::string corners[] = {"rgbw", "grwb", "wbgr", "bwrg", "rbgw", "brwg", "wgbr", "gwrb"};
+  for (unsigned orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    PictureRead read = fw::readPicture(tmp.write("photo.jpg", ts::turnedJpeg(64, 32, orientation)), fw::LongStep{});
+    ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+    const bool onItsSide = orientation >= 5;
+    ASSERT_EQ(read.picture->Width(), onItsSide ? 32 : 64);
+    ASSERT_EQ(read.picture->Height(), onItsSide ? 64 : 32);
+    EXPECT_EQ(read.size.width, read.picture->Width());
+    EXPECT_EQ(ts::cornerColours(read.picture->rgba().data(), read.picture->Width(), read.picture->Height()),
+              corners[orientation - 1]);
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -258,4 +261,65 @@ TEST_F(PictureHeaders, SegmentsBeforeTheFrameAreSteppedOverUnread) {
   ASSERT_TRUE(size) << why;
   EXPECT_EQ(size->width, 240);
   EXPECT_LT(read, uint64_t(70 * kHeaderPieceBytes + 64 * 1024)) << "bytes read";
+}
+
+// Phones store a photo taken upright as the camera saw it, with an EXIF orientation saying how to
+// turn it; browsers show it turned, and so the size the program reads and writes is the turned one.
+TEST_F(PictureHeaders, AJpegsOrientationTurnsItsSizeAsBrowsersShowIt) {
+  using ts::exifContent;
+  using ts::orientationEntry;
+  const std::string xmp = segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"s);
+  const std::string otherEntry = "\x01\x0F\x00\x02\x00\x00\x00\x04" "Cam\0"s;  // Make, an ASCII of 4
+  std::string farDirectory = exifContent(orientationEntry(6));
+  farDirectory[13] = '\x7F';  // the directory's offset, past the segment
+  std::string intoHeader = exifContent(orientationEntry(6));
+  intoHeader[13] = '\x04';  // the directory's offset, into the TIFF header
+  std::string countPastTheEnd = exifContent(otherEntry + orientationEntry(6));
+  countPastTheEnd.replace(14, 2, "\xFF\xFF");  // 65535 entries claimed, two there: the second is read
+  std::string looped = exifContent(otherEntry + orientationEntry(3));
+  looped.replace(looped.size() - 4, 4, "\0\0\0\x08"s);  // the next directory is this one
+  struct Case {
+    std::string name, segments;
+    int orientation;
+  } cases[] = {
+      {"no exif", "", 1},
+      {"after xmp", xmp + segment(0xE1, exifContent(otherEntry + orientationEntry(8))), 8},
+      {"intel", segment(0xE1, exifContent(orientationEntry(7, false), false)), 7},
+      {"count past the end", segment(0xE1, countPastTheEnd), 6},
+      {"looped", segment(0xE1, looped), 3},
+      // What browsers take for no orientation.
+      {"no such orientation", segment(0xE1, exifContent(orientationEntry(9))), 1},
+      {"orientation 0", segment(0xE1, exifContent(orientationEntry(0))), 1},
+      {"a long", segment(0xE1, exifContent(orientationEntry(6, true, 4))), 1},
+      {"two of them", segment(0xE1, exifContent(orientationEntry(6, true, 3, 2))), 1},
+      {"byte order of neither", segment(0xE1, "Exif\0\0XX\0*"s + exifContent(orientationEntry(6)).substr(10)), 1},
+      {"directory past the end", segment(0xE1, farDirectory), 1},
+      {"directory in the header", segment(0xE1, intoHeader), 1},
+      {"cut in the entry", segment(0xE1, exifContent(orientationEntry(6)).substr(0, 24)), 1},
+      {"cut in the header", segment(0xE1, "Exif\0\0MM\0"s), 1},
+      // The first EXIF segment is the one: a second one is not looked at.
+      {"second exif", segment(0xE1, exifContent(otherEntry)) + segment(0xE1, exifContent(orientationEntry(6))), 1},
+      // Not in an APP1 segment.
+      {"in app2", segment(0xE2, exifContent(orientationEntry(6))), 1},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (int orientation = 1; orientation <= 8; ++orientation)
+    all.push_back({"orientation " + std::to_string(orientation),
+                   segment(0xE1, exifContent(ts::orientationEntry(orientation))), orientation});
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.name);
+    const auto file = tmp.write("photo.jpg", ts::quartersJpeg(48, 32, c.segments));
+    std::string why;
+    const std::optional<PictureSize> size = pictureSizeOf(file, &why);
+    ASSERT_TRUE(size) << why;
+    const bool turned = c.orientation >= 5;
+    EXPECT_EQ(size->width, turned ? 32 : 48);
+    EXPECT_EQ(size->height, turned ? 48 : 32);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<PictureHeader> header = pictureHeaderOf(fd);
+    ::close(fd);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->orientation, c.orientation);
+    EXPECT_EQ(header->stored.width, 48);
+  }
 }

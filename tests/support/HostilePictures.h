@@ -125,11 +125,62 @@ inline std::string ordinaryPhoto(const char* format) {
   return detail::encoded(image, format);
 }
 
+// The content of a JPEG's EXIF segment (APP1) whose first directory holds `entries` (12 bytes each),
+// in Motorola (big-endian) or Intel byte order: "Exif", two zeros, the TIFF header, the directory.
+inline std::string exifContent(const std::string& entries, bool motorola = true) {
+  const auto u16 = [motorola](unsigned n) {
+    return motorola ? std::string{char(n >> 8), char(n)} : std::string{char(n), char(n >> 8)};
+  };
+  const auto u32 = [&](uint32_t n) { return motorola ? u16(n >> 16) + u16(n & 0xffff) : u16(n & 0xffff) + u16(n >> 16); };
+  return std::string("Exif\0\0", 6) + (motorola ? std::string("MM\0*", 4) : std::string("II*\0", 4)) + u32(8) +
+         u16(unsigned(entries.size() / 12)) + entries + u32(0);
+}
+// One directory entry: the orientation (tag 0x112), one SHORT, in that byte order.
+inline std::string orientationEntry(unsigned orientation, bool motorola = true, unsigned type = 3, uint32_t count = 1) {
+  const auto u16 = [motorola](unsigned n) {
+    return motorola ? std::string{char(n >> 8), char(n)} : std::string{char(n), char(n >> 8)};
+  };
+  const std::string n = motorola ? u16(count >> 16) + u16(count & 0xffff) : u16(count & 0xffff) + u16(count >> 16);
+  return u16(0x112) + u16(type) + n + u16(orientation) + u16(0);
+}
 // A JPEG segment of this marker holding `content`.
 inline std::string jpegSegment(unsigned char marker, const std::string& content) {
   const size_t length = content.size() + 2;
   return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)} +
          content;
+}
+
+// A JPEG of `width` x `height` as stored, its quarters red (top left), green (top right), blue
+// (bottom left) and white, with `segments` put right after its start (an EXIF segment, say).
+inline std::string quartersJpeg(int width, int height, const std::string& segments = "") {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      image.setPixel(x, y, !bottom ? (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0)) : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)));
+    }
+  const std::string jpeg = detail::encoded(image, "jpeg");
+  return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+}
+// The same, stored so that it is shown turned as EXIF `orientation` says.
+inline std::string turnedJpeg(int width, int height, unsigned orientation) {
+  return quartersJpeg(width, height, jpegSegment(0xE1, exifContent(orientationEntry(orientation))));
+}
+// Which quarter's colour an RGBA pixel is, as quartersJpeg paints them: 'r', 'g', 'b', 'w', or '?'.
+inline char quarterColour(const unsigned char* rgba) {
+  const auto high = [](unsigned char v) { return v > 200; };
+  const auto low = [](unsigned char v) { return v < 60; };
+  if (high(rgba[0]) && low(rgba[1]) && low(rgba[2])) return 'r';
+  if (low(rgba[0]) && high(rgba[1]) && low(rgba[2])) return 'g';
+  if (low(rgba[0]) && low(rgba[1]) && high(rgba[2])) return 'b';
+  if (high(rgba[0]) && high(rgba[1]) && high(rgba[2])) return 'w';
+  return '?';
+}
+// The quarters' colours at the corners of RGBA pixels of `width` x `height`, top left, top right,
+// bottom left, bottom right: "rgbw" for quartersJpeg shown as stored.
+inline std::string cornerColours(const unsigned char* rgba, int width, int height) {
+  const auto at = [&](int x, int y) { return quarterColour(rgba + (size_t(y) * size_t(width) + size_t(x)) * 4); };
+  return {at(0, 0), at(width - 1, 0), at(0, height - 1), at(width - 1, height - 1)};
 }
 
 // A stand-in for a helper program that never answers: it sleeps until it is killed.
