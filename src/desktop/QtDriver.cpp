@@ -311,7 +311,9 @@ void QtDriver::shellStopped(fw::Shell& shell) {
 namespace {
 
 // While a long step runs, input reaches only the one button that stops it, and the button is not
-// pushed through the program: the step asks whether it was.
+// pushed through the program: the step asks whether it was. The close box of the window that holds
+// the button (and the window manager's Alt+F4) is that window's Escape, and stops the step too; the
+// close boxes of the other windows do nothing until the step is over.
 class PressFilter : public QObject {
 public:
   explicit PressFilter(QWidget* button) : button_(button) {}
@@ -320,6 +322,14 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::Close: {
+        // The window system's request reaches the window first, then its widget, which decides.
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!event->spontaneous() || !window || !window->isWindow()) return false;
+        if (button_ && window == button_->window() && window->isVisible()) pressed = true;
+        event->ignore();
+        return true;
+      }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:

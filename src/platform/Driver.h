@@ -68,8 +68,8 @@ public:
   // Lets the desktop breathe during a long loop; runs no handler of the program.
   virtual void yield() {}
   // The same during a long step that the person may stop with `button`: the windows are painted and
-  // a press of that button is taken (and reported by true) without running its handler; any other
-  // input waits.
+  // a press of that button, Escape, or the close box of the window that holds the button is taken
+  // (and reported by true) without running a handler; any other input waits.
   virtual bool yieldForPress(PushButton& button) {
     yield();
     return false;

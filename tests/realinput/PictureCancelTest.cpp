@@ -45,9 +45,23 @@ void chooseFile(Person& person, const QString& menu, const QString& item, const 
   person.key("Return");
 }
 
-// Once the notice is up, the person presses Escape or clicks its Cancel; the wait ends at once, and
-// the program's loop ran all the while (its timers fired).
-void stopTheWait(Person& person, bool escape) {
+enum class Stop { Escape, Cancel, CloseBox };
+const char* named(Stop how) { return how == Stop::Escape ? "Escape" : how == Stop::Cancel ? "Cancel" : "close box"; }
+
+QWidget* frameOf(fw::Window* window) {
+  auto* peer = window ? dynamic_cast<desktop::QtWindowPeer*>(window->peer()) : nullptr;
+  return peer ? peer->frame() : nullptr;
+}
+
+// The notice is up, in the window manager's frame (which gives it its close box).
+bool noticeFramed() {
+  QWidget* frame = noticeShown() ? frameOf(liveWindow<tessary::WaitMessage>()) : nullptr;
+  return frame && frame->frameGeometry().top() < frame->geometry().top();
+}
+
+// Once the notice is up, the person presses Escape, clicks its Cancel or its close box; the wait ends
+// at once, and the program's loop ran all the while (its timers fired).
+void stopTheWait(Person& person, Stop how) {
   std::atomic<int> ticks{0};
   QTimer* timer = person.gui([&] {
     auto* t = new QTimer(qApp);
@@ -62,13 +76,19 @@ void stopTheWait(Person& person, bool escape) {
       person.gui([this] { delete timer; });
     }
   } stopped{person, timer};
-  ASSERT_TRUE(person.waitUntil(noticeShown)) << "the waiting notice did not show";
+  ASSERT_TRUE(person.waitUntil(noticeFramed)) << "the waiting notice did not show";
   const int before = ticks;
   EXPECT_TRUE(person.waitUntil([&] { return ticks > before + 2; })) << "the window stopped while the picture was read";
-  if (escape) {
-    person.key("Escape");
-  } else {
-    person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::WaitMessage>(), "CancelButton")); }));
+  switch (how) {
+    case Stop::Escape:
+      person.key("Escape");
+      break;
+    case Stop::Cancel:
+      person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::WaitMessage>(), "CancelButton")); }));
+      break;
+    case Stop::CloseBox:
+      person.click(person.gui([] { return closeBoxPoint(frameOf(liveWindow<tessary::WaitMessage>())); }));
+      break;
   }
   EXPECT_TRUE(person.waitUntil([] { return !noticeShown(); })) << "the notice did not go";
   // Stopped by the person: no viewer and nothing to tell.
@@ -78,21 +98,21 @@ void stopTheWait(Person& person, bool escape) {
 }  // namespace
 
 // Regression: the viewer joined its decoding thread when the wait ended; a small file read whole
-// already kept the window frozen 13 s after Escape.
-TEST_F(RealInput, EscapeOrACancelClickStopsAPictureBeingDecodedForTheViewer) {
+// already kept the window frozen 13 s after Escape. The notice's close box did nothing.
+TEST_F(RealInput, EscapeACancelClickOrTheCloseBoxStopsAPictureBeingDecodedForTheViewer) {
   fw::setPictureProgram(testsupport::helperThatNeverAnswers(temp));
   const fs::path picture = temp.write("photos/beach.png", testsupport::pngBomb(40, 30));
-  // Named twice on the command line: opened one after the other, as the program starts.
-  runProgram({picture, picture}, [&](Person& person) {
-    for (const bool escape : {true, false}) {
-      SCOPED_TRACE(escape ? "Escape" : "Cancel");
-      stopTheWait(person, escape);
+  // Named three times on the command line: opened one after the other, as the program starts.
+  runProgram({picture, picture, picture}, [&](Person& person) {
+    for (const Stop how : {Stop::Escape, Stop::Cancel, Stop::CloseBox}) {
+      SCOPED_TRACE(named(how));
+      stopTheWait(person, how);
       EXPECT_TRUE(person.gui([] { return QApplication::activeModalWidget() == nullptr; }));
     }
   });
 }
 
-TEST_F(RealInput, EscapeOrACancelClickStopsAPictureBeingDecodedForTheImageSheetsViewImage) {
+TEST_F(RealInput, EscapeACancelClickOrTheCloseBoxStopsAPictureBeingDecodedForTheImageSheetsViewImage) {
   fw::setPictureProgram(testsupport::helperThatNeverAnswers(temp));
   const fs::path page = temp.write("site/photo.html", kPage);
   const fs::path picture = temp.write("site/beach.png", testsupport::pngBomb(40, 30));
@@ -105,10 +125,10 @@ TEST_F(RealInput, EscapeOrACancelClickStopsAPictureBeingDecodedForTheImageSheets
     auto sheet = [] { return liveWindow<tessary::ImageDialog>(); };
     ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); })) << "no image sheet";
     auto at = [&](const char* name) { return person.gui([&] { return centreOf(control(*sheet(), name)); }); };
-    for (const bool escape : {true, false}) {
-      SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    for (const Stop how : {Stop::Escape, Stop::Cancel, Stop::CloseBox}) {
+      SCOPED_TRACE(named(how));
       person.click(at("PushButton1"));  // View Image
-      stopTheWait(person, escape);
+      stopTheWait(person, how);
       // The sheet is still up, as it was, for the person to go on with.
       EXPECT_TRUE(person.gui([&] { return sheet() && sheet()->Visible(); }));
     }
