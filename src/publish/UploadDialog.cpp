@@ -284,8 +284,9 @@ void UploadDialog::uploadProject(const std::string& remoteFolder) {
 }
 
 bool UploadDialog::cancelPressed() {
-  // The transfer asks many times a file; handing the desktop its turn each time would cost more
-  // than sending a small file. A press waits in the queue for the next look, at most 50 ms away.
+  // The upload asks every 20 ms and after each exchange, of which a site of small files has many;
+  // handing the desktop its turn each time would cost more than sending a small file. A press waits
+  // in the queue for the next look, at most 50 ms away.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastLook_ < std::chrono::milliseconds(50)) return false;
   lastLook_ = now;

@@ -2,11 +2,21 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <tuple>
 
 #include "library/NameCheck.h"
@@ -58,40 +68,229 @@ std::optional<Target> targetOf(const std::vector<fw::ScriptValue>& p) {
   return t;
 }
 
+// How often the program looks at the person's input, and paints, while the server works.
+constexpr int kLookMs = 20;
+// What is left of an upload after a stop or a limit (the clean-up of its temporary, the goodbye),
+// and a goodbye at any time, gets this long before it is dropped and its connection cut: the person
+// is not kept waiting for a server that may never answer again.
+constexpr int64_t kAfterStopMs = 700;
+// libcurl's own wait for a reply stands behind the watch's limit, which ends an exchange first and
+// cuts its connection; libcurl would go on to wait for a goodbye as long again.
+constexpr long kCurlReplyLimitS = 2 * kStageLimitMs / 1000;
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // One server's worth of transfers: the handle, and the multi handle that runs it and keeps its
 // connection open from one file to the next.
+//
+// Every exchange with the server, clean-ups and the goodbye included, runs on a thread of its own
+// while the program's thread watches it: the windows are painted, the person's stop is taken, and a
+// server that has said nothing for the stage limit is given up. libcurl waits inside some of its
+// calls (for the reply after a file's bytes, for the reply to a goodbye) and looks at nothing else
+// meanwhile; a stop or a limit therefore cuts the connections under it, which ends every such wait
+// at once and leaves no goodbye to wait for.
 class Client {
 public:
+  enum class Ending { None, Stopped, TooLong };
+
   Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
   ~Client() {
-    if (multi_) curl_multi_cleanup(multi_);
-    if (easy_) curl_easy_cleanup(easy_);
+    try {
+      close();
+    } catch (...) {
+      // The watch's look failed; the connection was cut and closed all the same.
+    }
   }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
   explicit operator bool() const { return easy_ && multi_; }
   CURL* get() const { return easy_; }
 
+  // The handle, cleared of the last exchange's settings, logging in to `t` under the watch.
+  void prepare(const Target& t) {
+    curl_easy_reset(easy_);
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, t.user.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, t.password.c_str());
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kCurlReplyLimitS);
+    curl_easy_setopt(easy_, CURLOPT_TRANSFERTEXT, 0L);
+    // A name still being looked up is left to finish by itself.
+    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
+    // What the server says and what it takes, as it happens: the watch's clock of its last word.
+    curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, heard);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  }
+
   // What curl_easy_perform does, but that waits a second whenever libcurl believes it has nothing to
   // wait for, as this libcurl does after an FTP passive-mode reply that had arrived before it looked
   // (most files, on a busy machine). Here no wait is longer than 10 ms.
   CURLcode perform() {
+    // After a stop or a limit, what is left has its moment and no more.
+    if (dropAt_ && steadyMs() >= *dropAt_) return CURLE_ABORTED_BY_CALLBACK;
+    abort_ = false;
+    stored_ = false;
+    lastWord_ = steadyMs();
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_FAILED_INIT;
-    for (int running = 1; running;) {
-      if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
-      if (running) curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
-    }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left))
-      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) result = message->data.result;
-    curl_multi_remove_handle(multi_, easy_);
+    watched([this, &result] {
+      for (int running = 1; running && !abort_;) {
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
+        if (running) curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
+      }
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) result = message->data.result;
+      if (abort_ && result == CURLE_FAILED_INIT) result = CURLE_ABORTED_BY_CALLBACK;
+      curl_multi_remove_handle(multi_, easy_);
+    });
     return result;
   }
 
+  // Why the upload ended before its time, if it did.
+  Ending ending() const { return ending_; }
+  // Whether the last exchange asked the server to store a file: only then can a piece of it be there.
+  bool stored() const { return stored_; }
+
 private:
+  // Runs `work` on a thread of its own while this thread looks at the person and the server.
+  void watched(const std::function<void()>& work) {
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::thread worker([&] {
+      work();
+      std::lock_guard lock(mutex);
+      done = true;
+      over.notify_one();
+    });
+    try {
+      for (;;) {
+        {
+          std::unique_lock lock(mutex);
+          if (over.wait_for(lock, std::chrono::milliseconds(kLookMs), [&] { return done; })) break;
+        }
+        look();
+      }
+      // Many short exchanges in a row (a site of small files) still leave the person their turn.
+      if (steadyMs() - lastLook_ >= kLookMs) look();
+    } catch (...) {
+      cut();
+      worker.join();
+      throw;
+    }
+    worker.join();
+  }
+
+  void look() {
+    lastLook_ = steadyMs();
+    const TransferWatcher* w = g_watcher;
+    const bool stop = w && w->goOn && !w->goOn();
+    const int64_t now = steadyMs();
+    if (ending_ == Ending::None && !closing_) {
+      if (stop)
+        end(Ending::Stopped);
+      else if (now - lastWord_ >= kStageLimitMs)
+        end(Ending::TooLong);
+    } else if (closing_ && stop) {
+      cut();
+    }
+    if (dropAt_ && now >= *dropAt_) cut();
+  }
+
+  void end(Ending why) {
+    ending_ = why;
+    dropAt_ = steadyMs() + kAfterStopMs;
+    cut();
+  }
+
+  // Ends the exchange under way: every connection is shut at once, so that whatever libcurl waits
+  // for fails now, and a goodbye cannot be sent.
+  void cut() {
+    abort_ = true;
+    std::lock_guard lock(socketsMutex_);
+    for (curl_socket_t s : sockets_) ::shutdown(s, SHUT_RDWR);
+  }
+
+  // Closes the connection. A goodbye is said only while the server is answering, for a moment.
+  void close() {
+    if (!multi_ && !easy_) return;
+    closing_ = true;
+    if (ending_ != Ending::None) {
+      cut();
+    } else {
+      abort_ = false;
+      const int64_t by = steadyMs() + kAfterStopMs;
+      dropAt_ = dropAt_ ? std::min(*dropAt_, by) : by;
+    }
+    watched([this] {
+      if (multi_) curl_multi_cleanup(multi_);
+      if (easy_) curl_easy_cleanup(easy_);
+    });
+    multi_ = nullptr;
+    easy_ = nullptr;
+  }
+
+  static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* client = static_cast<Client*>(self);
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s == CURL_SOCKET_BAD) return s;
+    std::lock_guard lock(client->socketsMutex_);
+    client->sockets_.push_back(s);
+    return s;
+  }
+
+  static int closeSocket(void* self, curl_socket_t s) {
+    auto* client = static_cast<Client*>(self);
+    std::lock_guard lock(client->socketsMutex_);
+    std::erase(client->sockets_, s);
+    return ::close(s);
+  }
+
+  static int heard(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto* client = static_cast<Client*>(self);
+    switch (type) {
+      case CURLINFO_HEADER_IN:
+      case CURLINFO_DATA_IN:
+      case CURLINFO_DATA_OUT:
+        client->lastWord_ = steadyMs();
+        break;
+      case CURLINFO_HEADER_OUT:
+        if (std::string_view(data, size).starts_with("STOR ")) client->stored_ = true;
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Client*>(self)->abort_ ? 1 : 0;
+  }
+
   CURL* easy_;
   CURLM* multi_;
+  std::mutex socketsMutex_;
+  std::vector<curl_socket_t> sockets_;  // every socket libcurl has open for this server
+  std::atomic<bool> abort_{false};
+  std::atomic<bool> stored_{false};
+  std::atomic<int64_t> lastWord_{0};
+  int64_t lastLook_ = 0;
+  Ending ending_ = Ending::None;
+  std::optional<int64_t> dropAt_;
+  bool closing_ = false;
 };
 using Commands = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -120,32 +319,28 @@ std::string folderUrl(CURL* curl, const Target& t, const std::vector<std::string
   return url;
 }
 
-int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const TransferWatcher* w = g_watcher;
-  return w && w->goOn && !w->goOn() ? 1 : 0;
-}
-
 size_t readFile(char* buffer, size_t size, size_t count, void* file) {
   return std::fread(buffer, size, count, static_cast<std::FILE*>(file));
 }
 
-void common(CURL* curl, const Target& t) {
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-  curl_easy_setopt(curl, CURLOPT_USERNAME, t.user.c_str());
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, t.password.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-  curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+// What the script answers for an upload that the person stopped or a silent server ended; empty
+// when neither did.
+std::string endedEarly(const Client& client) {
+  switch (client.ending()) {
+    case Client::Ending::Stopped:
+      return kScriptCancelled;
+    case Client::Ending::TooLong:
+      return "the server did not answer within " + std::to_string(kStageLimitMs / 1000) + " seconds";
+    case Client::Ending::None:
+      break;
+  }
+  return {};
 }
 
 // FTP commands run in `url`'s folder after changing to it, without a transfer.
 CURLcode commandsIn(Client& client, const Target& t, const std::string& url, const std::vector<std::string>& commands) {
   CURL* curl = client.get();
-  curl_easy_reset(curl);
-  common(curl, t);
+  client.prepare(t);
   Commands list(nullptr, curl_slist_free_all);
   for (const std::string& c : commands) list.reset(curl_slist_append(list.release(), c.c_str()));
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -169,8 +364,7 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   const auto size = fs::file_size(file, error);
   if (error) return "cannot read " + file.string();
 
-  curl_easy_reset(curl);
-  common(curl, t);
+  client.prepare(t);
   const std::string target = url + escaped(curl, temporary);
   Commands rename(nullptr, curl_slist_free_all);
   rename.reset(curl_slist_append(rename.release(), ("RNFR " + temporary).c_str()));
@@ -182,17 +376,16 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, makeFolders ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.get());
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
   const CURLcode sent = client.perform();
   if (sent == CURLE_OK) return "true";
 
-  if (sent == CURLE_QUOTE_ERROR) {
+  if (sent == CURLE_QUOTE_ERROR && client.ending() == Client::Ending::None) {
     // Everything arrived, but the server would not rename onto a name that exists: the old file
     // goes first.
     if (commandsIn(client, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}) == CURLE_OK) return "true";
   }
-  const std::string reason = sent == CURLE_ABORTED_BY_CALLBACK ? kScriptCancelled : curl_easy_strerror(sent);
+  std::string reason = endedEarly(client);
+  if (reason.empty()) reason = curl_easy_strerror(sent);
   // What arrived of it is no use; where the server allows, it goes.
   commandsIn(client, t, url, {"DELE " + temporary});
   return reason;
@@ -242,7 +435,11 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
     for (const fs::path& part : inside.parent_path())
       if (part != ".") below.push_back(part.string());
     const std::string result = sendFile(client, *t, folderUrl(client.get(), *t, below), site.files[i], true);
-    if (result == "true") continue;
+    if (result == "true") {
+      // A stop that came as the file arrived in whole ends the upload after it.
+      if (client.ending() == Client::Ending::Stopped) return kScriptCancelled;
+      continue;
+    }
     if (result == kScriptCancelled) return result;
     return "“" + shownOnOneLine(inside.string()) + "” was not sent: " + result + ". " +
            (i == 0 ? std::string("Nothing was sent before it.")

@@ -43,8 +43,12 @@ std::string leftBehindText(const SiteContents& site);
 // Why that file cannot be sent, for the person: its path inside the folder, and what to do.
 std::string unsendableName(const std::string& pathInside);
 
-// Who watches a running upload: told as each file starts, asked between pieces of a transfer
-// whether to go on. One is set for the length of a run by the caller (TransferWatch below).
+// Who watches a running upload: told as each file starts, and asked whether to go on every few
+// milliseconds while the server works (each of its exchanges, the clean-up of a temporary and the
+// goodbye included), on the program's own thread: the moment to paint and to look for the person's
+// stop. After a stop or once the server has said nothing for the stage limit, what is left gets
+// 700 ms, then its connection is cut without a goodbye. One is set for the length of a run by the
+// caller (TransferWatch below).
 struct TransferWatcher {
   std::function<void(int number, int count)> fileStarted;
   std::function<bool()> goOn;

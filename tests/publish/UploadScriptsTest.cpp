@@ -2,8 +2,12 @@
 // on the server when a transfer fails or is cancelled; and how the runner passes values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "publish/UploadScripts.h"
 #include "publish/FtpServer.h"
@@ -29,6 +33,61 @@ std::vector<std::string> filesUnder(const fs::path& folder) {
     names.push_back(fs::relative(e.path(), folder).string() + (e.is_directory() ? "/" : ""));
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// How often a line stands in a server's log.
+size_t logged(const TestFtpServer& server, const std::string& line) {
+  const std::string log = server.log();
+  size_t n = 0;
+  for (size_t at = log.find(line + "\n"); at != std::string::npos; at = log.find(line + "\n", at + 1)) ++n;
+  return n;
+}
+
+// A server that misbehaves on purpose, and the line its log gains when it does.
+struct Misbehaving {
+  const char* what;
+  std::vector<std::string> options;
+  const char* logs;
+};
+const Misbehaving kMisbehaving[] = {
+    {"takes the bytes and never confirms", {"--never-confirm"}, "SILENT"},
+    {"greets with 220- and falls silent", {"--drip", "3600"}, "DRIP 1"},
+    {"falls silent at PASV and greets no one after", {"--silent-at-pasv"}, "SILENT"},
+};
+
+// A script run under a watch that stops it once the server has been misbehaving for `stopAfter`
+// (never, when absent): when the misbehaviour began, when the stop came, when the run ended, and the
+// longest time the person was given no look meanwhile.
+struct WatchedRun {
+  using Clock = std::chrono::steady_clock;
+  std::string result;
+  std::optional<Clock::time_point> misbehaved, stopped;
+  Clock::time_point ended;
+  Clock::duration longestBlind{};
+};
+
+WatchedRun watchedRun(const TestFtpServer& server, const char* logs, std::optional<std::chrono::milliseconds> stopAfter,
+                      const std::function<std::string()>& script) {
+  WatchedRun run;
+  auto last = WatchedRun::Clock::now();
+  auto look = [&] {
+    const auto now = WatchedRun::Clock::now();
+    run.longestBlind = std::max(run.longestBlind, now - last);
+    last = now;
+    return now;
+  };
+  TransferWatch watch({{},
+                       [&] {
+                         const auto now = look();
+                         if (!run.misbehaved && logged(server, logs) > 0) run.misbehaved = now;
+                         if (!stopAfter || !run.misbehaved || now - *run.misbehaved < *stopAfter) return true;
+                         if (!run.stopped) run.stopped = now;
+                         return false;
+                       },
+                       {}});
+  run.result = script();
+  run.ended = look();
+  return run;
 }
 
 struct UploadScripts : ::testing::Test {
@@ -150,6 +209,53 @@ TEST_F(UploadScripts, CancelledMidUploadLeavesNoFileUnderARealName) {
   TransferWatch watch({{}, [&] { return !fs::exists(server.home() / ".b.html.upload"); }, {}});
   EXPECT_EQ(uploadDirectory(values(site.string() + "/", server, ".")), kScriptCancelled);
   EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{"a.html"});
+}
+
+// Regression: after a stop the clean-up and the goodbye waited on the server with the window held
+// (up to 60 s), and libcurl's wait for the reply that confirms a file looked at the person only once
+// a second.
+TEST_F(UploadScripts, AStopEndsAPageOrFolderUploadAtOnceWhateverTheServerDoes) {
+  local.write("Shop/index.html", kPage);
+  for (const Misbehaving& m : kMisbehaving)
+    for (const bool folder : {false, true}) {
+      SCOPED_TRACE(std::string(m.what) + (folder ? ", folder" : ", page"));
+      TestFtpServer server(m.options);
+      // A second in the misbehaviour, where libcurl waits, before the person stops it.
+      const WatchedRun run = watchedRun(server, m.logs, std::chrono::milliseconds(1000), [&] {
+        return folder ? uploadDirectory(values(local.path() / "Shop/", server, "."))
+                      : uploadFile(values(local.path() / "Shop/index.html", server, "."));
+      });
+      EXPECT_EQ(run.result, kScriptCancelled);
+      ASSERT_TRUE(run.stopped) << "the server never misbehaved: " << server.log();
+      // Within a second by design; the old clean-up and goodbye took 16 to 60 s.
+      EXPECT_LT(run.ended - *run.stopped, std::chrono::seconds(5));
+      EXPECT_LT(run.longestBlind, std::chrono::milliseconds(500));
+    }
+}
+
+// Regression: a folder upload that met a server silent at PASV failed only at 45 s, after a clean-up
+// whose new connection waited for a greeting that never came.
+TEST_F(UploadScripts, AServerSilentAtPasvIsGivenUpWithin40SecondsAndNotAskedToCleanUp) {
+  TestFtpServer server({"--silent-at-pasv"});
+  local.write("Shop/index.html", kPage);
+  const WatchedRun run =
+      watchedRun(server, "SILENT", std::nullopt, [&] { return uploadDirectory(values(local.path() / "Shop/", server, ".")); });
+  EXPECT_NE(run.result.find("the server did not answer within 30 seconds"), std::string::npos) << run.result;
+  ASSERT_TRUE(run.misbehaved) << server.log();
+  EXPECT_LT(run.ended - *run.misbehaved, std::chrono::seconds(40));
+  // No new connection was tried: the server would have logged its silence to it.
+  EXPECT_EQ(logged(server, "SILENT"), 1u);
+  EXPECT_LT(run.longestBlind, std::chrono::milliseconds(500));
+}
+
+TEST_F(UploadScripts, AServerThatNeverAnswersTheGoodbyeIsLeftAtOnce) {
+  TestFtpServer server({"--no-goodbye"});
+  const fs::path page = local.write("index.html", kPage);
+  const WatchedRun run = watchedRun(server, "COMMAND QUIT", std::nullopt, [&] { return uploadFile(values(page, server, ".")); });
+  EXPECT_EQ(run.result, "true");
+  ASSERT_TRUE(run.misbehaved) << server.log();
+  EXPECT_LT(run.ended - *run.misbehaved, std::chrono::seconds(5));
+  EXPECT_EQ(readFile(server.home() / "index.html"), readFile(page));
 }
 
 TEST_F(UploadScripts, TheRunnerPassesIntegersAsIntegersAndAnEmptyListAsNoParameters) {

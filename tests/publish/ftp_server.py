@@ -15,6 +15,7 @@ import time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.log import logger
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -38,6 +39,13 @@ def main():
                              "each line is logged as DRIP <n>")
     parser.add_argument("--endless", action="store_true",
                         help="greet with a reply that never ends, as fast as the connection takes it")
+    parser.add_argument("--never-confirm", action="store_true",
+                        help="take an upload's bytes and never confirm them: from then on the server "
+                             "says nothing on that connection and greets no new one (each logged as SILENT)")
+    parser.add_argument("--no-goodbye", action="store_true", help="never answer QUIT")
+    parser.add_argument("--silent-at-pasv", action="store_true",
+                        help="fall silent when asked for a data connection, and greet no connection "
+                             "after that (each logged as SILENT)")
     args = parser.parse_args()
 
     if args.silent:
@@ -49,6 +57,10 @@ def main():
 
     home = args.home
     authorizer_ = authorizer
+    gone_silent = [False]
+
+    def silent():
+        print("SILENT", file=sys.stderr, flush=True)
 
     class HomeFS(AbstractedFS):
         def __init__(self, root, cmd_channel):
@@ -61,8 +73,12 @@ def main():
         auth_failed_timeout = 0.2
         banner = "Tessary test server ready."
 
+        muted = False
+
         def handle(self):
-            if args.drip:
+            if gone_silent[0]:
+                silent()
+            elif args.drip:
                 self.push("220-Tessary test server, talking slowly.\r\n")
                 self.drip(1)
             elif args.endless:
@@ -76,6 +92,28 @@ def main():
             self.push("220-still here %d\r\n" % n)
             print("DRIP %d" % n, file=sys.stderr, flush=True)
             self.ioloop.call_later(args.drip, self.drip, n + 1)
+
+        def pre_process_command(self, line, cmd, arg):
+            # Each command is logged by its name alone (a password never is).
+            print("COMMAND %s" % cmd, file=sys.stderr, flush=True)
+            if args.no_goodbye and cmd == "QUIT":
+                return
+            if args.silent_at_pasv and cmd in ("PASV", "EPSV"):
+                gone_silent[0] = True
+                self.muted = True
+                silent()
+                return
+            return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, logfun=logger.debug):
+            if self.muted:
+                return
+            if args.never_confirm and resp.startswith("226"):
+                gone_silent[0] = True
+                self.muted = True
+                silent()
+                return
+            return super().respond(resp, logfun)
 
         def ftp_STOR(self, file, mode="w"):
             if args.refuse and args.refuse in os.path.basename(file):
