@@ -377,6 +377,7 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, makeFolders ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.get());
   const CURLcode sent = client.perform();
+  const bool stored = client.stored();
   if (sent == CURLE_OK) return "true";
 
   if (sent == CURLE_QUOTE_ERROR && client.ending() == Client::Ending::None) {
@@ -386,8 +387,9 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   }
   std::string reason = endedEarly(client);
   if (reason.empty()) reason = curl_easy_strerror(sent);
-  // What arrived of it is no use; where the server allows, it goes.
-  commandsIn(client, t, url, {"DELE " + temporary});
+  // What arrived of it is no use; where the server allows, it goes. A server that was never asked to
+  // store it (a login refused, a folder missing) holds nothing of it: it is not asked again.
+  if (stored) commandsIn(client, t, url, {"DELE " + temporary});
   return reason;
 }
 

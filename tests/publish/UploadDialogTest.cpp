@@ -410,6 +410,20 @@ TEST_F(Publishing, AnOpenPageIsSavedAndSentWhateverProjectIsSelected) {
   EXPECT_EQ(std::distance(fs::directory_iterator(server.home() / "www"), fs::directory_iterator()), 1);
 }
 
+// Regression: a login refused for the page was followed by a second login, to clean up a temporary
+// that had never been sent.
+TEST_F(Publishing, APageUploadRefusedAtLoginFailsAfterOneLogin) {
+  TestFtpServer server;
+  start();
+  app.user.openDocument(shop / "index.html");
+  EXPECT_EQ(upload({.password = "wrong", .domain = server.domain(), .path = "."}), "Upload failed.");
+  const std::string log = server.log();
+  size_t logins = 0;
+  for (size_t at = log.find("COMMAND PASS\n"); at != std::string::npos; at = log.find("COMMAND PASS\n", at + 1)) ++logins;
+  EXPECT_EQ(logins, 1u) << log;
+  EXPECT_TRUE(fs::is_empty(server.home()));
+}
+
 TEST_F(Publishing, APageThatWasNotSavedIsNotSent) {
   TestFtpServer server;
   start("LibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\twindows-1252\r");
