@@ -133,11 +133,19 @@ bool PartsDrawer::Clips_DragRow(fw::DragItem& drag, int row) {
   // A clip goes into a page editor; with the library lists shown there is none to take it.
   const MainWindow* main = pageWindow();
   if (!main || (!main->Head.Visible() && !main->Body.Visible())) return false;
-  fw::Ref<fw::FolderItem> file = clipFile(Clips.Cell(row, 0));
+  const std::string name = Clips.Cell(row, 0);
+  fw::Ref<fw::FolderItem> file = clipFile(name);
   // A folder in the clips folder is listed like a clip, but holds no text to drag; nor does a clip
   // taken away since the list was made. Neither is worth an error box in the middle of a drag.
-  const std::optional<std::string> bytes = file.isNil() ? std::nullopt : fw::readWholeFile(file->path());
-  if (!bytes) return false;
+  std::string why;
+  const std::optional<std::string> bytes = file.isNil() ? std::nullopt : fw::readWholeFile(file->path(), &why);
+  if (!bytes) {
+    // A clip that is there and cannot be read (larger than a text file may be, or not ours to read)
+    // is told, once the press that would have dragged it is over.
+    if (!file.isNil() && file->Exists() && !file->Directory())
+      App().post([name, why] { showRefusal(quotedName(name) + " cannot be dragged.", "It " + why + "."); });
+    return false;
+  }
   theclip = clipText(*bytes);
   drag.setText(theclip);
   return true;

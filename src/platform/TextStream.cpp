@@ -87,13 +87,65 @@ bool readFileInPieces(const fs::path& file, size_t pieceBytes, const std::functi
   return true;
 }
 
+namespace {
+size_t readLimit = kDefaultReadLimitBytes;
+}  // namespace
+
+size_t readLimitBytes() { return readLimit; }
+void setReadLimitBytes(size_t bytes) { readLimit = bytes; }
+
+std::string readLimitText() {
+  const size_t limit = readLimitBytes();
+  if (limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0) return std::to_string(limit >> 20) + " MB";
+  if (limit >= 1024 && limit % 1024 == 0) return std::to_string(limit >> 10) + " KB";
+  return std::to_string(limit) + " bytes";
+}
+
 std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
+  const size_t limit = readLimitBytes();
+  const int fd = openToRead(file, why);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  auto tooLarge = [why] {
+    if (why) *why = "is larger than " + readLimitText() + ": text files of up to " + readLimitText() + " are read";
+    return std::nullopt;
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    if (why) *why = "cannot be read (" + std::generic_category().message(errno) + ")";
+    return std::nullopt;
+  }
+  const uintmax_t stated = st.st_size > 0 ? static_cast<uintmax_t>(st.st_size) : 0;
+  if (stated > limit) return tooLarge();
+
+  // Room for the size the file states, made at once; a file that gives more (one of /proc states 0)
+  // gets more room as it comes, never past the bound.
   std::string bytes;
-  std::error_code error;
-  const uintmax_t size = fs::file_size(file, error);
-  if (!error) bytes.reserve(static_cast<size_t>(size));
+  bytes.reserve(static_cast<size_t>(stated));
   makePresent(bytes.data(), bytes.capacity());
-  if (!readFileInPieces(file, 64 * 1024, [&](std::string_view piece) { bytes += piece; }, why)) return std::nullopt;
+  std::string piece(64 * 1024, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (why) *why = "cannot be read (" + std::generic_category().message(errno) + ")";
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    const size_t got = static_cast<size_t>(n);
+    if (got > limit - bytes.size()) return tooLarge();
+    if (bytes.size() + got > bytes.capacity()) {
+      // A string's own growth may double its room past the bound; a fresh one gets what it asks.
+      std::string larger;
+      larger.reserve(std::min(limit, std::max(2 * bytes.capacity(), bytes.size() + got)));
+      larger.append(bytes);
+      bytes.swap(larger);
+    }
+    bytes.append(piece.data(), got);
+  }
   return bytes;
 }
 

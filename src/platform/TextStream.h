@@ -18,10 +18,27 @@
 
 namespace fw {
 
-// All the bytes of a file; nothing when it cannot be read (missing, a folder, no permission). Only
-// regular files, or links to them, are read: reading a named pipe waits for a writer that may never
-// come, and a device or a socket holds no document. `why`, when given, then says why, as the end of
-// a sentence about the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)".
+// The most bytes a text file read whole (a page, a clip) may hold: 512 MB. A file of /proc, /sys or
+// a FUSE mount is a regular file too, and may never end (/proc/self/pagemap goes on for hundreds of
+// gigabytes), or be larger than memory: without a bound its reading held the window until memory
+// ran out. The largest page a person edits is some megabytes, and the editors hold a page several
+// times over (the text, the editor's own copy, the undo snapshot), so a page near the bound already
+// takes gigabytes to edit; a higher bound would only let a file that never ends take more memory,
+// and more time, before it is refused (512 MB of /proc/self/pagemap is read in under 2 s).
+inline constexpr size_t kDefaultReadLimitBytes = size_t(512) << 20;
+// The bound in force: kDefaultReadLimitBytes, unless a test has set one of its own.
+size_t readLimitBytes();
+void setReadLimitBytes(size_t bytes);
+// The bound as a refusal names it: "512 MB", "64 KB", "1000 bytes".
+std::string readLimitText();
+
+// All the bytes of a file; nothing when it cannot be read (missing, a folder, no permission, larger
+// than readLimitBytes()). Only regular files, or links to them, are read: reading a named pipe waits
+// for a writer that may never come, and a device or a socket holds no document. A file is refused as
+// too large by the size it states before anything is read, and by what it gives whatever size it
+// states, once it goes past the bound: the bytes held never exceed it. `why`, when given, then says
+// why, as the end of a sentence about the file: "is a folder", "is a named pipe, not a file",
+// "cannot be read (...)", "is larger than 512 MB: text files of up to 512 MB are read".
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 // The same file read in pieces of at most `pieceBytes`, each handed to `take` in file order, so that
 // a file of a hundred megabytes is gone through without ever being held whole. False, with `why`

@@ -6,6 +6,7 @@
 
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
+#include "support/ReadLimit.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -218,7 +219,7 @@ TEST(Opening, SaveBeforeOpeningTheSameFileOpensWhatWasSaved) {
 TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
   struct Case {
     const char* what;
-    std::string bytes;  // "": a folder; "|": a named pipe
+    std::string bytes;  // "": a folder; "|": a named pipe; "/proc": a link to a file of /proc
     const fw::TextEncoding& (*encoding)();
     std::string said;
   };
@@ -230,7 +231,14 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
        "Its byte at position 11 is not valid UTF-8, the open encoding."},
       {"the system default", "\xFF", fw::Encodings::SystemDefault,
        "Its byte at position 1 is not valid UTF-8, the open encoding."},
+      // Refused by the size it states, before it is read; and by what it gives, for a file of /proc
+      // states 0 bytes and never ends.
+      {"larger than the bound", std::string(64 * 1024 + 1, 'a'), fw::Encodings::UTF8,
+       "It is larger than 64 KB: text files of up to 64 KB are read."},
+      {"a file that never ends", "/proc", fw::Encodings::UTF8,
+       "It is larger than 64 KB: text files of up to 64 KB are read."},
   };
+  const ReadLimit limit(64 * 1024);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestApp app(false);
@@ -246,6 +254,9 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     } else if (c.bytes == "|") {
       bad = app.folder("elsewhere") / "odd.html";
       ASSERT_EQ(::mkfifo(bad.c_str(), 0644), 0);
+    } else if (c.bytes == "/proc") {
+      bad = app.folder("elsewhere") / "odd.html";
+      std::filesystem::create_symlink("/proc/self/pagemap", bad);
     } else {
       bad = app.temp.write("elsewhere/odd.html", c.bytes);
     }

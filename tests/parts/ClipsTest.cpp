@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "parts/DrawerFixtures.h"
+#include "support/ReadLimit.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -215,6 +216,21 @@ TEST(Clips, DragsThatDoNotStart) {
   });
   EXPECT_EQ(dragOut(drawer.Clips, 1), std::nullopt);
   EXPECT_EQ(drawer.theclip, "");
+}
+
+TEST(Clips, AClipLargerThanAFileMayBeReadDoesNotDragAndIsToldOnceThePressIsOver) {
+  const ReadLimit limit(1024);
+  TestApp app(false);
+  PartsDrawer& drawer = clipsOfShopPage(app);
+  writeClip(app, "huge", std::string(1025, 'x'));
+  relistClips(drawer);
+  EXPECT_EQ(dragOut(drawer.Clips, 0), std::nullopt);
+  EXPECT_EQ(drawer.theclip, "");
+  std::string said;
+  willAcknowledgeNotice(app, &said);
+  app.user.processEvents();
+  EXPECT_EQ(said, "“huge” cannot be dragged. It is larger than 1 KB: text files of up to 1 KB are read.");
+  EXPECT_TRUE(app.user.scriptDone());
 }
 
 TEST(Clips, AClipsFolderThatCannotBeMadeIsToldAndNothingIsWritten) {

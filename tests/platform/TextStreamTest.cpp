@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/ReadLimit.h"
 #include "support/TempFolder.h"
 
 using namespace fw;
@@ -211,6 +212,28 @@ TEST(TextInput, OnlyRegularFilesAreRead) {
     EXPECT_FALSE(TextInputStream::Open(c.file)) << c.file;
   }
   EXPECT_EQ(readWholeFile(tmp.path() / "link.html"), "<p>");
+}
+
+TEST(TextInput, AFileIsReadWholeUpToTheBoundAndRefusedPastIt) {
+  // Past the bound by the size it states, refused before a byte is read; by what it gives, whatever
+  // it states: a file of /proc states 0 bytes and never ends.
+  const testsupport::ReadLimit limit(64 * 1024);
+  TempFolder tmp;
+  const std::string atTheBound(64 * 1024, 'a');
+  EXPECT_EQ(readWholeFile(tmp.write("full.html", atTheBound)), atTheBound);
+  const std::string refused = "is larger than 64 KB: text files of up to 64 KB are read";
+  for (const fs::path& file : {tmp.write("over.html", atTheBound + "b"), fs::path("/proc/self/pagemap")}) {
+    std::string why;
+    EXPECT_FALSE(readWholeFile(file, &why)) << file;
+    EXPECT_EQ(why, refused) << file;
+    EXPECT_FALSE(TextInputStream::Open(file)) << file;
+  }
+  // The bound as a refusal names it.
+  for (const auto& [bytes, named] : std::initializer_list<std::pair<size_t, const char*>>{
+           {kDefaultReadLimitBytes, "512 MB"}, {1536 * 1024, "1536 KB"}, {1000, "1000 bytes"}}) {
+    const testsupport::ReadLimit other(bytes);
+    EXPECT_EQ(readLimitText(), named);
+  }
 }
 
 TEST(TextOutput, ALockedFileIsNotReplaced) {
