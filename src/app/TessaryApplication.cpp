@@ -70,6 +70,16 @@ void TessaryApplication::Event_OpenFailed(const std::string& target, const std::
   refuseToOpen(path.is_absolute() ? path.filename().string() : target, why);
 }
 
+void TessaryApplication::Event_TextTooLong() {
+  // The bound as a person reads a number: 100,000.
+  std::string most = std::to_string(fw::kMostFieldCharacters);
+  for (int at = static_cast<int>(most.size()) - 3; at > 0; at -= 3) most.insert(static_cast<size_t>(at), ",");
+  showRefusal("The text is too long for this field.",
+              "A field holds at most " + most +
+                  " characters, and with this text it would hold more. Nothing was put in: the field holds "
+                  "what it held before.");
+}
+
 void TessaryApplication::AddMenuHandlers() {
   AddMenuHandler("AppleAbout", [this] { return _AppleAbout_Action(); });
   AddMenuHandler("FileNew", [this] { return _FileNew_Action(); });

@@ -35,6 +35,7 @@ public:
   void Event_OpenDocument(fw::Ref<fw::FolderItem> item) override;
   void Event_SessionEnding() override;
   void Event_OpenFailed(const std::string& target, const std::string& why) override;
+  void Event_TextTooLong() override;
 
   // Binds the application's menu items by name.
   void AddMenuHandlers();

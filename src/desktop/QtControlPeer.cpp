@@ -3,17 +3,21 @@
 #include "desktop/QtWindowPeer.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QValidator>
 #include <memory>
 
 #include "desktop/QtGraphics.h"
+#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/ListBox.h"
 #include "platform/Strings.h"
@@ -37,12 +41,78 @@ QString shownText(const std::string& text) {
   return displayText(text.substr(0, cut)) + QChar(0x2026);
 }
 
-bool fitsLineEditor(const std::string& text) {
-  constexpr int kLength = 32767;  // QLineEdit's own limit
-  // A unit of UTF-16 takes at most three bytes of UTF-8 (a character of four bytes takes two): a
-  // text of more than three bytes for every unit allowed is too long without looking closer.
-  if (text.size() <= kLength) return true;
-  return text.size() <= 3 * size_t(kLength) && QString::fromStdString(text).size() <= kLength;
+bool fitsLineEditor(const std::string& text) { return !fw::tooLongForAField(text); }
+
+namespace {
+
+// Characters (code points) in UTF-16, as the model counts them: a pair of surrogates is one.
+qsizetype characters(QStringView text) {
+  qsizetype n = text.size();
+  for (QChar c : text)
+    if (c.isLowSurrogate()) --n;
+  return n;
+}
+
+// Qt asks the validator about every edit before it lays the new text out, and takes the edit back
+// whole when it says Invalid. A drag is looked at before Qt takes it: Qt would accept the move an
+// editor offers for the text dragged out of it (our own page editors do), and the editor would
+// delete its text while the field refuses it. A drag too long for the field is offered a copy
+// alone, and its drop is refused.
+class FieldBound : public QValidator {
+public:
+  explicit FieldBound(QLineEdit* edit) : QValidator(edit), edit_(edit) { edit->installEventFilter(this); }
+
+  State validate(QString& text, int&) const override {
+    if (characters(text) <= fw::kMostFieldCharacters) return Acceptable;
+    refuse();
+    return Invalid;
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The kind of event first: the editor, being destroyed, still sends its last focus events
+    // through here when it is a QLineEdit no more.
+    const QEvent::Type type = event->type();
+    if (watched != edit_ || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+      return false;
+    if (edit_->isReadOnly()) return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    // Measured once a drag: the text of another program's drag comes from it at each asking.
+    if (type == QEvent::DragEnter) {
+      const QMimeData* mime = drag->mimeData();
+      dragTooLong_ = mime && mime->hasText() &&
+                     characters(edit_->text()) + characters(mime->text()) > fw::kMostFieldCharacters;
+    }
+    if (!dragTooLong_) return false;
+    if (type == QEvent::Drop) {
+      dragTooLong_ = false;
+      drag->setDropAction(Qt::IgnoreAction);
+      drag->ignore();
+      refuse();
+    } else if (drag->possibleActions() & Qt::CopyAction) {
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+    } else {
+      drag->ignore();
+    }
+    return true;
+  }
+
+private:
+  bool dragTooLong_ = false;
+  static void refuse() {
+    if (fw::Application* app = fw::Application::current()) app->userTextTooLong();
+  }
+  QLineEdit* edit_;
+};
+
+}  // namespace
+
+void boundLineEdit(QLineEdit* edit) {
+  // Room for every edit the validator lets through (a character takes at most two units of UTF-16)
+  // and one unit more, so that Qt never cuts an edit before the validator sees that it is too long.
+  edit->setMaxLength(2 * fw::kMostFieldCharacters + 1);
+  edit->setValidator(new FieldBound(edit));
 }
 
 QFont fontFor(const std::string& name, int size) {
@@ -244,6 +314,7 @@ private:
 class TextFieldPeer : public QtControlPeer {
 public:
   TextFieldPeer(fw::TextField& m, QLineEdit* edit) : QtControlPeer(m, edit), edit_(edit) {
+    boundLineEdit(edit_);
     QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
       if (fromUser()) static_cast<fw::TextField*>(model_)->userType(text.toStdString());
     });
@@ -255,8 +326,8 @@ private:
   }
   void applyAll() override {
     auto& m = static_cast<fw::TextField&>(*model_);
-    // A text longer than the field can hold (Qt would cut it silently, and the person's next key
-    // would hand the model the cut text) is shown cut, and cannot be typed into: the model keeps
+    // A text longer than the field takes from the person (the program may put one there: a remark
+    // of megabytes read from the library) is shown cut, and cannot be typed into: the model keeps
     // it whole.
     const bool whole = fitsLineEditor(m.Text());
     const QString text = whole ? QString::fromStdString(m.Text()) : shownText(m.Text());

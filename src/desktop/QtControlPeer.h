@@ -9,6 +9,7 @@
 #include "platform/Peer.h"
 
 class QFont;
+class QLineEdit;
 class QMouseEvent;
 class QWidget;
 
@@ -67,9 +68,15 @@ QString displayText(const std::string& text);
 // whole text.
 inline constexpr size_t kShownBytes = 8 * 1024;
 QString shownText(const std::string& text);
-// Whether Qt's single-line editor holds the text whole: it cuts a text of more than 32,767
-// characters without a word, and the person's next key would hand the model the cut text.
+// Whether a single-line editor shows the text whole and takes the person's keys: whether it has no
+// more characters than a field takes from the person (fw::kMostFieldCharacters). A longer text is
+// shown cut (shownText) and read-only, so that no key hands the model the cut text.
 bool fitsLineEditor(const std::string& text);
+// Makes a line editor refuse whole, and tell the person of (fw::Application::userTextTooLong), every
+// edit that would leave more characters in it than a field takes: typed, pasted by key, by the
+// middle button or from its menu, dropped, or put in by an input method. Left to itself Qt cuts
+// what is pasted past 32,767 characters without a word.
+void boundLineEdit(QLineEdit* edit);
 // "System" is the application font, "SmallSystem" the same family smaller; any other name is a family
 // name. A size of n is n pixels; 0 keeps the default size.
 QFont fontFor(const std::string& name, int size);

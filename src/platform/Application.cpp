@@ -308,6 +308,15 @@ void Application::userOpenFailed(const std::string& target, const std::string& w
   post([this, target, why] { Event_OpenFailed(target, why); });
 }
 
+void Application::userTextTooLong() {
+  if (textTooLongPending_) return;
+  textTooLongPending_ = true;
+  post([this] {
+    textTooLongPending_ = false;
+    Event_TextTooLong();
+  });
+}
+
 std::string Application::userEndSession() {
   std::string error;
   catchProgramErrors([this] { Event_SessionEnding(); }, [&](const FrameworkException& e) { error = e.what(); });

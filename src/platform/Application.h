@@ -45,6 +45,9 @@ public:
   // The desktop's opener, still at work when the command that started it had to go on, has since
   // failed to open `target` (the absolute path or the address it was given), for the reason `why`.
   virtual void Event_OpenFailed(const std::string& target, const std::string& why) {}
+  // What the person typed or pasted into a field, or into a list's cell being edited, was refused
+  // whole: it would have made the text longer than kMostFieldCharacters. The field keeps its text.
+  virtual void Event_TextTooLong() {}
 
   // The one menu bar, shared by the application and every window.
   MenuBar* menuBar() const { return menuBar_; }
@@ -127,6 +130,9 @@ public:
   std::string userEndSession();
   // The desktop's opener failed after its command had returned: told as an event of the queue.
   void userOpenFailed(const std::string& target, const std::string& why);
+  // An edit too long for a field was refused: told once the edit is over, as an event of the queue;
+  // refusals that come before it is told (a key held down) are told once.
+  void userTextTooLong();
 
   Driver& driver() const;
   void setDriver(Driver* d) { driver_ = d; }
@@ -163,6 +169,7 @@ private:
   int depth_ = 0;
   bool quit_ = false;
   bool contextualClick_ = false;
+  bool textTooLongPending_ = false;
 };
 
 // The driver of the running application.

@@ -1,9 +1,16 @@
 #include "platform/Control.h"
 
 #include "platform/Application.h"
+#include "platform/Strings.h"
 #include "platform/Window.h"
 
 namespace fw {
+
+bool tooLongForAField(std::string_view text) {
+  // Every character takes at least one byte and at most four.
+  if (text.size() <= size_t(kMostFieldCharacters)) return false;
+  return text.size() > 4 * size_t(kMostFieldCharacters) || Len(text) > kMostFieldCharacters;
+}
 
 Control::Control(Window* window, std::string name) : window_(window), name_(std::move(name)) {
   if (!window_) throw NilObjectException("control " + name_ + " has no window");

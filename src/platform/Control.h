@@ -2,12 +2,22 @@
 // The common part of every control: name, place, locks, visibility, enabling, font and the open step.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Peer.h"
 
 namespace fw {
 
 class Window;
+
+// The most characters a person's typing or pasting may leave in a single-line field, or in a list's
+// cell being edited in place: the desktop's line editor lays its whole text out again at every key,
+// about 40 ms at 100,000 characters and twice that at 200,000, past which typing lags. An edit that would go past it is refused
+// whole, never cut, and the application's Event_TextTooLong tells the person. A text the program
+// itself puts in a field may be longer; the field then shows its beginning only and keeps it whole.
+inline constexpr int kMostFieldCharacters = 100000;
+// Whether a text has more characters (code points) than that.
+bool tooLongForAField(std::string_view text);
 
 class Control {
 public:

@@ -104,6 +104,10 @@ void TextField::SetText(const std::string& t) {
 
 void TextField::userType(const std::string& text) {
   if (!Visible() || !Enabled() || ReadOnly) return;
+  if (tooLongForAField(text)) {
+    if (Application* app = Application::current()) app->userTextTooLong();
+    return;
+  }
   userEvent([this, text] { SetText(text); });
 }
 

@@ -123,7 +123,8 @@ public:
   bool Password = false;
   bool Border = true;
   std::function<void()> onTextChange;
-  // The person replaces the field's text (typing, pasting).
+  // The person replaces the field's text (typing, pasting). A text too long for a field
+  // (tooLongForAField) is refused whole: the field keeps its text and the person is told.
   void userType(const std::string& text);
 
 private:

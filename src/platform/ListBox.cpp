@@ -204,6 +204,10 @@ void ListBox::userDoubleClick(int row) {
 
 void ListBox::userEditCell(int row, int col, const std::string& text) {
   if (!Enabled()) return;
+  if (tooLongForAField(text)) {
+    if (Application* app = Application::current()) app->userTextTooLong();
+    return;
+  }
   userEvent([this, row, col, text] {
     if (ColumnType(col) != ColumnKind::Editable) return;
     textBeforeEdit_ = Cell(row, col);

@@ -87,6 +87,7 @@ public:
   // User entry. Selecting -1 is a click below the last row.
   void userSelectRow(int row);
   void userDoubleClick(int row);
+  // An edit too long for a field (tooLongForAField) is refused whole, as a field refuses it.
   void userEditCell(int row, int col, const std::string& text);
   // Drags row `from` so that it lands at index `to` (of the list without it).
   void userDragReorder(int from, int to);

@@ -1,5 +1,6 @@
 // The list box beyond rows and selection: cells edited in place, rows dragged to a new place or out
 // as text, drops filtered by type, and the program's cell backgrounds.
+#include <QClipboard>
 #include <QDrag>
 #include <array>
 #include <QHeaderView>
@@ -141,6 +142,23 @@ TEST_F(ListBoxPeers, EditedCellRaisesCellActionForThePersonsEditOnly) {
   settle();
   EXPECT_EQ(win.Files.Cell(2, 2), "");
   EXPECT_EQ(win.cellActions.size(), 1u);
+}
+
+TEST_F(ListBoxPeers, APasteIntoACellIsKeptWholeOrRefusedWhole) {
+  // Past the 32,767 characters Qt's line editor keeps by itself; then past what a field takes.
+  win.Files.SetColumnType(2, fw::ListBox::ColumnKind::Editable);
+  const QString pasted(50000, QLatin1Char('p'));
+  for (const QString& text : {pasted, QString(fw::kMostFieldCharacters + 1, QLatin1Char('r'))}) {
+    tree()->edit(tree()->model()->index(1, 2));
+    auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(win.Files.Cell(1, 2) == pasted.toStdString()) << win.Files.Cell(1, 2).size() << " bytes";
+  }
 }
 
 TEST_F(ListBoxPeers, DraggedRowMovesThroughTheModelWhichMayRefuse) {

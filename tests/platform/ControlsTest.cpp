@@ -94,6 +94,28 @@ TEST_F(ControlsTest, CellActionOnlyForThePersonsEditOfAnEditableColumn) {
   EXPECT_EQ(f.take(), Log{"cell typed"});
 }
 
+TEST_F(ControlsTest, AnEntryTooLongForAFieldIsRefusedWholeAndToldOnce) {
+  // The bound counts characters: as many of three bytes each are taken.
+  std::string most;
+  for (int i = 0; i < fw::kMostFieldCharacters; ++i) most += "\xE6\x97\xA5";
+  f.List.SetColumnType(1, fw::ListBox::ColumnKind::Editable);
+  f.Field.userType(most);
+  f.List.userEditCell(0, 1, most);
+  EXPECT_TRUE(f.Field.Text() == most);
+  EXPECT_TRUE(f.List.Cell(0, 1) == most);
+  f.take();
+  b.app.log.clear();
+
+  f.Field.userType("x" + most);
+  f.List.userEditCell(0, 1, most + "x");
+  EXPECT_TRUE(f.Field.Text() == most);
+  EXPECT_TRUE(f.List.Cell(0, 1) == most);
+  EXPECT_EQ(f.take(), Log{});  // no cell action
+  EXPECT_EQ(b.app.log, Log{});  // told once the edit is over
+  b.app.processEvents();
+  EXPECT_EQ(b.app.log, Log{"text too long"});
+}
+
 TEST_F(ControlsTest, DragReorderCanBeRefusedAndTheSelectionFollowsTheRow) {
   f.List.EnableDragReorder = true;
   f.List.SetListIndex(0);

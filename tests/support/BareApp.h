@@ -20,6 +20,7 @@ public:
 
   void Event_Open() override { log.push_back("app open"); }
   void Event_EnableMenuItems() override { log.push_back("app enable"); }
+  void Event_TextTooLong() override { log.push_back("text too long"); }
   bool Event_UnhandledException(const fw::FrameworkException& e) override {
     errors.push_back(std::to_string(e.Number) + ":" + e.Message);
     return handleErrors;

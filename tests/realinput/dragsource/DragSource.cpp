@@ -1,6 +1,8 @@
 // Another program of the desktop, as the real-input tests need one: a small window titled "Drag
 // source" that, on a press of the mouse in it, drags the address of the file named as its argument,
-// as a file manager does. It offers the drop a copy, a move or a link. Once the drag is over it prints
+// as a file manager does; or, given "--text" before the file's name, the file's contents as text,
+// as an editor does. It offers the drop a copy, a move or a link: a copy first for an address, a
+// move first for text, as an editor moves what is dragged out of it. Once the drag is over it prints
 // what the target took ("copy", "move", "link" or "none"); for a move it deletes the file, as a file
 // manager does once a move is done. It keeps running, so that the target can read what it dropped,
 // until its standard input ends; then it ends, with 0 after a copy or a link, 1 after a move, 2 when
@@ -14,23 +16,30 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 
 class Source : public QWidget {
 public:
-  explicit Source(QString file) : file_(std::move(file)) {}
+  Source(QString file, bool asText) : file_(std::move(file)), asText_(asText) {}
 
 protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || dragging_) return;
     dragging_ = true;
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(file_)});
+    if (asText_) {
+      QFile file(file_);
+      mime->setText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+    } else {
+      mime->setUrls({QUrl::fromLocalFile(file_)});
+    }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    const Qt::DropAction taken = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    const Qt::DropAction taken =
+        drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, asText_ ? Qt::MoveAction : Qt::CopyAction);
     const char* name = taken == Qt::CopyAction ? "copy" : taken == Qt::MoveAction ? "move" : taken == Qt::LinkAction ? "link" : "none";
     std::printf("%s\n", name);
     std::fflush(stdout);
@@ -47,6 +56,7 @@ public:
 
 private:
   QString file_;
+  bool asText_;
   bool dragging_ = false;
 };
 
@@ -54,11 +64,12 @@ private:
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+  const bool asText = argc == 3 && std::strcmp(argv[1], "--text") == 0;
+  if (argc != 2 && !asText) {
+    std::fprintf(stderr, "usage: %s [--text] FILE\n", argv[0]);
     return 3;
   }
-  Source source(QString::fromLocal8Bit(argv[1]));
+  Source source(QString::fromLocal8Bit(argv[argc - 1]), asText);
   source.setWindowTitle(QStringLiteral("Drag source"));
   source.resize(200, 120);
   source.show();
