@@ -25,7 +25,7 @@ std::unique_ptr<TessaryApplication> startUp(fw::Driver& driver) {
         MainWindow::get();
       },
       [&](const fw::FrameworkException& error) {
-        driver.fatal(error.what());
+        driver.fatal(error.Message);
         failed = true;
       });
   if (failed) {
@@ -54,7 +54,7 @@ int run(fw::Driver& driver) {
       },
       [&](const fw::FrameworkException& error) {
         // Only an error outside every handler gets here: the loop itself failed.
-        driver.fatal(error.what());
+        driver.fatal(error.Message);
         status = 1;
       });
   app.reset();

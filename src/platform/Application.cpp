@@ -319,7 +319,9 @@ void Application::userTextTooLong() {
 
 std::string Application::userEndSession() {
   std::string error;
-  catchProgramErrors([this] { Event_SessionEnding(); }, [&](const FrameworkException& e) { error = e.what(); });
+  catchProgramErrors([this] { Event_SessionEnding(); }, [&](const FrameworkException& e) {
+    error = e.Message.empty() ? "an error without a message" : e.Message;
+  });
   return error;
 }
 

@@ -126,7 +126,8 @@ public:
   // The system's request to open a document; delivered through the queue.
   void userOpenDocument(Ref<FolderItem> item);
   // The session ends: runs Event_SessionEnding as one event, from the loop. An error that escapes it
-  // cannot be shown to anyone now; it is returned as "number:message", "" when there was none.
+  // cannot be shown to anyone now; its message is returned (the number means nothing to a person),
+  // "" when there was none.
   std::string userEndSession();
   // The desktop's opener failed after its command had returned: told as an event of the queue.
   void userOpenFailed(const std::string& target, const std::string& why);

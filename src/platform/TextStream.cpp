@@ -208,9 +208,11 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 bool isLockedFile(const fs::path& file) {
   // The rename of a save would replace such a file as if it were not locked at all. A file without
-  // any write bit counts as locked for an administrator too, whom access() lets by.
+  // any write bit counts as locked for an administrator too, whom access() lets by. A file on a
+  // read-only disk is not locked itself: the save fails at its folder, which tells the real reason.
   struct stat st;
-  return ::stat(file.c_str(), &st) == 0 && (::access(file.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0);
+  if (::stat(file.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || (::access(file.c_str(), W_OK) != 0 && errno != EROFS);
 }
 
 bool isLink(const fs::path& file) {

@@ -147,6 +147,18 @@ TEST(StartUp, TemporariesThatKilledWritesLeftInTheDataFolderAreRemoved) {
   EXPECT_FALSE(fs::exists(app.appFolder() / "Tessary Library"));  // nothing was put in its place
 }
 
+// When the session ends nobody can be asked: what went wrong is printed as it is, without the
+// number of the error, which tells a person nothing.
+TEST(StartUp, ALibraryNotKeptAtTheEndOfTheSessionIsToldWithoutANumber) {
+  TestApp app(false);
+  std::filesystem::create_directories(app.appFolder() / "Tessary Library");
+  app.user.willAnswer<HelpMessage>([](HelpMessage& m) { m.OKButton.userPush(); });  // it cannot be read
+  app.start();
+  EXPECT_EQ(app.application().userEndSession(),
+            "“" + (app.appFolder() / "Tessary Library").string() +
+                "” is a folder. It may hold a library that this window never showed, so it is not replaced.");
+}
+
 TEST(Application, EnablesItsCommandsWithEveryWindowClosed) {
   TestApp app;
   MainWindow::get().userClose();
