@@ -1,6 +1,7 @@
 // The real program started as a process of its own: one copy per data folder, and the library kept
 // when the session ends.
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "desktop/OneCopy.h"
 #include "platform/FolderItem.h"
+#include "platform/LongStep.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "QtFixture.h"
@@ -271,7 +274,7 @@ TEST_F(OneCopyTest, TheCopyThatRunsTakesNoFilesFromAnotherUser) {
 import socket, sys
 client = socket.socket(socket.AF_UNIX)
 client.connect("\0" + sys.argv[1])
-client.sendall(b"/etc/shadow\0")
+client.sendall(b"/etc/shadow\0\0")
 client.close()
 )",
                                      {desktop::OneCopy::serverName(ours).toStdString()}, true,
@@ -283,4 +286,287 @@ client.close()
   start(second, ours, temp.path() / "site", {QStringLiteral("index.html")});
   ASSERT_TRUE(runUntil([&] { return finished(second) && !app.opened.empty(); }));
   EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+}
+
+// The system queues a connection for a stopped copy and takes what is written to it: the start must
+// wait for the copy's answer, and without one say so, run no window and leave the library alone.
+// Once the copy goes on, later starts are heard again.
+TEST_F(OneCopyTest, AStartOnACopyThatIsStoppedSaysItDoesNotAnswer) {
+  temp.write("site/index.html", "<p>hi</p>");
+  const fs::path stopped = temp.path() / "stopped";
+  QProcess running;
+  start(running, stopped, temp.path(), {}, true);
+  ASSERT_TRUE(runUntil([&] { return finished(running) || copyListens(stopped); }));
+  ASSERT_EQ(running.state(), QProcess::Running);
+  ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGSTOP), 0);
+  expectRefused(stopped, temp.path() / "site");
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGCONT), 0);
+  QProcess later;
+  start(later, stopped, temp.path() / "site", {QStringLiteral("index.html")});
+  ASSERT_TRUE(runUntil([&] { return finished(later); }));
+  EXPECT_EQ(later.exitCode(), 0);
+  running.terminate();
+  ASSERT_TRUE(runUntil([&] { return finished(running); }));
+  expectCleanEnd(running);
+}
+
+// A copy in a long step (a picture being read, an upload) takes a start's files at once, and opens
+// them once the step is over.
+TEST_F(OneCopyTest, ACopyInALongStepAnswersAtOnce) {
+  ASSERT_TRUE(copy);
+  const fs::path page = temp.write("site/index.html", "<p>hi</p>");
+  QProcess second;
+  start(second, ours, temp.path() / "site", {QStringLiteral("index.html")});
+  fw::LongStep step;
+  step.limitMs = kDeadlineMs;
+  step.finished = [&](int waitMs) {
+    QThread::msleep(static_cast<unsigned long>(waitMs));
+    return finished(second);
+  };
+  ASSERT_EQ(fw::waitForStep(step), fw::StepEnd::Done);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(app.opened.empty());  // nothing of the program ran inside the step
+  ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
+  EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+}
+
+namespace {
+
+// Connects to the copy listening under argv[1] and sends what argv[2] names, with argv[3] as the
+// page; says whether the copy answered that it took it, or closed the connection.
+constexpr const char* kHandOverClient = R"(
+import socket, sys
+name, case, page = sys.argv[1], sys.argv[2], sys.argv[3].encode()
+sends = {
+    "more than a list may be": (page + b"\0") * (4 * 1024 * 1024 // (len(page) + 1) + 1) + b"\0",
+    "a path longer than the system takes": b"/" * 4096 + b"\0" + page + b"\0\0",
+    "a list without its end": page + b"\0",
+    "nothing": b"",
+    "a page": page + b"\0\0",
+}[case]
+client = socket.socket(socket.AF_UNIX)
+client.settimeout(30)
+client.connect("\0" + name)
+try:
+    client.sendall(sends)
+    if case == "a list without its end":
+        client.shutdown(socket.SHUT_WR)
+    answer = client.recv(1)
+except (BrokenPipeError, ConnectionResetError):
+    answer = b""
+except socket.timeout:
+    answer = b"kept"
+print({b"\x06": "taken", b"": "closed"}.get(answer, answer.decode()), flush=True)
+)";
+
+// Connections to the copy listening under argv[2] that send nothing, past a descriptor limit of
+// the copy (the process argv[1]) lowered to a few more than it keeps open. Says so once they are made,
+// and again once the copy has closed them all, answering none. (Not down to none: the sanitizers
+// need a descriptor of their own to check a call, and end a program that has none left.)
+constexpr const char* kIdleFlood = R"(
+import os, resource, socket, sys, time
+pid, name = int(sys.argv[1]), sys.argv[2]
+def connect():
+    made = []
+    for _ in range(64):
+        connection = socket.socket(socket.AF_UNIX)
+        connection.setblocking(False)
+        try:
+            connection.connect("\0" + name)
+            made.append(connection)
+        except BlockingIOError:  # the queue is full
+            connection.close()
+    return made
+def all_closed(connections, seconds):
+    deadline = time.monotonic() + seconds
+    for connection in connections:
+        connection.settimeout(max(0.1, deadline - time.monotonic()))
+        try:
+            if connection.recv(1):
+                return False
+        except ConnectionResetError:
+            pass
+        except socket.timeout:
+            return False
+    return True
+# Once the copy answers it runs its loop, and has opened what it keeps open.
+ready = socket.socket(socket.AF_UNIX)
+ready.settimeout(60)
+ready.connect("\0" + name)
+ready.sendall(b"\0")
+if ready.recv(1) != b"\x06":
+    sys.exit("the copy does not answer")
+ready.close()
+count, settled = -1, len(os.listdir("/proc/%d/fd" % pid))
+while count != settled:
+    time.sleep(0.5)
+    count, settled = settled, len(os.listdir("/proc/%d/fd" % pid))
+_, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+limit = count + 16
+resource.prlimit(pid, resource.RLIMIT_NOFILE, (limit, hard))
+idle = connect()
+print("connected", flush=True)
+if not all_closed(idle, 60):
+    sys.exit("the copy answered a connection that sent nothing, or kept it")
+print("closed", flush=True)
+)";
+
+int waitFor(pid_t pid) {
+  int status = -1;
+  bool ended = false;
+  EXPECT_TRUE(runUntil([&] { return ended || (ended = ::waitpid(pid, &status, WNOHANG) == pid); }));
+  return status;
+}
+
+}  // namespace
+
+// What a connection may send is bounded, in all and by path, and so is how long it may take: the
+// copy closes it without an answer and opens nothing, and goes on taking the files of a start.
+TEST_F(OneCopyTest, TheCopyTakesOnlyABoundedListInTime) {
+  ASSERT_TRUE(copy);
+  const fs::path page = temp.write("site/index.html", "<p>hi</p>");
+  const std::string name = desktop::OneCopy::serverName(ours).toStdString();
+  for (const char* sends : {"more than a list may be", "a path longer than the system takes", "a list without its end",
+                            "nothing", "a page"}) {
+    SCOPED_TRACE(sends);
+    app.opened.clear();
+    const bool ordinary = std::string(sends) == "a page";
+    const fs::path heard = temp.path() / "heard";
+    const pid_t client = startPython(kHandOverClient, {name, sends, page.string()}, false, heard);
+    EXPECT_EQ(waitFor(client), 0);
+    EXPECT_EQ(testsupport::readFile(heard), ordinary ? "taken\n" : "closed\n");
+    if (ordinary) ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
+    settle();
+    EXPECT_EQ(app.opened, ordinary ? std::vector<std::string>{page.string()} : std::vector<std::string>{});
+  }
+}
+
+// A start whose names are more than the copy takes says so, rather than that the copy does not
+// answer.
+TEST_F(OneCopyTest, AStartWithNamesTooLongToHandOverSaysSo) {
+  ASSERT_TRUE(copy);
+  QProcess second;
+  start(second, ours, temp.path(), {QString(PATH_MAX, QLatin1Char('a'))}, true);
+  ASSERT_TRUE(runUntil([&] { return finished(second); }));
+  EXPECT_EQ(second.exitCode(), 1);
+  const std::string errors = second.readAllStandardError().toStdString();
+  EXPECT_NE(errors.find("Tessary: Tessary already runs on the data folder “" + ours.string() +
+                        "”, and the names of the files to open are too long to hand to it"),
+            std::string::npos)
+      << errors;
+  settle();
+  EXPECT_TRUE(app.opened.empty());
+}
+
+// Near its descriptor limit the copy lets new connections go at once, keeping descriptors for its
+// own work, and keeps its listener; the ones it holds are closed after a few seconds, and then an
+// ordinary start is heard again.
+TEST_F(OneCopyTest, ConnectionsPastTheDescriptorLimitLeaveTheCopyListening) {
+  temp.write("site/index.html", "<p>hi</p>");
+  const fs::path crowded = temp.path() / "crowded";
+  QProcess running;
+  start(running, crowded, temp.path(), {}, true);
+  ASSERT_TRUE(runUntil([&] { return finished(running) || copyListens(crowded); }));
+  ASSERT_EQ(running.state(), QProcess::Running);
+  const fs::path flooded = temp.path() / "flooded";
+  const pid_t flood = startPython(kIdleFlood, {std::to_string(running.processId()),
+                                               desktop::OneCopy::serverName(crowded).toStdString()},
+                                  false, flooded);
+  bool floodEnded = false;
+  ASSERT_TRUE(runUntil([&] { return testsupport::readFile(flooded) != "" || floodEnded || (floodEnded = ::waitpid(flood, nullptr, WNOHANG) == flood); }));
+  ASSERT_EQ(testsupport::readFile(flooded), "connected\n") << running.readAllStandardError().toStdString();
+
+  QProcess second;
+  start(second, crowded, temp.path() / "site", {QStringLiteral("index.html")});
+  ASSERT_TRUE(runUntil([&] { return finished(second); })) << running.readAllStandardError().toStdString() << testsupport::readFile(flooded);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(waitFor(flood), 0);
+  EXPECT_EQ(testsupport::readFile(flooded), "connected\nclosed\n");
+  running.terminate();
+  ASSERT_TRUE(runUntil([&] { return finished(running); }));
+  expectCleanEnd(running);
+}
+
+namespace {
+
+// A read-only view of a folder for one program: a bind mount made read-only in a mount namespace of
+// the program's own, which goes with it and leaves nothing to clean up. Made as root, or else in a
+// user namespace; the options that work here, none when neither does.
+QStringList readOnlyViewOptions(const fs::path& scratch) {
+  const fs::path from = scratch / "from", view = scratch / "view";
+  fs::create_directories(from);
+  fs::create_directories(view);
+  for (const char* options : {"-m", "-Urm"}) {
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    probe.start(QStringLiteral("unshare"),
+                {QString::fromLatin1(options), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind \"$0\" \"$1\" && mount -o remount,bind,ro \"$1\" && ! touch \"$1/x\""),
+                 QString::fromStdString(from.string()), QString::fromStdString(view.string())});
+    if (probe.waitForFinished(kDeadlineMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+      return {QString::fromLatin1(options)};
+  }
+  return {};
+}
+
+// The real program on `view`, a read-only view of `dataFolder`, started from `folder` naming
+// `arguments`.
+void startOnReadOnlyView(QProcess& program, const QStringList& options, const fs::path& dataFolder,
+                         const fs::path& view, const fs::path& folder, const QStringList& arguments) {
+  fs::create_directories(view);
+  QStringList command = options;
+  command << QStringLiteral("/bin/sh") << QStringLiteral("-c")
+          << QStringLiteral("mount --bind \"$0\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && exec \"$@\"")
+          << QString::fromStdString(dataFolder.string()) << QString::fromStdString(view.string())
+          << QString::fromStdString(TESSARY_EXECUTABLE) << arguments;
+  startProgram(program, "/usr/bin/unshare", view, folder, command, true);
+}
+
+}  // namespace
+
+// A start through a read-only view of the data folder (a read-only mount of it, a read-only disk)
+// cannot open the lock file for writing, but finds the copy that runs there all the same.
+TEST_F(OneCopyTest, AStartThroughAReadOnlyViewFindsTheCopyThatRuns) {
+  ASSERT_TRUE(copy);
+  const QStringList options = readOnlyViewOptions(temp.folder("probe"));
+  if (options.isEmpty()) GTEST_SKIP() << "no mount namespace can be made here";
+  const fs::path page = temp.write("site/index.html", "<p>hi</p>");
+  QProcess second;
+  startOnReadOnlyView(second, options, ours, temp.path() / "view", temp.path() / "site", {QStringLiteral("index.html")});
+  ASSERT_TRUE(runUntil([&] { return finished(second) && !app.opened.empty(); }));
+  expectCleanEnd(second);
+  EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+}
+
+// On a read-only data folder nothing can be kept, and the program says why in the system's words,
+// without the number of the error inside it.
+TEST_F(OneCopyTest, ARunOnAReadOnlyDataFolderSaysWhyItKeepsNothing) {
+  const QStringList options = readOnlyViewOptions(temp.folder("probe"));
+  if (options.isEmpty()) GTEST_SKIP() << "no mount namespace can be made here";
+  const fs::path data = temp.folder("data");
+  temp.write("data/Tessary Library", "Shop\r");
+  const fs::path view = temp.path() / "view";
+  QProcess alone;
+  startOnReadOnlyView(alone, options, data, view, temp.path(), {});
+  std::string errors;
+  // It says so before it goes on to run alone.
+  ASSERT_TRUE(runUntil([&] {
+    errors += alone.readAllStandardError().toStdString();
+    return finished(alone) || errors.find("cannot be locked") != std::string::npos;
+  }));
+  alone.terminate();  // the session ends, and the library is to be kept
+  ASSERT_TRUE(runUntil([&] { return finished(alone); }));
+  EXPECT_EQ(alone.exitCode(), 0);
+  errors += alone.readAllStandardError().toStdString();
+  const std::string library = (view / "Tessary Library").string();
+  EXPECT_NE(errors.find("Tessary: the data folder cannot be locked (" + (view / fw::kDataFolderLockName).string() +
+                        ": Read-only file system)"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("\nTessary: Could not save “" + library +
+                        "”: no file can be made in its folder (Read-only file system).\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("Permission denied"), std::string::npos) << errors;
 }
