@@ -436,7 +436,9 @@ TEST_F(OneCopyTest, TheCopyTakesOnlyABoundedListInTime) {
     const pid_t client = startPython(kHandOverClient, {name, sends, page.string()}, false, heard);
     EXPECT_EQ(waitFor(client), 0);
     EXPECT_EQ(testsupport::readFile(heard), ordinary ? "taken\n" : "closed\n");
-    if (ordinary) ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
+    if (ordinary) {
+      ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
+    }
     settle();
     EXPECT_EQ(app.opened, ordinary ? std::vector<std::string>{page.string()} : std::vector<std::string>{});
   }
