@@ -24,6 +24,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/FileDescriptor.h"
 #include "platform/FolderItem.h"
 
 namespace desktop {
@@ -100,25 +101,11 @@ bool waitFor(int socket, short events, Clock::time_point deadline) {
   }
 }
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
 // Hands `message` to the copy listening under `name`: true once that copy answered that it took it,
 // before the deadline. False when no one listens there yet, the queue is full, the other side is
 // not this user, or it hung up or kept silent.
 bool handTo(const std::string& name, const std::string& message, Clock::time_point deadline) {
-  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const fw::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket.get() < 0) return false;
   sockaddr_un address;
   const socklen_t size = abstractAddress(name, address);

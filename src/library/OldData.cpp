@@ -11,6 +11,7 @@
 
 #include "library/LibraryFile.h"
 #include "library/NameCheck.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Temporaries.h"
 
 namespace tessary {
@@ -22,26 +23,6 @@ namespace {
 std::string quoted(const fs::path& p) { return "“" + shownOnOneLine(p.string()) + "”"; }
 
 std::string lastError() { return std::strerror(errno); }
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, for the error a late write may only report here.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int fd_;
-};
 
 bool writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -58,16 +39,16 @@ bool writeAll(int fd, const char* data, size_t size) {
 // flushed to the disk, then linked in place, which fails rather than replace a file that appeared
 // meanwhile. "" when the copy is in place; else why not, with nothing left behind at `to`.
 std::string copyInPlace(const fs::path& from, const fs::path& to) {
-  FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  fw::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0) return quoted(from) + " cannot be read (" + lastError() + ").";
 
   // One of the program's own temporaries: what a kill leaves of it goes at the next start.
   fs::path temp;
-  FileDescriptor out(fw::makeTemporary(to.parent_path(), temp));
+  fw::FileDescriptor out(fw::makeTemporary(to.parent_path(), temp));
   if (out.get() < 0) return "No file can be made in " + quoted(to.parent_path()) + " (" + lastError() + ").";
   // Locked until the temporary is gone (see makeTemporary), also past the close of `out`.
-  FileDescriptor lock(::dup(out.get()));
+  fw::FileDescriptor lock(::dup(out.get()));
   auto fail = [&](const std::string& why) {
     ::unlink(temp.c_str());
     return why;
@@ -89,7 +70,7 @@ std::string copyInPlace(const fs::path& from, const fs::path& to) {
                                 : quoted(to) + " cannot be made (" + lastError() + ").");
   ::unlink(temp.c_str());
   // The new name itself on the disk before the old file goes.
-  FileDescriptor folder(::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  fw::FileDescriptor folder(::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
   return {};
 }

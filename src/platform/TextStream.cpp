@@ -1,5 +1,6 @@
 #include "platform/TextStream.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Strings.h"
 #include "platform/Temporaries.h"
 
@@ -105,10 +106,7 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::string* why)
   const size_t limit = readLimitBytes();
   const int fd = openToRead(file, why);
   if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const FileDescriptor closer(fd);
   auto tooLarge = [why] {
     if (why) *why = "is larger than " + readLimitText() + ": text files of up to " + readLimitText() + " are read";
     return std::nullopt;

@@ -45,14 +45,6 @@ void chooseFile(Person& person, const QString& menu, const QString& item, const 
   person.key("Return");
 }
 
-enum class Stop { Escape, Cancel, CloseBox };
-const char* named(Stop how) { return how == Stop::Escape ? "Escape" : how == Stop::Cancel ? "Cancel" : "close box"; }
-
-QWidget* frameOf(fw::Window* window) {
-  auto* peer = window ? dynamic_cast<desktop::QtWindowPeer*>(window->peer()) : nullptr;
-  return peer ? peer->frame() : nullptr;
-}
-
 // The notice is up, in the window manager's frame (which gives it its close box).
 bool noticeFramed() {
   QWidget* frame = noticeShown() ? frameOf(liveWindow<tessary::WaitMessage>()) : nullptr;

@@ -495,6 +495,13 @@ QPoint closeBoxPoint(const QWidget* window) {
   return {outer.right() - title / 2, outer.top() + title / 2};
 }
 
+QWidget* frameOf(fw::Window* window) {
+  auto* peer = window ? dynamic_cast<desktop::QtWindowPeer*>(window->peer()) : nullptr;
+  return peer ? peer->frame() : nullptr;
+}
+
+const char* named(Stop how) { return how == Stop::Escape ? "Escape" : how == Stop::Cancel ? "Cancel" : "close box"; }
+
 QPoint listRowPoint(QTreeView* list, int row) {
   return list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());
 }

@@ -66,6 +66,7 @@
 //                             editor (ASCII text: a character is a position).
 //   listRowPoint(list, row)   the middle of a list's row on the screen.
 //   closeBoxPoint(window)     the middle of the close box on a top-level window's frame.
+//   frameOf(window)           the top-level widget of a program window, or null.
 //   prompt(question)          the program's prompt sheet while it is up, has the keyboard and asks
 //                             something that starts with `question`; else null.
 //
@@ -220,6 +221,8 @@ QPoint listRowPoint(QTreeView* list, int row);
 // The screen point of the close box that the window manager (openbox) puts on a top-level window's
 // frame: at the right end of its title bar, a square as high as the title bar.
 QPoint closeBoxPoint(const QWidget* window);
+// The widget the window manager frames for a program window; null for none.
+QWidget* frameOf(fw::Window* window);
 // The screen point of a main window menu bar's menu, or of an item of the menu that is open; null
 // when there is none by that text.
 QPoint menuPoint(const QString& text);
@@ -230,6 +233,10 @@ bool answerPrompt(Person& person, const char* question, const std::string& answe
 bool openedFromOutside(Person& person, const std::string& fileName, const std::string& project);
 bool showEditor(Person& person, const char* name);
 bool showDrawer(Person& person);
+
+// The three ways a person stops a long step: Escape, a click on Cancel, the close box.
+enum class Stop { Escape, Cancel, CloseBox };
+const char* named(Stop how);
 
 class RealInput : public ::testing::Test {
 protected:

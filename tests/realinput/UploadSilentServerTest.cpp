@@ -51,14 +51,6 @@ size_t logged(const testsupport::TestFtpServer& server, const std::string& line)
   return n;
 }
 
-enum class Stop { Escape, Cancel, CloseBox };
-const char* named(Stop how) { return how == Stop::Escape ? "Escape" : how == Stop::Cancel ? "Cancel" : "close box"; }
-
-QWidget* frameOf(fw::Window* window) {
-  auto* peer = window ? dynamic_cast<desktop::QtWindowPeer*>(window->peer()) : nullptr;
-  return peer ? peer->frame() : nullptr;
-}
-
 // The main window has the keys again, nothing holding it.
 bool mainWindowTakesInput() {
   return QApplication::activeModalWidget() == nullptr &&
