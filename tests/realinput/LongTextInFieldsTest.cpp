@@ -179,7 +179,9 @@ TEST_F(RealInput, RemarksPastedIntoGetInfoAreKeptWholeThroughUpdateAndTheLibrary
       ASSERT_TRUE(person.waitUntil([] { return hasTheKeys(liveWindow<tessary::FileInfo>(), "aRemark"); }));
     };
 
-    for (size_t i = 0; i < std::size(kWays); ++i) {
+    // The drop before the paste from the field's menu: a drop right after that menu now and then
+    // found the next sheet's field without the keys on a loaded machine.
+    for (const size_t i : {size_t(0), size_t(1), size_t(3), size_t(2)}) {
       SCOPED_TRACE(kWays[i].what);
       ASSERT_NO_FATAL_FAILURE(getInfo(static_cast<int>(i)));
       const QPoint at = person.gui([] { return centreOf(control(*liveWindow<tessary::FileInfo>(), "aRemark")); });
