@@ -182,9 +182,14 @@ std::string freshName() {
   return name.toStdString();
 }
 
+// The start of every refusal to a start that finds a copy running.
+std::string alreadyRuns(const fs::path& dataFolder) {
+  return "Tessary already runs on the data folder “" + dataFolder.string() + "”";
+}
+
 std::string doesNotAnswer(const fs::path& dataFolder) {
-  return "Tessary already runs on the data folder “" + dataFolder.string() +
-         "”, but that copy does not answer. Nothing was opened: switch to that copy, or quit it and start "
+  return alreadyRuns(dataFolder) +
+         ", but that copy does not answer. Nothing was opened: switch to that copy, or quit it and start "
          "Tessary again.";
 }
 
@@ -260,8 +265,8 @@ OneCopy::Claim OneCopy::claim(const fs::path& dataFolder, const std::vector<std:
       const std::optional<std::string> message = handOverMessage(absolutePaths);
       if (!message) {
         ::close(lockFile);
-        return {nullptr, "Tessary already runs on the data folder “" + dataFolder.string() +
-                             "”, and the names of the files to open are too long to hand to it (a name may have " +
+        return {nullptr, alreadyRuns(dataFolder) +
+                             ", and the names of the files to open are too long to hand to it (a name may have " +
                              std::to_string(PATH_MAX - 1) + " bytes, all of them " +
                              std::to_string(kHandOverBytes / (1024 * 1024)) +
                              " MB). Nothing was opened: open them from that copy."};
