@@ -23,6 +23,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Strings.h"
 #include "publish/FtpTalk.h"
+#include "publish/HeldSockets.h"
 
 namespace tessary {
 
@@ -74,8 +75,9 @@ constexpr int kLookMs = 20;
 // and a goodbye at any time, gets this long before it is dropped and its connection cut: the person
 // is not kept waiting for a server that may never answer again.
 constexpr int64_t kAfterStopMs = 700;
-// libcurl's own wait for a reply stands behind the watch's limit, which ends an exchange first and
-// cuts its connection; libcurl would go on to wait for a goodbye as long again.
+// libcurl's own waits (for a connection, a greeting, a reply) stand behind the watch's limit, which
+// ends an exchange first and cuts its connection; libcurl would go on to wait for a goodbye as long
+// again.
 constexpr long kCurlReplyLimitS = 2 * kStageLimitMs / 1000;
 
 int64_t steadyMs() {
@@ -116,7 +118,8 @@ public:
     curl_easy_setopt(easy_, CURLOPT_USERNAME, t.user.c_str());
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, t.password.c_str());
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, 15L);
+    // A greeting that never comes is a silence like any other: the watch's limit ends it first.
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, kCurlReplyLimitS);
     curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kCurlReplyLimitS);
     curl_easy_setopt(easy_, CURLOPT_TRANSFERTEXT, 0L);
     // A name still being looked up is left to finish by itself.
@@ -137,11 +140,16 @@ public:
   // What curl_easy_perform does, but that waits a second whenever libcurl believes it has nothing to
   // wait for, as this libcurl does after an FTP passive-mode reply that had arrived before it looked
   // (most files, on a busy machine). Here no wait is longer than 10 ms.
-  CURLcode perform() {
+  //
+  // An exchange that must `finish` is not cut at a stop or a limit but given their moment (the
+  // replacement of a live page, whose old version may already be gone).
+  CURLcode perform(bool finish = false) {
     // After a stop or a limit, what is left has its moment and no more.
     if (dropAt_ && steadyMs() >= *dropAt_) return CURLE_ABORTED_BY_CALLBACK;
     abort_ = false;
     stored_ = false;
+    deleSent_ = awaitingDele_ = deleRefused_ = false;
+    finishing_ = finish;
     lastWord_ = steadyMs();
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_FAILED_INIT;
@@ -156,6 +164,7 @@ public:
       if (abort_ && result == CURLE_FAILED_INIT) result = CURLE_ABORTED_BY_CALLBACK;
       curl_multi_remove_handle(multi_, easy_);
     });
+    finishing_ = false;
     return result;
   }
 
@@ -163,6 +172,8 @@ public:
   Ending ending() const { return ending_; }
   // Whether the last exchange asked the server to store a file: only then can a piece of it be there.
   bool stored() const { return stored_; }
+  // Whether the last exchange may have deleted a file: it asked to, and no refusal came back.
+  bool deleted() const { return deleSent_ && !deleRefused_; }
 
 private:
   // Runs `work` on a thread of its own while this thread looks at the person and the server.
@@ -213,15 +224,14 @@ private:
   void end(Ending why) {
     ending_ = why;
     dropAt_ = steadyMs() + kAfterStopMs;
-    cut();
+    if (!finishing_) cut();
   }
 
   // Ends the exchange under way: every connection is shut at once, so that whatever libcurl waits
   // for fails now, and a goodbye cannot be sent.
   void cut() {
     abort_ = true;
-    std::lock_guard lock(socketsMutex_);
-    for (curl_socket_t s : sockets_) ::shutdown(s, SHUT_RDWR);
+    sockets_.shutDown();
   }
 
   // Closes the connection. A goodbye is said only while the server is answering, for a moment.
@@ -246,30 +256,34 @@ private:
   static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
     auto* client = static_cast<Client*>(self);
     const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (s == CURL_SOCKET_BAD) return s;
-    std::lock_guard lock(client->socketsMutex_);
-    client->sockets_.push_back(s);
-    return s;
+    if (s == CURL_SOCKET_BAD || client->sockets_.opened(s)) return s;
+    ::close(s);
+    return CURL_SOCKET_BAD;
   }
 
-  static int closeSocket(void* self, curl_socket_t s) {
-    auto* client = static_cast<Client*>(self);
-    std::lock_guard lock(client->socketsMutex_);
-    std::erase(client->sockets_, s);
-    return ::close(s);
-  }
+  static int closeSocket(void* self, curl_socket_t s) { return static_cast<Client*>(self)->sockets_.close(s); }
 
   static int heard(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     auto* client = static_cast<Client*>(self);
     switch (type) {
       case CURLINFO_HEADER_IN:
+        client->lastWord_ = steadyMs();
+        // The last line of the reply to a DELE: "550 ..." keeps the file.
+        if (client->awaitingDele_ && size > 3 && data[3] == ' ' && data[0] >= '1' && data[0] <= '5') {
+          client->awaitingDele_ = false;
+          client->deleRefused_ = data[0] >= '4';
+        }
+        break;
       case CURLINFO_DATA_IN:
       case CURLINFO_DATA_OUT:
         client->lastWord_ = steadyMs();
         break;
-      case CURLINFO_HEADER_OUT:
-        if (std::string_view(data, size).starts_with("STOR ")) client->stored_ = true;
+      case CURLINFO_HEADER_OUT: {
+        const std::string_view command(data, size);
+        if (command.starts_with("STOR ")) client->stored_ = true;
+        if (command.starts_with("DELE ")) client->deleSent_ = client->awaitingDele_ = true;
         break;
+      }
       default:
         break;
     }
@@ -282,10 +296,11 @@ private:
 
   CURL* easy_;
   CURLM* multi_;
-  std::mutex socketsMutex_;
-  std::vector<curl_socket_t> sockets_;  // every socket libcurl has open for this server
+  HeldSockets sockets_;  // every socket libcurl has open for this server
   std::atomic<bool> abort_{false};
   std::atomic<bool> stored_{false};
+  std::atomic<bool> deleSent_{false}, awaitingDele_{false}, deleRefused_{false};
+  bool finishing_ = false;
   std::atomic<int64_t> lastWord_{0};
   int64_t lastLook_ = 0;
   Ending ending_ = Ending::None;
@@ -337,8 +352,54 @@ std::string endedEarly(const Client& client) {
   return {};
 }
 
-// FTP commands run in `url`'s folder after changing to it, without a transfer.
-CURLcode commandsIn(Client& client, const Target& t, const std::string& url, const std::vector<std::string>& commands) {
+// Why an exchange failed, in the program's own words: libcurl's texts never reach the person.
+std::string failureText(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "the server's name was not found";
+    case CURLE_COULDNT_CONNECT:
+      return "the server could not be reached";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "the server did not answer within " + std::to_string(kStageLimitMs / 1000) + " seconds";
+    case CURLE_LOGIN_DENIED:
+      return "the server refused the user name or password";
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return "the server refused the folder (it is missing, or may not be written)";
+    case CURLE_UPLOAD_FAILED:
+      return "the server refused to store the file";
+    case CURLE_QUOTE_ERROR:
+      return "the server refused to put the file under its name";
+    case CURLE_REMOTE_DISK_FULL:
+      return "the server's disk is full";
+    case CURLE_READ_ERROR:
+      return "the file could not be read";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return "the connection to the server was lost";
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+      return "the server answered in a way FTP servers do not";
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_PORT_FAILED:
+      return "no data connection could be made to the server";
+    case CURLE_OUT_OF_MEMORY:
+      return "the program ran out of memory";
+    default:
+      return "the transfer failed (error " + std::to_string(static_cast<int>(code)) + ")";
+  }
+}
+
+// FTP commands run in `url`'s folder after changing to it, without a transfer; `finish` as in
+// Client::perform.
+CURLcode commandsIn(Client& client, const Target& t, const std::string& url, const std::vector<std::string>& commands,
+                    bool finish = false) {
   CURL* curl = client.get();
   client.prepare(t);
   Commands list(nullptr, curl_slist_free_all);
@@ -346,7 +407,7 @@ CURLcode commandsIn(Client& client, const Target& t, const std::string& url, con
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list.get());
-  return client.perform();
+  return client.perform(finish);
 }
 
 // Sends one file into the folder at `url` under its own name: first under a hidden temporary name,
@@ -376,17 +437,26 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, makeFolders ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.get());
-  const CURLcode sent = client.perform();
+  CURLcode sent = client.perform();
   const bool stored = client.stored();
   if (sent == CURLE_OK) return "true";
 
   if (sent == CURLE_QUOTE_ERROR && client.ending() == Client::Ending::None) {
     // Everything arrived, but the server would not rename onto a name that exists: the old file
-    // goes first.
-    if (commandsIn(client, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}) == CURLE_OK) return "true";
+    // goes first. Once it may be gone, a stop or a limit leaves the rename its moment, and the new
+    // file is never deleted: the server keeps one or the other, whatever happens.
+    sent = commandsIn(client, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}, true);
+    if (sent == CURLE_OK) return "true";
+    if (client.deleted()) {
+      std::string reason = endedEarly(client);
+      if (reason == kScriptCancelled) return reason;
+      if (reason.empty()) reason = failureText(sent);
+      return reason + "; the old “" + shownOnOneLine(name) + "” was deleted, and the new one is on the server as “" +
+             shownOnOneLine(temporary) + "”";
+    }
   }
   std::string reason = endedEarly(client);
-  if (reason.empty()) reason = curl_easy_strerror(sent);
+  if (reason.empty()) reason = failureText(sent);
   // What arrived of it is no use; where the server allows, it goes. A server that was never asked to
   // store it (a login refused, a folder missing) holds nothing of it: it is not asked again.
   if (stored) commandsIn(client, t, url, {"DELE " + temporary});

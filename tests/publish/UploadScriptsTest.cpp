@@ -1,5 +1,6 @@
 // The upload scripts against a real FTP server: what arrives, byte for byte and where; what is left
 // on the server when a transfer fails or is cancelled; and how the runner passes values.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "publish/UploadScripts.h"
 #include "publish/FtpServer.h"
+#include "publish/FtpTalk.h"
 #include "support/TempFolder.h"
 
 using namespace tessary;
@@ -122,6 +124,58 @@ TEST_F(UploadScripts, ANewVersionReplacesTheOldOneAlsoWhereTheServerWillNotRenam
   }
 }
 
+// Regression: on a server that will not rename onto a name that exists, the old page is deleted
+// before the new one is renamed; a stop right after that cut the rename short, and the clean-up then
+// deleted the new page as well, leaving the server with neither.
+TEST_F(UploadScripts, OnceTheOldPageIsDeletedTheNewOneIsNeverDeleted) {
+  const fs::path gate = local.path() / "go on";
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    bool stop, goOn;
+    const char* underName;  // what the server holds under the page's name, else nothing
+  } cases[] = {
+      {"the rename is refused after the DELE", {"--refuse-rename"}, false, false, nullptr},
+      {"stopped right after the DELE, the server going on at once",
+       {"--no-rename-over", "--hold-after-dele", gate.string()}, true, true, "new version"},
+      {"stopped right after the DELE, the server never going on",
+       {"--no-rename-over", "--hold-after-dele", gate.string()}, true, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(gate);
+    TestFtpServer server(c.options);
+    { std::ofstream(server.home() / "index.html", std::ios::binary) << "old version"; }
+    const fs::path page = local.write("index.html", "new version");
+    std::optional<std::chrono::steady_clock::time_point> stopped;
+    TransferWatch watch({{},
+                         [&] {
+                           if (!c.stop || logged(server, "DELETED") == 0) return true;
+                           if (!stopped) {
+                             stopped = std::chrono::steady_clock::now();
+                             if (c.goOn) std::ofstream{gate};
+                           }
+                           return false;
+                         },
+                         {}});
+    const std::string result = uploadFile(values(page, server, "."));
+    EXPECT_NE(logged(server, "COMMAND DELE"), 0u) << server.log();
+    if (c.stop) {
+      ASSERT_TRUE(stopped) << server.log();
+      EXPECT_LT(std::chrono::steady_clock::now() - *stopped, std::chrono::seconds(5));
+    }
+    if (c.underName) {
+      EXPECT_EQ(result, "true");
+      EXPECT_EQ(readFile(server.home() / "index.html"), c.underName);
+      EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{"index.html"});
+    } else {
+      EXPECT_EQ(result == kScriptCancelled, c.stop) << result;
+      EXPECT_EQ(readFile(server.home() / ".index.html.upload"), "new version") << "the server lost the page";
+      EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{".index.html.upload"});
+    }
+  }
+}
+
 TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersionControlLinksOrALock) {
   TestFtpServer server;
   fs::create_directories(server.home() / "shop");
@@ -177,17 +231,34 @@ TEST_F(UploadScripts, AFolderWithANameThatCannotTravelSendsNothing) {
   EXPECT_TRUE(fs::is_empty(server.home()));
 }
 
-TEST_F(UploadScripts, FailuresAnswerSomethingElseThanTrue) {
-  TestFtpServer server;
+// Whether a text holds one of libcurl's own messages.
+bool holdsLibcurlText(const std::string& text) {
+  for (int code = 1; code < CURL_LAST; ++code)
+    if (text.find(curl_easy_strerror(static_cast<CURLcode>(code))) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(UploadScripts, FailuresAnswerSomethingElseThanTrueInTheProgramsOwnWords) {
+  // It stores no file whose name holds "index".
+  TestFtpServer server({"--refuse", "index"});
   const fs::path page = local.write("index.html", "x");
-  EXPECT_NE(uploadFile(values(page, server, ".", "wrong")), "true");
-  EXPECT_NE(uploadFile(values(page, server, "missing")), "true");
-  EXPECT_NE(uploadFile(values(local.path() / "gone.html", server, ".")), "true");
-  EXPECT_NE(uploadDirectory(values(local.path() / "nofolder", server, ".")), "true");
-  EXPECT_NE(uploadFile({page.string(), "127.0.0.1"}), "true");
+  local.write("Shop/index.html", "x");
+  const fs::path site = local.path() / "Shop/";
+  std::vector<std::string> results{
+      uploadFile(values(page, server, ".", "wrong")),        uploadDirectory(values(site, server, ".", "wrong")),
+      uploadFile(values(page, server, "missing")),           uploadDirectory(values(site, server, ".")),
+      uploadFile(values(local.path() / "gone.html", server, ".")),
+      uploadDirectory(values(local.path() / "nofolder", server, ".")),
+      uploadFile({page.string(), "127.0.0.1"}),
+  };
   EXPECT_TRUE(fs::is_empty(server.home()));
   server.stop();
-  EXPECT_NE(uploadFile(values(page, server, ".")), "true");
+  results.push_back(uploadFile(values(page, server, ".")));
+  results.push_back(uploadDirectory(values(site, server, ".")));
+  for (const std::string& result : results) {
+    EXPECT_NE(result, "true");
+    EXPECT_FALSE(holdsLibcurlText(result)) << result;
+  }
 }
 
 TEST_F(UploadScripts, AServerStoppedMidUploadLeavesTheOldPageWhole) {
@@ -245,6 +316,20 @@ TEST_F(UploadScripts, AServerSilentAtPasvIsGivenUpWithin40SecondsAndNotAskedToCl
   EXPECT_LT(run.ended - *run.misbehaved, std::chrono::seconds(40));
   // No new connection was tried: the server would have logged its silence to it.
   EXPECT_EQ(logged(server, "SILENT"), 1u);
+  EXPECT_LT(run.longestBlind, std::chrono::milliseconds(500));
+}
+
+// Regression: a connection that was never greeted ended after libcurl's own 15 s, told in libcurl's
+// words ("Timeout was reached").
+TEST_F(UploadScripts, AGreetingThatNeverComesIsGivenUpAt30SecondsLikeAnyOtherSilence) {
+  TestFtpServer server({"--silent"});
+  local.write("Shop/index.html", kPage);
+  const auto start = std::chrono::steady_clock::now();
+  const WatchedRun run =
+      watchedRun(server, "SILENT", std::nullopt, [&] { return uploadDirectory(values(local.path() / "Shop/", server, ".")); });
+  EXPECT_EQ(run.result, "“index.html” was not sent: the server did not answer within 30 seconds. Nothing was sent before it.");
+  EXPECT_GE(run.ended - start, std::chrono::milliseconds(kStageLimitMs));
+  EXPECT_LT(run.ended - start, std::chrono::seconds(40));
   EXPECT_LT(run.longestBlind, std::chrono::milliseconds(500));
 }
 

@@ -32,6 +32,11 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, help="bytes a second an upload may take")
     parser.add_argument("--no-rename-over", action="store_true",
                         help="refuse to rename onto a name that exists, as some servers do")
+    parser.add_argument("--refuse-rename", action="store_true",
+                        help="refuse every rename onto a name, as a server that allows none would")
+    parser.add_argument("--hold-after-dele", default="",
+                        help="once a DELE has been answered (logged as DELETED), take no further command "
+                             "on that connection until this file exists")
     parser.add_argument("--refuse", default="",
                         help="refuse every upload whose name holds this text, as a full disk or a rule would")
     parser.add_argument("--drip", type=float, default=0,
@@ -93,9 +98,14 @@ def main():
             print("DRIP %d" % n, file=sys.stderr, flush=True)
             self.ioloop.call_later(args.drip, self.drip, n + 1)
 
+        held = None  # the commands that wait for --hold-after-dele's file
+
         def pre_process_command(self, line, cmd, arg):
             # Each command is logged by its name alone (a password never is).
             print("COMMAND %s" % cmd, file=sys.stderr, flush=True)
+            if self.held is not None:
+                self.held.append((line, cmd, arg))
+                return
             if args.no_goodbye and cmd == "QUIT":
                 return
             if args.silent_at_pasv and cmd in ("PASV", "EPSV"):
@@ -121,7 +131,28 @@ def main():
                 return
             return super().ftp_STOR(file, mode)
 
+        def ftp_DELE(self, path):
+            result = super().ftp_DELE(path)
+            if args.hold_after_dele:
+                print("DELETED", file=sys.stderr, flush=True)
+                self.held = []
+                self.hold()
+            return result
+
+        def hold(self):
+            if not self.connected:
+                return
+            if not os.path.exists(args.hold_after_dele):
+                self.ioloop.call_later(0.02, self.hold)
+                return
+            waiting, self.held = self.held, None
+            for line, cmd, arg in waiting:
+                super().pre_process_command(line, cmd, arg)
+
         def ftp_RNTO(self, path):
+            if args.refuse_rename:
+                self.respond("553 Rename refused: not allowed here.")
+                return
             if args.no_rename_over and os.path.exists(path):
                 self.respond("553 Rename refused: the name exists.")
                 return

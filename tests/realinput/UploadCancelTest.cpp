@@ -2,9 +2,11 @@
 #include <QEventLoop>
 #include <QWidget>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "mainwindow/MainWindow.h"
 #include "publish/FtpServer.h"
@@ -66,5 +68,42 @@ TEST_F(RealInput, AClickOnCancelStopsAnUploadAndKeepsTheOldFile) {
     EXPECT_EQ(person.gui([&] { return sheet()->Feedback.Text(); }), "Upload cancelled.");
     EXPECT_TRUE(fileText(remote) == "the page as it was") << "the old page on the server was replaced";
     EXPECT_TRUE(person.waitUntil([&] { return !fs::exists(partial); })) << "the partial upload stayed on the server";
+  });
+}
+
+// Regression: on a server that will not rename onto a name that exists, the old page is deleted
+// before the new one is renamed; Escape right after that cut the rename short and the clean-up
+// deleted the new page too, so the server held neither.
+TEST_F(RealInput, EscapeAfterTheOldPageWasDeletedLeavesTheServerAWholePage) {
+  const fs::path gate = temp.path() / "go on";
+  testsupport::TestFtpServer server({"--no-rename-over", "--hold-after-dele", gate.string()});
+  const fs::path remote = server.home() / "index.html";
+  { std::ofstream(remote, std::ios::binary) << "the page as it was"; }
+  const fs::path local = temp.write("site/index.html", "<html><head><title>Site</title></head>\n<body>\n\n</body></html>\n");
+
+  runProgram({local}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "index.html", "Site"));
+    person.key("ctrl+u");
+    auto sheet = [] { return liveWindow<UploadDialog>(); };
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
+    person.gui([&] {
+      sheet()->Username.SetText("ann");
+      sheet()->Password.SetText("secret");
+      sheet()->Domain.SetText(server.domain());
+      sheet()->InitialPath.SetText(".");
+    });
+    person.click(person.gui([&] { return centreOf(control(*sheet(), "UploadButton")); }));
+    // The server has answered the DELE of the old page and holds on before the rename.
+    ASSERT_TRUE(person.waitUntil([&] { return server.log().find("DELETED") != std::string::npos; })) << server.log();
+    const auto pressed = std::chrono::steady_clock::now();
+    person.key("Escape");
+    // Long enough for the program to take the key, well inside the moment a stop leaves the rename.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    { std::ofstream{gate}; }
+    ASSERT_TRUE(person.waitUntil([&] { return sheet()->Feedback.Text() != "Uploading to the server..."; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+    EXPECT_TRUE(person.waitUntil([&] { return !sheet()->Visible(); }));
+    EXPECT_TRUE(fileText(remote) == fileText(local)) << "the server lost the page: " << fileText(remote);
+    EXPECT_FALSE(fs::exists(server.home() / ".index.html.upload"));
   });
 }
