@@ -1,0 +1,143 @@
+// The Open and Save dialogs list a folder, and take a path typed into their name field,
+// without reading any file's contents: a file whose reading waits never holds the window.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mainwindow/MainWindow.h"
+#include "realinput/RealInput.h"
+
+using namespace realinput;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file that no one else can open until it is let go: this process holds a write lease on it, so
+// that another opening of it waits for the lease's end (or for the kernel's lease-break time, 45 s
+// by default). It stands for /proc/kmsg, a stalled network folder or a hung FUSE one, and needs
+// no privilege.
+class HeldFile {
+public:
+  explicit HeldFile(const fs::path& path) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    // The kernel tells the holder with SIGIO that someone waits; its default would end the tests.
+    ::sigaction(SIGIO, &ignore, &before_);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0) {
+      why_ = std::strerror(errno);
+      letGo();
+    }
+  }
+  ~HeldFile() {
+    letGo();
+    ::sigaction(SIGIO, &before_, nullptr);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  const std::string& why() const { return why_; }
+  void letGo() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  int fd_ = -1;
+  std::string why_ = "it could not be opened";
+  struct sigaction before_ = {};
+};
+
+bool fileDialogShown() {
+  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  return dialog && dialog->isVisible() && dialog->isActiveWindow();
+}
+
+// Presses Escape until the dialog of that title has gone, asking the X server only: a window
+// whose thread waits cannot be asked. Whether it went within the bound.
+bool escapedWithin(Person& person, const std::string& title, std::chrono::steady_clock::time_point until) {
+  // The first Escape may only close the list of names the field offers.
+  for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < until;) {
+    if (person.windowGeometry(title).isEmpty()) return true;
+    if (std::chrono::steady_clock::now() >= next) {
+      person.key("Escape");
+      next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return person.windowGeometry(title).isEmpty();
+}
+
+}  // namespace
+
+// Regression: Qt's dialog learned the kind of each file it listed from the file's first bytes.
+// Typing /proc/sel into the Open dialog read /proc/kmsg, which waits for the next kernel message;
+// the window's thread then waited for Qt's type database, and Cancel, Escape and the window never
+// answered again.
+TEST_F(RealInput, TheFileDialogsNeverWaitForAFilesContents) {
+  // Listed, though the Open dialog offers only pages: a folder beside the file is offered.
+  const fs::path notes = temp.write("held/notes", "a file of no kind its name tells");
+  const std::string folder = temp.folder("held/sub").parent_path().string() + "/";
+  HeldFile hold(notes);
+  ASSERT_TRUE(hold.held()) << "no lease on " << notes << ": " << hold.why();
+  // Well below the kernel's lease-break time, and far above what closing a dialog takes.
+  constexpr std::chrono::seconds kBound{20};
+
+  runProgram({}, [&](Person& person) {
+    ASSERT_TRUE(person.waitUntil([] {
+      auto* main = liveWindow<tessary::MainWindow>();
+      return main && control(*main, "Library")->window()->isActiveWindow();
+    }));
+    person.key("ctrl+n");
+    ASSERT_TRUE(person.waitUntil([] { return editor("Head") && editor("Head")->isVisible(); }));
+    person.click(person.gui([] { return textPoint(editor("Head"), 0); }));
+
+    struct Round {
+      const char* dialog;
+      const char* key;
+      const char* title;  // as the X server knows the window: Qt may add the program's name
+      std::string typed;
+    };
+    const std::vector<Round> rounds = {
+        {"Open", "ctrl+o", "Open.*", folder},
+        {"Save", "ctrl+s", "Save.*", folder},
+        // As root, where reading /proc/kmsg waits for the next message of the kernel.
+        {"Open", "ctrl+o", "Open.*", "/proc/sel"},
+    };
+    for (const Round& round : rounds) {
+      SCOPED_TRACE(std::string(round.dialog) + " dialog, typed " + round.typed);
+      person.key(round.key);
+      ASSERT_TRUE(person.waitUntil(fileDialogShown)) << "no dialog";
+      person.type(round.typed);
+      const auto until = std::chrono::steady_clock::now() + kBound;
+      // The field offers the names of the folder typed: the dialog has listed it.
+      ASSERT_TRUE(person.waitUntil([] {
+        auto* names = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+        return names && names->isVisible() && names->model() && names->model()->rowCount() > 0;
+      })) << "the dialog did not list the folder typed";
+      if (!escapedWithin(person, round.title, until)) {
+        hold.letGo();
+        FAIL() << "the dialog still stood " << kBound.count() << " s after Escape";
+      }
+      // The window takes the next key, within the same bound: closing the dialog may wait too.
+      const std::string before = person.gui([] { return liveWindow<tessary::MainWindow>()->Head.Text(); });
+      person.type("x");
+      ASSERT_TRUE(person.waitUntil([&] { return liveWindow<tessary::MainWindow>()->Head.Text() == "x" + before; }))
+          << "the key was not taken";
+      const bool inTime = std::chrono::steady_clock::now() < until;
+      EXPECT_TRUE(inTime) << "the window answered only after " << kBound.count() << " s";
+    }
+  });
+}
