@@ -174,6 +174,11 @@ TEST_F(RealInput, RemarksPastedIntoGetInfoAreKeptWholeThroughUpdateAndTheLibrary
         tessary::FileInfo* sheet = liveWindow<tessary::FileInfo>();
         return sheet && sheet->Visible() && sheet->theFile.Text() == pages[row] && sheet->UpdateBtn.Caption() == "Update";
       })) << "no Get Info sheet for " << pages[row];
+      // Clicked only once the window manager has put the sheet up and given it the keys: a click
+      // before that goes to whatever stood there, on a loaded machine.
+      ASSERT_TRUE(person.waitUntil([] {
+        return control(*liveWindow<tessary::FileInfo>(), "aRemark")->window()->isActiveWindow();
+      })) << "the Get Info sheet never became the active window";
       const QPoint at = person.gui([] { return centreOf(control(*liveWindow<tessary::FileInfo>(), "aRemark")); });
       person.click(at);
       ASSERT_TRUE(person.waitUntil([] { return hasTheKeys(liveWindow<tessary::FileInfo>(), "aRemark"); }));
