@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -125,6 +126,9 @@ QtDriver::QtDriver() {
   wakeUp_.setTimerType(Qt::PreciseTimer);
   wakeUp_.setSingleShot(true);
   connect(&wakeUp_, &QTimer::timeout, this, [this] { wokenUp(); });
+  restLook_.setSingleShot(true);
+  restLook_.setInterval(50);
+  connect(&restLook_, &QTimer::timeout, this, [this] { openFromOutside(); });
   fw::setPictureReader(&QtPictureReader::instance());
   // The model decides when the program ends (Quit, or the last document window closing).
   QApplication::setQuitOnLastWindowClosed(false);
@@ -146,26 +150,46 @@ QtDriver::~QtDriver() {
 
 void QtDriver::runEventLoop() {
   if (quitRequested_) return;
-  std::vector<std::string> files;
-  files.swap(openAtStart_);
-  postOpenDocuments(files);
+  // Before whatever later starts handed over meanwhile.
+  fromOutside_.insert(fromOutside_.begin(), openAtStart_.begin(), openAtStart_.end());
+  openAtStart_.clear();
+  if (!fromOutside_.empty()) restLook_.start(0);
   loopRunning_ = true;
   QApplication::exec();
   loopRunning_ = false;
 }
 
-void QtDriver::postOpenDocuments(const std::vector<std::string>& paths) {
-  fw::Application* app = fw::Application::current();
-  if (!app) return;
-  for (const std::string& path : paths) {
+bool QtDriver::atRest() const {
+  // Every modal loop of Qt's (a dialog's, a menu's, a drag's) and of the program's is a loop of its
+  // own; a long step runs none, but yields; a sheet of the program's may be up without a loop.
+  return yielding_ == 0 && QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget() &&
+         !QApplication::activePopupWidget() && !(fw::Application::current() && fw::Application::current()->modalWindow());
+}
+
+void QtDriver::openFromOutside() {
+  while (!fromOutside_.empty()) {
+    fw::Application* app = fw::Application::current();
+    if (!app) return;
+    // A sheet, a question or a step is up: the file waits until it is over. A poll, since a loop of
+    // Qt's ends without telling anyone.
+    if (!atRest()) {
+      restLook_.start();
+      return;
+    }
+    const std::string path = fromOutside_.front();
+    fromOutside_.pop_front();
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (!error) app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
+    if (error) continue;
+    // Opened now, from the main loop, with whatever questions it asks; the next waits until then.
+    app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
+    app->processEvents();
   }
 }
 
 void QtDriver::handOver(const std::vector<std::string>& paths) {
-  postOpenDocuments(paths);
+  fromOutside_.insert(fromOutside_.end(), paths.begin(), paths.end());
+  if (!fromOutside_.empty() && !restLook_.isActive()) restLook_.start(0);
   if (QtWindowPeer* front = frontDocumentPeer()) {
     QWidget* frame = front->frame();
     if (frame->isMinimized()) frame->showNormal();
@@ -200,7 +224,9 @@ void QtDriver::endSessionOnSignals() {
     char bytes[16];
     while (::read(sessionPipe[0], bytes, sizeof bytes) > 0) {
     }
-    // Never inside a yield: the handler that yielded is still running.
+    // Never inside a yield: the handler that yielded is still running. A long step that yields
+    // now stops at its next look, as if the person had stopped it, and the handler returns.
+    sessionEnding_ = true;
     whenFree([this] { endSession(); });
   });
   struct sigaction action = {};
@@ -399,7 +425,7 @@ bool QtDriver::yieldForPress(fw::PushButton& button) {
   --yielding_;
   qApp->removeEventFilter(&filter);
   releaseAfterYield();
-  return filter.pressed;
+  return filter.pressed || sessionEnding_;
 }
 
 void QtDriver::attachPeers(fw::Window& w) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -51,6 +52,7 @@ public:
   void setCursor(fw::Window& w, fw::Cursor c) override;
   void yield() override;
   bool yieldForPress(fw::PushButton& button) override;
+  bool sessionEnding() const override { return sessionEnding_; }
   void shellStarted(fw::Shell& shell) override;
   void shellStopped(fw::Shell& shell) override;
   void fatal(const std::string& message) override;
@@ -60,15 +62,21 @@ public:
   void setQuitWhenLastDocumentCloses(bool on) { quitWhenLastDocumentCloses_ = on; }
 
   // Files named on the command line: once the loop runs (after the open steps), each reaches the
-  // program as a request to open a document, in order. Relative paths count from the current folder.
+  // program as a request to open a document, in order, before those handed over, and as they do.
+  // Relative paths count from the current folder.
   void openAtStart(std::vector<std::string> paths) { openAtStart_ = std::move(paths); }
-  // Files a later start of the program handed over: each reaches the program as a request to open a
-  // document, in order, and the front document window comes forward.
+  // Files a later start of the program handed over: the front document window comes forward now,
+  // and each file reaches the program as a request to open a document once nothing else is up (no
+  // sheet, dialog, question, menu or drag, no long step), never inside another step's modal loop:
+  // one after the other, each once the one before has been opened with all its questions, in the
+  // order the starts came.
   void handOver(const std::vector<std::string>& paths);
 
   // From now on SIGTERM and SIGHUP (logout, shutdown) end the program from the event loop, also
   // inside a modal loop: the program keeps what it must (Event_SessionEnding), then the process ends
-  // at once, with no question asked and no other handler run.
+  // at once, with no question asked and no other handler run. A long step under way (an upload, a
+  // picture or page being read) is stopped first, as Escape stops it, and the program ends as soon
+  // as the handler that waited for it has returned.
   void endSessionOnSignals();
 
   // For tests: the wake-up goes off now, before its time, as a coarse timer of the system may. False
@@ -115,7 +123,10 @@ private:
   void deliverPosted();
   void wokenUp();
   void releaseAfterYield();
-  void postOpenDocuments(const std::vector<std::string>& paths);
+  // Whether the program runs nothing but its main loop: no modal loop (the program's, a dialog's,
+  // a menu's or a drag's), no sheet or modal window up and no long step.
+  bool atRest() const;
+  void openFromOutside();
   void endSession();
   void forget(QtWindowPeer* peer);
   // Where a file dialog opens: the program's folder, else the last one used, else home; never the
@@ -132,12 +143,17 @@ private:
   std::vector<QPointer<QtWindowPeer>> peers_;  // in creation order
   std::vector<std::function<void()>> afterYield_;
   std::vector<std::string> openAtStart_;
+  // Files from outside (named at start, handed over), waiting to be opened, first come first.
+  std::deque<std::string> fromOutside_;
+  // Looks again for a moment of rest while files wait.
+  QTimer restLook_;
   QString lastFolder_;
   std::map<fw::Shell*, QSocketNotifier*> shellNotifiers_;
   int yielding_ = 0;
   bool postPending_ = false;
   bool loopRunning_ = false;
   bool quitRequested_ = false;
+  bool sessionEnding_ = false;
   bool quitWhenLastDocumentCloses_ = true;
 };
 

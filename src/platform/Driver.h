@@ -69,11 +69,15 @@ public:
   virtual void yield() {}
   // The same during a long step that the person may stop with `button`: the windows are painted and
   // a press of that button, Escape, or the close box of the window that holds the button is taken
-  // (and reported by true) without running a handler; any other input waits.
+  // (and reported by true) without running a handler; any other input waits. Once the session is
+  // ending it reports true whatever the person does.
   virtual bool yieldForPress(PushButton& button) {
     yield();
-    return false;
+    return sessionEnding();
   }
+  // The desktop session is ending (logout, shutdown): every long step is to stop now, as if the
+  // person had stopped it, so that the program can end once the handler that waited has returned.
+  virtual bool sessionEnding() const { return false; }
 
   // A shell started a program: watch its output pipe and call its readReady when there is output.
   // Stopped: the pipe is about to be closed.

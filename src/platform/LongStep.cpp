@@ -13,7 +13,7 @@ StepEnd waitForStep(const LongStep& step) {
   constexpr int kLookMs = 20;
   for (;;) {
     if (step.finished(kLookMs)) return StepEnd::Done;
-    const bool stopped = step.stop ? d.yieldForPress(*step.stop) : (d.yield(), false);
+    const bool stopped = step.stop ? d.yieldForPress(*step.stop) : (d.yield(), d.sessionEnding());
     if (stopped) return StepEnd::Stopped;
     const int64_t spent = d.nowMs() - start;
     if (spent >= step.limitMs) return step.finished(0) ? StepEnd::Done : StepEnd::TooLong;

@@ -2,7 +2,7 @@
 // A step that runs apart from the program (a child process, a thread) while the program waits for
 // it: the windows are painted meanwhile, and of the person's input only Escape, a press of the
 // step's stop button and the close box of the window that holds it are taken (the driver's
-// yieldForPress, as an upload uses it).
+// yieldForPress, as an upload uses it). A session that ends (logout, shutdown) stops it as they do.
 #include <cstdint>
 #include <functional>
 

@@ -311,24 +311,50 @@ TEST_F(OneCopyTest, AStartOnACopyThatIsStoppedSaysItDoesNotAnswer) {
   expectCleanEnd(running);
 }
 
-// A copy in a long step (a picture being read, an upload) takes a start's files at once, and opens
-// them once the step is over.
-TEST_F(OneCopyTest, ACopyInALongStepAnswersAtOnce) {
+// A copy in a long step (a picture being read, an upload) or a dialog of Qt's takes a start's files
+// at once, and opens them once the step or the dialog is over, never inside its loop.
+TEST_F(OneCopyTest, ACopyInALongStepOrADialogAnswersAtOnceAndOpensTheFilesAfterIt) {
   ASSERT_TRUE(copy);
   const fs::path page = temp.write("site/index.html", "<p>hi</p>");
-  QProcess second;
-  start(second, ours, temp.path() / "site", {QStringLiteral("index.html")});
-  fw::LongStep step;
-  step.limitMs = kDeadlineMs;
-  step.finished = [&](int waitMs) {
-    QThread::msleep(static_cast<unsigned long>(waitMs));
-    return finished(second);
+  // Each holds the program in its loop until `over` says it may end, asking every few milliseconds.
+  using Hold = std::function<void(const std::function<bool()>& over)>;
+  const std::pair<const char*, Hold> cases[] = {
+      {"a long step",
+       [](const std::function<bool()>& over) {
+         fw::LongStep step;
+         step.limitMs = kDeadlineMs;
+         step.finished = [&](int waitMs) {
+           QThread::msleep(static_cast<unsigned long>(waitMs));
+           return over();
+         };
+         EXPECT_EQ(fw::waitForStep(step), fw::StepEnd::Done);
+       }},
+      {"a message box",
+       [this](const std::function<bool()>& over) {
+         QTimer look;
+         QObject::connect(&look, &QTimer::timeout, [&] {
+           if (QWidget* box = QApplication::activeModalWidget(); box && over()) box->close();
+         });
+         look.start(20);
+         driver.msgBox("Held.");
+       }},
   };
-  ASSERT_EQ(fw::waitForStep(step), fw::StepEnd::Done);
-  EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(app.opened.empty());  // nothing of the program ran inside the step
-  ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
-  EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+  for (const auto& [what, hold] : cases) {
+    SCOPED_TRACE(what);
+    app.opened.clear();
+    QProcess second;
+    start(second, ours, temp.path() / "site", {QStringLiteral("index.html")});
+    int looksSince = 0;
+    hold([&] {
+      // A few looks more once the start has its answer: time for the file to come in, were it let.
+      if (finished(second)) ++looksSince;
+      return looksSince > 10;
+    });
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(app.opened.empty());  // nothing of the program ran inside
+    ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
+    EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+  }
 }
 
 namespace {

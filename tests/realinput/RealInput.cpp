@@ -24,6 +24,7 @@
 
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
+#include "desktop/OneCopy.h"
 #include "desktop/QtDriver.h"
 #include "desktop/QtWindowPeer.h"
 #include "mainwindow/MainWindow.h"
@@ -205,6 +206,10 @@ std::string testName() {
   return info ? std::string(info->test_suite_name()) + "." + info->name() : "realinput";
 }
 
+// The display and the temp folder of a test that started itself again apart (startApart).
+constexpr char kDisplayGiven[] = "TESSARY_REALINPUT_DISPLAY";
+constexpr char kFolderGiven[] = "TESSARY_REALINPUT_FOLDER";
+
 class Display {
 public:
   // Started by the first test that needs it, ended by the environment below before the process ends.
@@ -234,6 +239,11 @@ public:
 
 private:
   Display() {
+    // A test's own process apart runs on the test's display.
+    if (const char* given = std::getenv(kDisplayGiven)) {
+      name_ = given;
+      return;
+    }
     // Qt's runtime folder, the test program's own rather than one shared by every user of the machine.
     char runtime[] = "/tmp/tessary-realinput-XXXXXX";
     if (mkdtemp(runtime)) runtime_ = runtime;
@@ -566,6 +576,15 @@ void RealInput::runProgram(const std::vector<fs::path>& files, const std::functi
 
   desktop::QtDriver driver;
   driver.setQuitWhenLastDocumentCloses(false);
+  if (endSessionOnSignals) driver.endSessionOnSignals();
+  std::unique_ptr<desktop::OneCopy> copy;
+  if (oneCopy) {
+    fs::create_directories(dataFolder());
+    copy = desktop::OneCopy::claim(dataFolder(), {}, [&driver](const std::vector<std::string>& paths) {
+             driver.handOver(paths);
+           }).copy;
+    ASSERT_TRUE(copy) << "another copy runs on " << dataFolder();
+  }
   std::vector<std::string> paths;
   for (const fs::path& f : files) paths.push_back(f.string());
   driver.openAtStart(paths);
@@ -588,6 +607,28 @@ void RealInput::runProgram(const std::vector<fs::path>& files, const std::functi
   personThread.join();
   app.reset();
   tessary::shutDown();
+}
+
+fs::path RealInput::dataFolder() const {
+  const char* given = std::getenv(kFolderGiven);
+  return (given ? fs::path(given) : temp.path()) / "data";
+}
+
+bool RealInput::apart() { return std::getenv(kFolderGiven) != nullptr; }
+
+std::unique_ptr<Child> RealInput::startApart(const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::vector<std::pair<std::string, std::string>> all = environment;
+  all.emplace_back(kDisplayGiven, Display::get().name());
+  all.emplace_back(kFolderGiven, temp.path().string());
+  if (!Display::get().runtimeFolder().empty()) all.emplace_back("XDG_RUNTIME_DIR", Display::get().runtimeFolder());
+  return std::make_unique<Child>(std::vector<std::string>{"/proc/self/exe", "--gtest_filter=" + testName()}, all, true);
+}
+
+std::unique_ptr<Child> RealInput::startTessary(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{TESSARY_EXECUTABLE};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return std::make_unique<Child>(argv, std::vector<std::pair<std::string, std::string>>{
+                                           {fw::kDataFolderVariable, dataFolder().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
 }
 
 }  // namespace realinput

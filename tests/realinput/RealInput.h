@@ -26,6 +26,15 @@
 //                             own as the person, then ends the program. Inside `script`, ASSERT_*
 //                             ends the script. A script that failed leaves a screenshot of the whole
 //                             screen in realinput-screens/<test>.png under the folder ctest runs in.
+//   oneCopy                   set before runProgram: the program claims its data folder as a start
+//                             from the command line does, so that later starts of the real program
+//                             (startTessary) hand it their files.
+//   startTessary(args)        starts the real program (offscreen) on the data folder, as a Child.
+//   endSessionOnSignals       set before runProgram: SIGTERM and SIGHUP end the program as they end
+//                             it when started from the command line, and with it the process.
+//   startApart(environment)   this very test again, in a process of its own, on the same display
+//                             and data folder, with `environment` added (the process a program runs
+//                             in that must end it); inside it apart() is true. Its output can be read.
 //
 // The person (class Person), from the script's thread:
 //   gui(f)                    runs f on the program's thread (also inside its modal loops and drags)
@@ -240,10 +249,15 @@ const char* named(Stop how);
 
 class RealInput : public ::testing::Test {
 protected:
-  std::filesystem::path dataFolder() const { return temp.path() / "data"; }
+  std::filesystem::path dataFolder() const;
   void runProgram(const std::vector<std::filesystem::path>& files, const std::function<void(Person&)>& script);
+  std::unique_ptr<Child> startTessary(const std::vector<std::string>& arguments);
+  std::unique_ptr<Child> startApart(const std::vector<std::pair<std::string, std::string>>& environment);
+  static bool apart();
 
   testsupport::TempFolder temp;
+  bool oneCopy = false;
+  bool endSessionOnSignals = false;
 };
 
 }  // namespace realinput
