@@ -345,14 +345,19 @@ TEST_F(OneCopyTest, ACopyInALongStepOrADialogAnswersAtOnceAndOpensTheFilesAfterI
     QProcess second;
     start(second, ours, temp.path() / "site", {QStringLiteral("index.html")});
     int looksSince = 0;
-    hold([&] {
-      // A few looks more once the start has its answer: time for the file to come in, were it let.
-      if (finished(second)) ++looksSince;
-      return looksSince > 10;
+    bool held = false;
+    // From a loop, as the program's handlers run from its main loop.
+    QTimer::singleShot(0, [&] {
+      hold([&] {
+        // A few looks more once the start has its answer: time for the file to come in, were it let.
+        if (finished(second)) ++looksSince;
+        return looksSince > 10;
+      });
+      EXPECT_EQ(second.exitCode(), 0);
+      EXPECT_TRUE(app.opened.empty());  // nothing of the program ran inside
+      held = true;
     });
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(app.opened.empty());  // nothing of the program ran inside
-    ASSERT_TRUE(runUntil([&] { return !app.opened.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return held && !app.opened.empty(); }));
     EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
   }
 }
