@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libmediainfo-dev zlib1g-dev libjpeg-dev
+  libmediainfo-dev zlib1g-dev libjpeg-dev libpng-dev
   xdg-utils
   xvfb xauth imagemagick
   openbox xdotool x11-utils xclip gdb libxcb1-dev
