@@ -76,7 +76,7 @@ struct Decode {
   int sinkError = 0;      // the memory file could not be sized or mapped
   bool memory = false;    // libpng or zlib ran out of memory
   bool complete = false;  // every row is in
-  bool ended = false;     // the reader came to the file's end chunk without a fault
+  bool ended = false;     // the reader came to the file's end chunk (the rows may still be short)
 };
 
 Decode& decodeOf(png_structp png) { return *static_cast<Decode*>(png_get_progressive_ptr(png)); }
@@ -153,7 +153,8 @@ bool hand(Decode& d, Blocks& blocks, uint64_t from, uint64_t count) {
   return true;
 }
 
-// True when the picture is in the sink (or the reader faulted: see `d`). Holds nothing but plain
+// True when the reader took the file without a fault (`d` says whether its rows are all in: libpng
+// lets data that stops unpacking end the rows early, with a warning). Holds nothing but plain
 // data: libpng's errors jump back to the setjmp below.
 bool decodeInto(Decode& d, Blocks& blocks) {
   if (setjmp(png_jmpbuf(d.png))) return false;
@@ -189,7 +190,7 @@ Outcome decodePng(int fd, PixelSink& sink) {
     outcome = {Outcome::Kind::TooLarge, 0, 0, 0};
   } else {
     const bool read = decodeInto(*d, *blocks);
-    if (read && (d->complete || d->ended)) {
+    if (read && d->complete) {
       outcome = {Outcome::Kind::Decoded, d->width, d->height, 0};
     } else if (d->tooLarge || d->memory) {
       outcome = {Outcome::Kind::TooLarge, d->width, d->height, 0};

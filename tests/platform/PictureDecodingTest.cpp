@@ -20,7 +20,12 @@
 #include "platform/Window.h"
 #include "support/BareApp.h"
 #include "support/HostilePictures.h"
+#include "support/PictureKinds.h"
 #include "support/TempFolder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 
 using fw::PictureRead;
 using Outcome = fw::PictureRead::Outcome;
@@ -45,6 +50,33 @@ int64_t helpersPeakKb() {
   rusage used{};
   ::getrusage(RUSAGE_CHILDREN, &used);
   return used.ru_maxrss;
+}
+
+// The processor time of the helpers this test process has reaped, in seconds.
+double helpersCpuSeconds() {
+  rusage used{};
+  ::getrusage(RUSAGE_CHILDREN, &used);
+  return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
+// RGBA pixels as they are painted, premultiplied by their alpha: a pixel's colour where it is wholly
+// transparent is no part of the picture (Qt's reader makes it black, libpng keeps it).
+std::string asPainted(const QImage& rgba) {
+  const QImage painted = rgba.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  std::string pixels;
+  for (int y = 0; y < painted.height(); ++y)
+    pixels.append(reinterpret_cast<const char*>(painted.constScanLine(y)), size_t(painted.width()) * 4);
+  return pixels;
+}
+
+// The picture as Qt's reader decodes it, made RGBA (as this program once had it).
+QImage decodedByQt(const std::string& bytes) {
+  QByteArray data = QByteArray::fromStdString(bytes);
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  return reader.read().convertToFormat(QImage::Format_RGBA8888);
 }
 
 // The children of this process that run now (the helper, while it decodes).
@@ -223,4 +255,160 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   EXPECT_EQ(errno, ESRCH);
   // A generous moment for a loaded machine; the decode alone takes seconds.
   EXPECT_LT(freed, std::chrono::milliseconds(1000));
+}
+
+// Each kind a PNG or a JPEG can hold comes out as Qt's reader has it: every bit depth, palettes with
+// and without alpha, a transparent colour, 16 bits scaled, interlacing down to pictures smaller than
+// its passes; colour sampled at a quarter of the pixels or at each, progressive, grey and CMYK.
+TEST_F(PictureDecoding, EveryKindOfPngAndJpegDecodesAsQtsReaderDecodesIt) {
+  std::vector<std::pair<std::string, std::string>> pictures;
+  const ts::PngKind pngs[] = {
+      {"grey of 1 bit", 13, 7, PNG_COLOR_TYPE_GRAY, 1, false, false},
+      {"grey of 2 bits, interlaced", 11, 9, PNG_COLOR_TYPE_GRAY, 2, true, false},
+      {"grey of 4 bits, one grey transparent", 9, 5, PNG_COLOR_TYPE_GRAY, 4, false, true},
+      {"grey of 8 bits, one grey transparent", 17, 3, PNG_COLOR_TYPE_GRAY, 8, false, true},
+      {"grey of 16 bits", 7, 6, PNG_COLOR_TYPE_GRAY, 16, false, false},
+      {"grey and alpha of 8 bits", 10, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+      {"grey and alpha of 16 bits, interlaced", 12, 11, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, false},
+      {"RGB of 8 bits, one colour transparent", 8, 8, PNG_COLOR_TYPE_RGB, 8, false, true},
+      {"RGB of 16 bits", 6, 5, PNG_COLOR_TYPE_RGB, 16, false, false},
+      // (Not with a transparent colour: Qt's reader makes noise of those.)
+      {"RGB of 16 bits, interlaced", 9, 10, PNG_COLOR_TYPE_RGB, 16, true, false},
+      {"RGBA of 8 bits, interlaced", 33, 17, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+      {"RGBA of 16 bits", 5, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+      {"palette of 1 bit", 19, 3, PNG_COLOR_TYPE_PALETTE, 1, false, false},
+      {"palette of 2 bits, interlaced", 10, 10, PNG_COLOR_TYPE_PALETTE, 2, true, false},
+      {"palette of 4 bits with alpha", 7, 7, PNG_COLOR_TYPE_PALETTE, 4, false, true},
+      {"palette of 8 bits with alpha, interlaced", 23, 14, PNG_COLOR_TYPE_PALETTE, 8, true, true},
+      {"1 x 1, interlaced", 1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+      {"1 x 5, interlaced", 1, 5, PNG_COLOR_TYPE_RGB, 8, true, false},
+      {"5 x 1, interlaced", 5, 1, PNG_COLOR_TYPE_RGB, 8, true, false},
+      {"3 x 3, interlaced", 3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+  };
+  for (const ts::PngKind& kind : pngs) pictures.emplace_back(std::string("PNG, ") + kind.name, ts::pngOf(kind));
+  const ts::JpegKind jpegs[] = {
+      {"colour at a quarter of the pixels", 67, 45, 3, false, 2},
+      {"colour at every pixel, progressive", 64, 48, 3, true, 1},
+      {"colour at a quarter of the pixels, progressive", 33, 65, 3, true, 2},
+      {"grey", 31, 17, 1, false, 1},
+      {"CMYK", 40, 24, 4, false, 1},
+  };
+  for (const ts::JpegKind& kind : jpegs) pictures.emplace_back(std::string("JPEG, ") + kind.name, ts::jpegOf(kind));
+  for (const auto& [name, bytes] : pictures) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(bytes.empty());
+    const QImage byQt = decodedByQt(bytes);
+    ASSERT_FALSE(byQt.isNull());
+    PictureRead read = fw::readPicture(tmp.write("picture", bytes), fw::LongStep{});
+    ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+    ASSERT_EQ(read.picture->Width(), byQt.width());
+    ASSERT_EQ(read.picture->Height(), byQt.height());
+    const QImage byHelper(read.picture->rgba().data(), byQt.width(), byQt.height(), byQt.width() * 4,
+                          QImage::Format_RGBA8888);
+    EXPECT_TRUE(asPainted(byHelper) == asPainted(byQt));
+  }
+}
+
+// Regression: a 1 x 1 PNG whose image data unpacks to 1 GB of zeros (a file of 1 MB) cost the
+// helper 2.9 s of processor time, and with 3 GB it was refused after the 5 s wait: the decoder
+// unpacked all of it before it ended.
+TEST_F(PictureDecoding, APngWhoseImageDataGoesOnPastItsRowsDecodesWithoutUnpackingTheRest) {
+  for (const uint64_t gigabytes : {1, 3}) {
+    SCOPED_TRACE(gigabytes);
+    const std::string png = ts::pngWithDataPastItsRows(gigabytes << 30);
+    ASSERT_LT(png.size(), size_t(gigabytes) * (2 << 20));
+    const double before = helpersCpuSeconds();
+    PictureRead read = fw::readPicture(tmp.write("surplus.png", png), fw::LongStep{});
+    const double cpu = helpersCpuSeconds() - before;
+    ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+    EXPECT_EQ(read.picture->Width(), 1);
+    EXPECT_EQ(read.picture->Height(), 1);
+    EXPECT_EQ(std::vector<unsigned char>(read.picture->rgba().begin(), read.picture->rgba().end()),
+              (std::vector<unsigned char>{0, 0, 0, 255}));
+    // Unpacking a gigabyte takes seconds; the helper's start, under the sanitizers, a fraction of one.
+    EXPECT_LT(cpu, 2.0);
+  }
+}
+
+namespace {
+// Where a JPEG's compressed data begins: just past its first start-of-scan segment.
+size_t scanStart(const std::string& jpeg) {
+  for (size_t i = 2; i + 4 <= jpeg.size();) {
+    const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+    const size_t length = size_t(static_cast<unsigned char>(jpeg[i + 2])) << 8 | static_cast<unsigned char>(jpeg[i + 3]);
+    if (marker == 0xDA) return i + 2 + length;
+    i += 2 + length;
+  }
+  return 0;
+}
+}  // namespace
+
+// A file cut short or spoilt: a JPEG is shown as far as its data goes (the rest grey, as libjpeg and
+// browsers have it); a PNG whose rows are all in is shown whatever follows them, and one whose rows
+// are not, or whose data does not unpack, is a damaged picture.
+TEST_F(PictureDecoding, CutOrSpoiltPicturesAreShownAsFarAsTheyGoOrToldAsDamaged) {
+  const std::string jpeg = ts::quartersJpeg(256, 256);
+  const size_t scan = scanStart(jpeg);
+  ASSERT_GT(scan, 0u);
+  const ts::PngKind kind{"", 64, 64, PNG_COLOR_TYPE_RGB, 8, false, false};
+  const std::string png = ts::pngOf(kind);
+  // Its first chunk of image data, after the signature and the header chunk, made of codes that do not
+  // unpack, its check made anew so that only the data is at fault.
+  const size_t idat = 8 + 25;
+  const size_t idatLength = size_t(static_cast<unsigned char>(png[idat + 2])) << 8 | static_cast<unsigned char>(png[idat + 3]);
+  std::string codes = png.substr(idat + 8, idatLength);
+  for (size_t i = 2; i < 40; ++i) codes[i] = char(0xff);
+  const std::string spoilt = png.substr(0, idat) + ts::detail::pngChunk("IDAT", codes) + png.substr(idat + 12 + idatLength);
+  struct Case {
+    std::string name, bytes;
+    Outcome outcome;
+  } cases[] = {
+      {"JPEG cut in its header", jpeg.substr(0, scan - 20), Outcome::Damaged},
+      {"JPEG cut in its data", jpeg.substr(0, scan + (jpeg.size() - scan) * 2 / 5), Outcome::Decoded},
+      {"PNG cut in its image data", png.substr(0, png.size() - 200), Outcome::Damaged},
+      {"PNG whose image data does not unpack", spoilt, Outcome::Damaged},
+      {"PNG cut after its rows", png.substr(0, png.size() - 12), Outcome::Decoded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureRead read = fw::readPicture(tmp.write("picture", c.bytes), fw::LongStep{});
+    EXPECT_EQ(read.outcome, c.outcome) << read.why;
+    if (c.outcome == Outcome::Damaged) {
+      EXPECT_TRUE(read.picture.isNil());
+    }
+  }
+  // The JPEG cut in its data: the top left quarter red as it was, the bottom grey where data was missing.
+  PictureRead cut = fw::readPicture(tmp.write("cut.jpg", cases[1].bytes), fw::LongStep{});
+  ASSERT_EQ(cut.outcome, Outcome::Decoded) << cut.why;
+  const unsigned char* pixels = cut.picture->rgba().data();
+  EXPECT_EQ(ts::quarterColour(pixels), 'r');
+  const unsigned char* bottom = pixels + (size_t(255) * 256 + 255) * 4;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(bottom[i], 128, 8);
+}
+
+// The helper never fails on a cut or spoilt JPEG or PNG (under the sanitizers, never touches memory
+// it should not): each comes out decoded or damaged.
+TEST_F(PictureDecoding, CutAndSpoiltJpegsAndPngsNeverBreakTheHelper) {
+  const std::pair<const char*, std::string> pictures[] = {
+      {"JPEG", ts::jpegOf({"", 48, 40, 3, false, 2})},
+      {"progressive JPEG", ts::jpegOf({"", 40, 48, 3, true, 2})},
+      {"interlaced palette PNG", ts::pngOf({"", 37, 21, PNG_COLOR_TYPE_PALETTE, 4, true, true})},
+  };
+  for (const auto& [name, bytes] : pictures) {
+    const std::vector<unsigned char> noise = ts::detail::samples(64, uint32_t(bytes.size()));
+    for (int i = 0; i < 16; ++i) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(i));
+      std::string changed;
+      if (i < 8) {
+        changed = bytes.substr(0, bytes.size() * size_t(i + 1) / 9);  // cut at an eighth, a quarter...
+      } else {
+        changed = bytes;  // a few bytes spoilt from a point on
+        const size_t from = bytes.size() * size_t(i - 7) / 10;
+        for (size_t k = 0; k < 4; ++k) changed[(from + k * 7) % changed.size()] ^= char(noise[size_t(i) * 4 + k] | 1);
+      }
+      PictureRead read = fw::readPicture(tmp.write("picture", changed), fw::LongStep{});
+      EXPECT_TRUE(read.outcome == Outcome::Decoded || read.outcome == Outcome::Damaged)
+          << "outcome " << int(read.outcome) << ": " << read.why;
+    }
+  }
 }

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>  // before jpeglib.h, which needs FILE
 #include <cstdlib>
@@ -55,6 +56,41 @@ inline std::string palettePng8192() { return zeroPng(8192, 8192, 8, 3, 1); }
 
 // A PNG of 16 bits a channel, RGBA: 8 bytes a pixel as Qt decodes it.
 inline std::string deepPng(uint32_t width, uint32_t height) { return zeroPng(width, height, 16, 6, 8); }
+
+// A 1 x 1 grey PNG whose image data unpacks to `unpackedBytes` of zeros: its row, then data past
+// it. About a thousandth of that on disk (1 GB is a file of 1 MB): one megabyte of zeros deflated
+// on its own, repeated, then the end of the stream and its check of the whole.
+inline std::string pngWithDataPastItsRows(uint64_t unpackedBytes) {
+  constexpr size_t kPiece = 1 << 20;
+  const std::string zeros(kPiece, '\0');
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  const auto pack = [&z](const std::string& in, int flush) {
+    std::string out(deflateBound(&z, uLong(in.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  // The first piece carries the stream's header; after a full flush each piece stands alone.
+  std::string stream = pack(zeros, Z_FULL_FLUSH);
+  const std::string piece = pack(zeros, Z_FULL_FLUSH);
+  const uint64_t pieces = std::max<uint64_t>(unpackedBytes / kPiece, 2);
+  for (uint64_t i = 2; i < pieces; ++i) stream += piece;
+  std::string end = pack("", Z_FINISH);
+  deflateEnd(&z);
+  end.resize(end.size() - 4);  // its check counts only the two pieces packed
+  const uLong pieceCheck = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), uInt(kPiece));
+  uLong check = adler32(0, nullptr, 0);
+  for (uint64_t i = 0; i < pieces; ++i) check = adler32_combine(check, pieceCheck, z_off_t(kPiece));
+  stream += end + detail::bigEndian(uint32_t(check));
+  std::string idat;
+  for (size_t at = 0; at < stream.size(); at += kPiece) idat += detail::pngChunk("IDAT", stream.substr(at, kPiece));
+  return detail::pngStart(1, 1) + idat + detail::pngChunk("IEND", "");
+}
 
 // A progressive JPEG of 8 x 8 pixels whose frame header claims `width` x `height`: under 1 KB, and
 // the decoder keeps every coefficient of the claimed picture while it reads the scans. With 3
