@@ -141,7 +141,7 @@ bool decodeInto(Decode& d, PixelSink& sink, int orientation, uint64_t dataBytes)
     return false;
   }
   const size_t stride = size_t(d.width) * 4;
-  const int band = sink.turned() ? PixelSink::bandRows(d.width) : 16;
+  const int band = std::min(sink.turned() ? PixelSink::bandRows(d.width) : 16, d.height);
   auto* rows = static_cast<JSAMPROW*>((*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                                   sizeof(JSAMPROW) * size_t(band)));
   unsigned char* buffer = nullptr;

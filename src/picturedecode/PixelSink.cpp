@@ -20,7 +20,8 @@ bool PixelSink::open(int width, int height, int orientation) {
   orientation_ = orientation >= 1 && orientation <= 8 ? orientation : 1;
   bytes_ = size_t(width) * size_t(height) * 4;
   if (::ftruncate(fd_, static_cast<off_t>(bytes_)) != 0) return false;
-  void* mapped = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  // Its pages made at once, in one call, rather than one fault at a time as the rows come.
+  void* mapped = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, 0);
   if (mapped == MAP_FAILED) return false;
   base_ = static_cast<unsigned char*>(mapped);
   const int64_t w = width, h = height;
@@ -44,7 +45,7 @@ bool PixelSink::open(int width, int height, int orientation) {
   return true;
 }
 
-int PixelSink::bandRows(int width) { return std::clamp((1 << 17) / std::max(width, 1), 8, 256); }
+int PixelSink::bandRows(int width) { return std::clamp((1 << 18) / std::max(width, 1), 16, 1024); }
 
 void PixelSink::put(const unsigned char* band, size_t stride, int top, int rows) {
   unsigned char* const out = base_;

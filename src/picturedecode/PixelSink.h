@@ -1,9 +1,10 @@
 #pragma once
 // Where the helper's decoders put the picture: the memory file the program hands over, mapped here,
 // as 8-bit RGBA rows of the picture as it is shown, top row first. A decoder writes its own output
-// straight into the rows when the picture is shown as stored, or hands over bands of a few rows
-// (a small buffer that stays in the cache), which are written turned where the orientation puts
-// them. No other image of the whole picture is made.
+// straight into the rows when the picture is shown as stored, or hands over bands of rows (a buffer
+// of 1 MB), which are written turned where the orientation puts them: on its side, each column of a
+// band is a run along a row shown, the longer the fewer pages each band touches. No other image of
+// the whole picture is made.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +28,7 @@ public:
   // Stored rows `top` .. `top + rows - 1`, RGBA, `stride` bytes apart, written where the turn puts them.
   void put(const unsigned char* band, size_t stride, int top, int rows);
 
-  // A band's height for pictures `width` wide: about 512 KB of RGBA.
+  // A band's height for pictures `width` wide: about 1 MB of RGBA.
   static int bandRows(int width);
 
 private:

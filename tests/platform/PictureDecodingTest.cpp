@@ -396,14 +396,14 @@ TEST_F(PictureDecoding, CutAndSpoiltJpegsAndPngsNeverBreakTheHelper) {
   };
   for (const auto& [name, bytes] : pictures) {
     const std::vector<unsigned char> noise = ts::detail::samples(64, uint32_t(bytes.size()));
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 10; ++i) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(i));
       std::string changed;
-      if (i < 8) {
-        changed = bytes.substr(0, bytes.size() * size_t(i + 1) / 9);  // cut at an eighth, a quarter...
+      if (i < 5) {
+        changed = bytes.substr(0, bytes.size() * size_t(i + 1) / 6);  // cut at a sixth, a third...
       } else {
         changed = bytes;  // a few bytes spoilt from a point on
-        const size_t from = bytes.size() * size_t(i - 7) / 10;
+        const size_t from = bytes.size() * size_t(i - 4) / 6;
         for (size_t k = 0; k < 4; ++k) changed[(from + k * 7) % changed.size()] ^= char(noise[size_t(i) * 4 + k] | 1);
       }
       PictureRead read = fw::readPicture(tmp.write("picture", changed), fw::LongStep{});

@@ -79,7 +79,7 @@ inline std::string pngWithDataPastItsRows(uint64_t unpackedBytes) {
   std::string stream = pack(zeros, Z_FULL_FLUSH);
   const std::string piece = pack(zeros, Z_FULL_FLUSH);
   const uint64_t pieces = std::max<uint64_t>(unpackedBytes / kPiece, 2);
-  for (uint64_t i = 2; i < pieces; ++i) stream += piece;
+  for (uint64_t i = 1; i < pieces; ++i) stream += piece;
   std::string end = pack("", Z_FINISH);
   deflateEnd(&z);
   end.resize(end.size() - 4);  // its check counts only the two pieces packed
