@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -433,9 +435,11 @@ public:
     const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
     for (long i = 0; i + 2 < cores; ++i) {
       const pid_t pid = ::fork();
-      if (pid == 0)
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the run
         for (volatile unsigned long n = 0;; n = n + 1) {
         }
+      }
       pids_.push_back(pid);
     }
   }
@@ -515,6 +519,8 @@ int main(int argc, char** argv) {
   const auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
   const testsupport::TempFolder temp;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Read through a pipe that closes early (| head), the run still ends its X server on the way out.
+  std::signal(SIGPIPE, SIG_IGN);
   if (wanted("helper")) helperBesideLibjpeg(temp.path());
   if (wanted("png")) surplusPngs(temp.path());
   if (wanted("viewer")) viewer(temp.path());
