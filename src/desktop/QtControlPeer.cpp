@@ -41,6 +41,22 @@ QString shownText(const std::string& text) {
   return displayText(text.substr(0, cut)) + QChar(0x2026);
 }
 
+QString fittedText(const QString& text, const QFont& font, int width, int height) {
+  const QFontMetrics metrics(font);
+  const auto tall = [&](const QString& shown) {
+    return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown)
+        .height();
+  };
+  if (tall(text) <= height) return text;
+  qsizetype fits = 0, over = text.size();
+  while (over - fits > 1) {
+    const qsizetype middle = (fits + over) / 2;
+    (tall(text.left(middle) + QChar(0x2026)) <= height ? fits : over) = middle;
+  }
+  if (fits > 0 && text[fits - 1].isHighSurrogate()) --fits;
+  return text.left(fits) + QChar(0x2026);
+}
+
 bool fitsLineEditor(const std::string& text) { return !fw::tooLongForAField(text); }
 
 namespace {
@@ -265,11 +281,16 @@ public:
 
 private:
   void apply(fw::Prop what) override {
-    if (what == fw::Prop::Text || what == fw::Prop::Style) applyAll();
+    if (what == fw::Prop::Text || what == fw::Prop::Style || what == fw::Prop::Geometry || what == fw::Prop::Font)
+      applyAll();
   }
   void applyAll() override {
     auto& m = static_cast<fw::StaticText&>(*model_);
-    label_->setText(shownText(m.Text()));
+    // A sheet grows to show its texts, up to the screen's height: what is beyond that is cut, and
+    // the cut is marked.
+    const bool inSheet = m.Multiline && m.window().Kind == fw::WindowKind::Sheet;
+    label_->setText(inSheet ? fittedText(shownText(m.Text()), label_->font(), m.Width(), m.Height())
+                            : shownText(m.Text()));
     label_->setWordWrap(m.Multiline);
     const Qt::Alignment h = m.Alignment == fw::Align::Centre  ? Qt::AlignHCenter
                             : m.Alignment == fw::Align::Right ? Qt::AlignRight

@@ -68,6 +68,9 @@ QString displayText(const std::string& text);
 // whole text.
 inline constexpr size_t kShownBytes = 8 * 1024;
 QString shownText(const std::string& text);
+// The longest beginning of the text that `height` pixels show, wrapped at `width` in that font, with
+// "…" after it when it was cut; the text itself when it fits.
+QString fittedText(const QString& text, const QFont& font, int width, int height);
 // Whether a single-line editor shows the text whole and takes the person's keys: whether it has no
 // more characters than a field takes from the person (fw::kMostFieldCharacters). A longer text is
 // shown cut (shownText) and read-only, so that no key hands the model the cut text.

@@ -640,7 +640,11 @@ void QtDriver::msgBox(const std::string& text) {
   QMessageBox box(dialogParent());
   box.setWindowTitle(QCoreApplication::applicationName());
   box.setTextFormat(Qt::PlainText);
-  box.setText(displayText(text));
+  // Never past the screen, whatever the text holds: the box is at most half the screen wide (Qt's
+  // rule), and its title, its OK and its margins take less than 200 pixels of the height.
+  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+  box.setText(fittedText(shownText(text), box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200));
   box.setStandardButtons(QMessageBox::Ok);
   // Qt sizes a short notice to its text and leaves the title too little room beside the window
   // manager's buttons: "Tessary" came out as "T... y". A row of its own holds the box open.
@@ -746,6 +750,15 @@ int QtDriver::textHeight(const std::string& text, const std::string& font, int s
 int QtDriver::screenWidth() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().width() : 1024;
+}
+
+int QtDriver::roomForSheet() {
+  // A sheet comes down on the main window, whose screen it shares, in a frame like the main window's.
+  QtWindowPeer* main = mainPeer();
+  QScreen* screen = main ? main->frame()->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return -1;
+  const QMargins frame = main ? main->decoration() : QMargins();
+  return screen->availableGeometry().height() - frame.top() - frame.bottom();
 }
 
 std::vector<std::string> plainFontFamilies(const QStringList& families) {

@@ -47,6 +47,7 @@ public:
   bool showURL(const std::string& url, std::string& why) override;
   int textHeight(const std::string& text, const std::string& font, int size, int width) override;
   int screenWidth() override;
+  int roomForSheet() override;
   std::vector<std::string> installedFonts() override;
   bool systemVersion(long& value) override;
   void setCursor(fw::Window& w, fw::Cursor c) override;

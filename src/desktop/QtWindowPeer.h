@@ -70,6 +70,8 @@ public:
   void placeSheet();
   // The window a drawer stands against: the one its model names, else the first document window.
   QtWindowPeer* drawerParent() const;
+  // The window manager's frame around this window, or around another one, or a guess.
+  QMargins decoration() const;
 
 private:
   QtWindowPeer(QtDriver& driver, fw::Window& model, QWidget* frame, QWidget* content);
@@ -83,8 +85,6 @@ private:
   void placeFirstTime();
   // The screen's area free of panels, on the screen of the window's parent or its own.
   QRect screenArea() const;
-  // The window manager's frame around this window, or around another one, or a guess.
-  QMargins decoration() const;
   // Sizes a resizable window to fit the screen and to show its whole menu bar.
   void fitOnScreen();
   // Moves the frame to `to`, or as near as keeps it inside the screen's free area.

@@ -27,7 +27,7 @@ std::optional<std::string> MainWindow::askForProject(const std::string& itemName
   for (;;) {
     AskDialog& ask = AskDialog::get();
     ask.DontSaveButton.SetVisible(false);
-    ask.StaticText1.SetText("Add \"" + itemName + "\" to library project:");
+    ask.StaticText1.SetText("Add \"" + shownOnOneLine(itemName) + "\" to library project:");
     ask.EditField1.SetText(preset);
     ask.ShowModal();
     const bool ok = fw::textEquals(ask.ButtonPressed, "OK");
@@ -75,19 +75,26 @@ void MainWindow::addToLibrary(fw::Ref<fw::FolderItem> item) {
     showRefusal("“" + shownOnOneLine(file.isNil() ? refused.front() : file->Name()) + "” was not added to the library.",
                 recordPathProblem(refused.front()));
   } else if (refused.size() > 1) {
-    // All of them in one notice, by what is wrong with them.
-    std::string breaking, notUtf8;
+    // All of them in one notice, by what is wrong with them; the first few by name, so that a
+    // folder of thousands still gives a notice that fits the screen.
+    constexpr int kNamed = 3;
+    struct Kind {
+      std::string list;
+      int count = 0;
+    } breaking, notUtf8;
     for (const std::string& p : refused) {
-      std::string& list = fitsOneField(p) ? notUtf8 : breaking;
-      list += (list.empty() ? "" : ", ") + shownOnOneLine(p);
+      Kind& kind = fitsOneField(p) ? notUtf8 : breaking;
+      if (kind.count++ < kNamed) kind.list += (kind.list.empty() ? "" : ", ") + shownOnOneLine(p);
     }
+    auto listed = [](const Kind& kind) {
+      return kind.list + (kind.count > kNamed ? " and " + std::to_string(kind.count - kNamed) + " more" : "") + ".";
+    };
     std::string why;
-    if (!breaking.empty())
-      why = "Locations that hold a TAB or a line break, which the library file cannot keep: " + breaking + ".";
-    if (!notUtf8.empty())
+    if (breaking.count > 0)
+      why = "Locations that hold a TAB or a line break, which the library file cannot keep: " + listed(breaking);
+    if (notUtf8.count > 0)
       why += std::string(why.empty() ? "" : " ") +
-             "Locations that are not UTF-8 text, which the library file cannot keep as they are: " + notUtf8 +
-             ".";
+             "Locations that are not UTF-8 text, which the library file cannot keep as they are: " + listed(notUtf8);
     showRefusal(std::to_string(refused.size()) + " files were not added to the library.", why);
   }
 }

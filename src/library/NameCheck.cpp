@@ -55,23 +55,7 @@ std::string shownAsText(std::string_view text) {
   return fw::decodeText(text, fw::Encodings::UTF8()).text;
 }
 
-std::string shownOnOneLine(std::string_view raw) {
-  const std::string valid = shownAsText(raw);
-  const std::string_view text = valid;
-  std::string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\t') {
-      shown += "⇥";
-    } else if (c == '\r' || c == '\n') {
-      shown += "↵";
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
+std::string shownOnOneLine(std::string_view text) { return fw::echoed(text); }
 
 void showRefusal(const std::string& headline, const std::string& explanation) {
   HelpMessage& notice = HelpMessage::get();

@@ -40,8 +40,9 @@ std::string recordPathProblem(std::string_view absolutePath);
 // The text with each byte that is not UTF-8 as "�": a name as a label shows it.
 std::string shownAsText(std::string_view text);
 
-// The text as a one-line label can show it: TAB as "⇥", each line end as "↵", each byte that is not
-// UTF-8 as "�".
+// A name, a path or a person's text as a notice shows it: on one line (TAB as "⇥", each line end as
+// "↵", each byte that is not UTF-8 as "�"), and a long one cut to a few lines' worth, the cut
+// marked by "…" (fw::echoed).
 std::string shownOnOneLine(std::string_view text);
 
 // Tells the person on the notice sheet; OK only.

@@ -71,13 +71,13 @@ bool TessaryApplication::_FileNewProject_Action() {
   const std::optional<std::string> name = askNewProjectName();
   if (!name) return false;
   fw::Ref<fw::FolderItem> parent =
-      fw::driver().selectFolderDialog("Create a folder for the project \"" + *name + "\"?", "Choose");
+      fw::driver().selectFolderDialog("Create a folder for the project \"" + shownOnOneLine(*name) + "\"?", "Choose");
   if (parent.isNil()) return false;
   // A child of the chosen folder, by name; one that is there already is the project's folder.
   fw::Ref<fw::FolderItem> folder = parent->Child(*name);
   if (folder.isNil() || !folder->CreateAsFolder()) {
-    showRefusal("The project “" + *name + "” was not added.",
-                folder.isNil() ? "Its folder cannot be named “" + *name + "”." : folder->LastError());
+    showRefusal("The project “" + shownOnOneLine(*name) + "” was not added.",
+                folder.isNil() ? "Its folder cannot be named “" + shownOnOneLine(*name) + "”." : folder->LastError());
     return false;
   }
   MainWindow& main = MainWindow::get();

@@ -1,5 +1,6 @@
 // Find and replace in the editor shown: Edit > Find... and Find Again, and the find window's Find
 // and Replace buttons.
+#include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
 #include "page/FindDialog.h"
 #include "page/TextFinder.h"
@@ -17,7 +18,7 @@ bool searchEditor(fw::TextArea& editor, const std::string& findText, int from) {
   const TextFinder finder(fw::toUtf32(findText));
   const size_t at = finder.find(editor.charsFrom(from));
   if (at == TextFinder::npos) {
-    fw::MsgBox("\"" + findText + "\" not found.");
+    fw::MsgBox("\"" + shownOnOneLine(findText) + "\" not found.");
     return false;
   }
   const int start = from + static_cast<int>(at);

@@ -41,7 +41,7 @@ std::string unwritableCharacter(const PageParts& page, bool headOnly, const fw::
       {&page.functions, "function"}, {&page.styles, "style"}, {&page.elements, "element"}};
   for (const auto& [names, kind] : lists)
     for (size_t i = 1; i < names->size(); ++i)
-      if (std::string why = check((*names)[i], std::string("the ") + kind + " name " + quoted((*names)[i]));
+      if (std::string why = check((*names)[i], std::string("the ") + kind + " name " + quoted(shownOnOneLine((*names)[i])));
           !why.empty())
         return why;
   return check(page.body, "the body");
@@ -53,7 +53,7 @@ bool saveOverChangedFile(const std::string& name) {
   AskDialog& ask = AskDialog::get();
   ask.EditField1.SetVisible(false);
   ask.DontSaveButton.SetVisible(false);
-  ask.StaticText1.SetText(quoted(shownAsText(name)) + " has changed on disk since it was opened. Save over it?");
+  ask.StaticText1.SetText(quoted(shownOnOneLine(name)) + " has changed on disk since it was opened. Save over it?");
   ask.OKButton.SetCaption("Save");
   ask.ShowModal();
   const bool save = ask.ButtonPressed == "OK";
@@ -78,7 +78,7 @@ bool MainWindow::saveFile() {
 bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
   if (!saveTextEncoding) throw fw::NilObjectException("saveTextEncoding");
   const std::string name = file->Name();
-  const std::string headline = quoted(shownAsText(name)) + " was not saved.";
+  const std::string headline = quoted(shownOnOneLine(name)) + " was not saved.";
   // The same name test as opening, so that a file is read back as the kind it was written as.
   const bool headOnly = isHeadOnlyName(name);
   const PageParts page{Head.Text(), javascript, styles, elements, Body.Text(), pageLayout};
@@ -98,7 +98,7 @@ bool MainWindow::savePageTo(const fw::Ref<fw::FolderItem>& file) {
     const int error = errno;
     std::error_code ec;
     if (std::filesystem::is_directory(file->path(), ec))
-      showRefusal(headline, quoted(file->AbsolutePath()) + " is a folder.");
+      showRefusal(headline, quoted(shownOnOneLine(file->AbsolutePath())) + " is a folder.");
     else if (fw::isLockedFile(file->path()))
       showRefusal(headline, "The file is locked or you may not write it. It is as it was.");
     else
@@ -181,7 +181,7 @@ bool TessaryApplication::checkToSaveDocument(bool* dropped) {
     AskDialog& ask = AskDialog::get();
     ask.EditField1.SetVisible(false);
     ask.DontSaveButton.SetVisible(true);
-    ask.StaticText1.SetText("Save changes before closing the document \"" + main.Filename.Text() + "\"?");
+    ask.StaticText1.SetText("Save changes before closing the document \"" + shownOnOneLine(main.Filename.Text()) + "\"?");
     ask.OKButton.SetCaption("Save");
     ask.ShowModal();
     const std::string answer = ask.ButtonPressed;

@@ -61,6 +61,9 @@ public:
   // several-line static text shows it); -1 when the driver cannot tell.
   virtual int textHeight(const std::string& text, const std::string& font, int size, int width) { return -1; }
   virtual int screenWidth() = 0;
+  // The tallest a sheet may be for it to stand inside the screen with the window manager's frame;
+  // -1 when the driver cannot tell.
+  virtual int roomForSheet() { return -1; }
   virtual std::vector<std::string> installedFonts() = 0;
   // The system version as binary-coded decimal (0x1000 and up for version 10 and later).
   virtual bool systemVersion(long& value) = 0;

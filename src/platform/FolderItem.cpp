@@ -14,6 +14,7 @@
 
 #include "platform/Application.h"
 #include "platform/FileTypes.h"
+#include "platform/Strings.h"
 #include "platform/Temporaries.h"
 
 namespace fw {
@@ -35,7 +36,7 @@ bool isPlainName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-std::string quoted(const fs::path& p) { return "“" + p.filename().string() + "”"; }
+std::string quoted(const fs::path& p) { return "“" + echoed(p.filename().string()) + "”"; }
 
 }  // namespace
 
@@ -193,7 +194,7 @@ bool FolderItem::moveLink(const FolderItem& folder, const fs::path& target, cons
   const fs::path linkText = fs::read_symlink(path_, ec);
   if (ec) return failed(cannot + ec.message() + ".");
   const fs::path pointedAt = fs::canonical(path_, ec);
-  if (ec) return failed(cannot + "the file it links to, “" + linkText.string() + "”, is not there.");
+  if (ec) return failed(cannot + "the file it links to, “" + echoed(linkText.string()) + "”, is not there.");
   fs::path newText = linkText;
   if (linkText.is_relative()) {
     std::error_code fromError, toError, wholeError;
@@ -211,7 +212,7 @@ bool FolderItem::moveLink(const FolderItem& folder, const fs::path& target, cons
   // Refused before anything changes when the link would not lead to the same file from there.
   const fs::path wouldReach = newText.is_absolute() ? newText : folder.path_ / newText;
   if (!fs::equivalent(wouldReach, pointedAt, ec) || ec)
-    return failed(cannot + "from there the link would no longer lead to “" + linkText.string() + "”.");
+    return failed(cannot + "from there the link would no longer lead to “" + echoed(linkText.string()) + "”.");
   if (::symlink(newText.c_str(), target.c_str()) != 0)
     return failed(cannot + (errno == EEXIST ? std::string("the folder holds that name already.") : reasonOf(errno)));
   const fs::path original = path_;

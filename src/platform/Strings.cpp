@@ -186,6 +186,40 @@ long long firstInvalidUtf8Byte(std::string_view text) {
   return -1;
 }
 
+std::string echoed(std::string_view text) {
+  // Only the characters that are shown are decoded: a text of megabytes is read at its two ends.
+  constexpr size_t kEnd = 30;
+  constexpr size_t kMost = kMostEchoedCharacters;
+  std::u32string shown;
+  auto oneLine = [&shown](std::string_view part) {
+    const std::u32string chars = toUtf32(part);
+    for (size_t i = 0; i < chars.size(); ++i) {
+      const char32_t c = chars[i];
+      if (c == U'\t') {
+        shown += U'⇥';
+      } else if (c == U'\r' || c == U'\n') {
+        shown += U'↵';
+        if (c == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+      } else {
+        shown += c;
+      }
+    }
+  };
+  // No character takes more than 4 bytes: the first and last bytes enough for the characters kept,
+  // and a few more so that a CR LF on the seam is not read as two.
+  constexpr size_t kAround = 4 * (kMost + 2);
+  if (text.size() <= 2 * kAround) {
+    oneLine(text);
+    if (shown.size() <= kMost) return toUtf8(shown);
+  } else {
+    oneLine(text.substr(0, kAround));
+  }
+  std::u32string cut = shown.substr(0, kMost - kEnd - 1) + U'…';
+  shown.clear();
+  oneLine(text.substr(text.size() - std::min(text.size(), kAround)));
+  return toUtf8(cut + shown.substr(shown.size() - std::min(shown.size(), kEnd)));
+}
+
 int Len(std::string_view text) {
   int n = 0;
   for (size_t i = 0; i < text.size(); i += decodeAt(text, i).length) ++n;

@@ -53,6 +53,14 @@ int InStr(int start, std::u32string_view text, std::u32string_view pattern);
 // of any length at memchr's pace, where find_first_of("\r\n") tests the set at every byte.
 size_t findLineEnd(std::string_view text, size_t from = 0);
 
+// A person's text, a name or a path as a notice or a question echoes it: on one line (TAB as "⇥",
+// each line end as "↵", each byte that is not UTF-8 as "�"), and a text of more than
+// kMostEchoedCharacters cut to that many: its beginning and its end, which tell it best, around
+// the "…" that marks the cut. However long the name or the text typed, the notice keeps to a few
+// lines and fits the screen.
+inline constexpr int kMostEchoedCharacters = 100;
+std::string echoed(std::string_view text);
+
 // LF and CR LF become CR, the line end of the editors and of the program's own files.
 std::string withCRLineEnds(std::string_view text);
 // The same in place, for a text too large to copy: a page of many megabytes.

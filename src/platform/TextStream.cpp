@@ -264,7 +264,7 @@ void TextOutputStream::WriteLine(std::string_view text) {
 // Keeps only the first failure: it is the cause, later ones are its echoes.
 void TextOutputStream::fail(const std::string& what, int error) {
   if (error_.empty())
-    error_ = "Could not save “" + target_.string() + "”: " + what + " (" + std::generic_category().message(error) + ").";
+    error_ = "Could not save “" + echoed(target_.string()) + "”: " + what + " (" + std::generic_category().message(error) + ").";
 }
 
 void TextOutputStream::flushBuffer() {

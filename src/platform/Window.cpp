@@ -77,16 +77,20 @@ void Window::growToFitTexts() {
   for (Control* c : controls_)
     if (auto* t = dynamic_cast<StaticText*>(c); t && t->Multiline && t->Visible()) texts.push_back(t);
   std::stable_sort(texts.begin(), texts.end(), [](StaticText* a, StaticText* b) { return a->Top() < b->Top(); });
-  // Top down, so that a text moved by the one above is measured where it then stands.
+  // Top down, so that a text moved by the one above is measured where it then stands. Never past
+  // the screen, whatever the texts hold: the buttons stay on it, and a text that has no more room
+  // shows what fits (the binding marks the cut).
+  const int room = app->driver().roomForSheet();
   int grown = 0;
   for (StaticText* t : texts) {
     const int needed = app->driver().textHeight(t->Text(), t->TextFont(), t->TextSize(), t->Width());
-    const int more = needed - t->Height();
+    int more = needed - t->Height();
+    if (room > 0) more = std::min(more, room - (height_ + grown));
     if (needed < 0 || more <= 0) continue;
     const int bottom = t->Top() + t->Height();
     for (Control* c : controls_)
       if (c != t && c->Top() >= bottom) c->SetTop(c->Top() + more);
-    t->SetHeight(needed);
+    t->SetHeight(t->Height() + more);
     grown += more;
   }
   if (grown == 0) return;

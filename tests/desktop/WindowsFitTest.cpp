@@ -2,10 +2,12 @@
 // area, wide enough for its title beside the window manager's buttons, titled with the program's
 // name rather than "Untitled", and the size the program believes it has. The image viewer shows its
 // whole menu bar, its way back to the main window; the About window shows none.
+// Every notice fits the screen with its title and OK, whatever text it echoes or is given.
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QAbstractButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +22,7 @@
 #include "app/AskDialog.h"
 #include "app/HelpMessage.h"
 #include "library/FileInfo.h"
+#include "library/NameCheck.h"
 #include "mainwindow/FontSizeDialog.h"
 #include "markup/FormDialogs.h"
 #include "markup/ImageDialog.h"
@@ -29,6 +32,7 @@
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
 #include "parts/PartsDrawer.h"
+#include "platform/Strings.h"
 #include "publish/FolderDialog.h"
 #include "publish/UploadDialog.h"
 
@@ -65,6 +69,26 @@ protected:
     return *shown;
   }
 };
+
+// What is wrong with a notice of Qt's as it stands, or empty.
+std::string boxMisfit(QMessageBox* box) {
+  if (!box || !box->isVisible()) return "not shown";
+  std::string wrong;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  if (!area.contains(box->frameGeometry())) wrong += " outside the screen;";
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  if (!ok || !ok->isVisible() || !area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()))) wrong += " its OK off the screen;";
+  return wrong;
+}
+
+// A text of words, as a person types it or pastes it.
+std::string words(int characters) {
+  std::string text;
+  while (static_cast<int>(text.size()) < characters) text += "paragraph ";
+  text.resize(characters);
+  return text;
+}
+
 
 struct Opening {
   const char* window;
@@ -124,6 +148,91 @@ TEST_F(WindowsFit, TheNotFoundNoticeIsWideEnoughForItsTitle) {
   });
   EXPECT_EQ(title, QCoreApplication::applicationName());
   EXPECT_GE(width, desktop::titledWidth(title));
+}
+
+// Regression: Find's notice and the refusal of a clip name held the whole text typed. 5,000
+// characters made a notice taller than the screen with its OK off it; 100,000 put its title off
+// it too.
+TEST_F(WindowsFit, NoticesThatEchoAPersonsTextFitTheScreenWithTheTextCut) {
+  typedPage();
+  for (const int length : {5000, 100000}) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    const std::string text = words(length);
+
+    std::string findNotice = "not shown";
+    QString shown;
+    thenInTheLoop([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      findNotice = boxMisfit(box);
+      if (!box) return;
+      shown = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    app->boundary([&] {
+      FindDialog& find = FindDialog::get();
+      find.EditField1.SetText(text + "zz");
+      find.OKButton.userPush();
+    });
+    EXPECT_EQ(findNotice, "") << "Find's notice";
+    EXPECT_TRUE(shown.startsWith("\"paragraph paragraph ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(" paragraph zz\" not found.")) << shown.toStdString();
+
+    // The clip's name is refused, and asked again with the name as it was typed.
+    std::string clipNotice = "not shown", asked;
+    thenInTheLoop([&] {
+      AskDialog* ask = fw::liveWindow<AskDialog>();
+      if (!ask) return;
+      thenInTheLoop([&] {
+        HelpMessage* notice = fw::liveWindow<HelpMessage>();
+        if (!notice) return;
+        clipNotice = misfit(*notice);
+        if (!QRect(QPoint(0, 0), peerOf(*notice).content()->size()).contains(widget<QWidget>(*notice, "OKButton")->geometry()))
+          clipNotice += " its OK outside it;";
+        asked = notice->StaticText1.Text();
+        thenInTheLoop([] {
+          if (AskDialog* again = fw::liveWindow<AskDialog>()) again->CancelButton.userPush();
+        });
+        notice->OKButton.userPush();
+      });
+      ask->EditField1.SetText("a/" + text);
+      ask->OKButton.userPush();
+    });
+    app->boundary([&] { PartsDrawer::get().saveClip("the clip's text"); });
+    EXPECT_EQ(clipNotice, "") << "the refusal of the clip's name";
+    EXPECT_LT(fw::Len(asked), 200) << asked;
+    EXPECT_NE(asked.find("…"), std::string::npos) << asked;
+  }
+}
+
+// The notice and the message box fit the screen with their title and buttons whatever text the
+// program gives them: what has no room is cut, and the cut marked.
+TEST_F(WindowsFit, ANoticeOfAnyLengthFitsTheScreen) {
+  const std::string text = words(20000);
+  std::string boxNotice = "not shown";
+  QString shown;
+  thenInTheLoop([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    boxNotice = boxMisfit(box);
+    if (!box) return;
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  driver.msgBox(text);
+  EXPECT_EQ(boxNotice, "");
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+
+  std::string sheetNotice = "not shown";
+  QString explanation;
+  thenInTheLoop([&] {
+    HelpMessage* notice = fw::liveWindow<HelpMessage>();
+    if (!notice) return;
+    sheetNotice = misfit(*notice);
+    explanation = widget<QLabel>(*notice, "StaticText2")->text();
+    notice->OKButton.userPush();
+  });
+  app->boundary([&] { showRefusal("A headline.", text); });
+  EXPECT_EQ(sheetNotice, "");
+  EXPECT_TRUE(explanation.endsWith(QChar(0x2026))) << explanation.toStdString();
 }
 
 TEST_F(WindowsFit, TheImageViewerShowsEveryMenuOfItsBarAndItsWholeFolderName) {

@@ -156,6 +156,22 @@ TEST(AddToLibrary, FilesWhosePathTheLibraryCannotKeepAreNamedTogether) {
   expectFileShowsLists(app);
 }
 
+TEST(AddToLibrary, AFolderOfManyRefusedFilesNamesTheFirstFewInTheNotice) {
+  TestApp app;
+  const auto site = app.folder("site", {"ok.html"});
+  for (int i = 0; i < 12; ++i) app.folder("site", {"tab\there " + std::to_string(i) + ".html"});
+  std::string said;
+  app.user.willChooseFolder(site);
+  answerProject(app, "Shop");
+  willAcknowledgeNotice(app, &said);
+  app.user.chooseMenuItem("FileAddtoLibrary");
+  EXPECT_NE(said.find("12 files were not added"), std::string::npos) << said;
+  EXPECT_NE(said.find(".html and 9 more."), std::string::npos) << said;
+  size_t named = 0;
+  for (size_t at = said.find("tab⇥here"); at != std::string::npos; at = said.find("tab⇥here", at + 1)) ++named;
+  EXPECT_EQ(named, 3u) << said;
+}
+
 TEST(AddToLibrary, ACancelledFolderDialogAddsNothing) {
   TestApp app;
   app.user.willCancelFileDialog();

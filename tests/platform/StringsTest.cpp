@@ -266,3 +266,33 @@ TEST(Fields, SplitAtSeparators) {
     EXPECT_EQ(NthField(c.text, c.separator, 0), "") << c.text;
   }
 }
+
+TEST(Echoed, ATextIsShownOnOneLineAndALongOneCutToItsTwoEnds) {
+  EXPECT_EQ(echoed("index.html"), "index.html");
+  EXPECT_EQ(echoed("tab\there\r\nand\rthere\n"), "tab⇥here↵and↵there↵");
+  EXPECT_EQ(echoed("caf\xE9"), "caf\uFFFD");
+  const std::string exactly(kMostEchoedCharacters, 'a');
+  EXPECT_EQ(echoed(exactly), exactly);
+
+  std::string wide;
+  for (int i = 0; i < 3000; ++i) wide += "é€😀";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string begins;
+  } cases[] = {
+      {"words", std::string(5000, 'w') + " the end", "ww"},
+      {"a long text", std::string(100000, 'x') + " the end", "xx"},
+      {"wide characters", wide + " the end", "é€😀"},
+      {"line ends on the seams", std::string(4000, '\r') + "\r\n\r\n the end", "↵↵"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = echoed(c.text);
+    EXPECT_EQ(firstInvalidUtf8Byte(shown), -1);
+    EXPECT_EQ(Len(shown), kMostEchoedCharacters);
+    EXPECT_EQ(shown.rfind(c.begins, 0), 0u) << shown;
+    EXPECT_EQ(Right(shown, 8), " the end") << shown;
+    EXPECT_EQ(Mid(shown, kMostEchoedCharacters - 30, 1), "…") << shown;
+  }
+}
