@@ -5,18 +5,25 @@
 // holds bytes of its own (line ends and bytes above 127 among them, which a text-mode transfer would
 // change), and after each run every file on the server is compared byte for byte with its local
 // file, and the server must hold no other file. Runs are
-// interleaved, three of each; the medians are compared with the goals (the site within 1.5x of lftp,
-// the large file within 1.2x of curl), and the machine's load is printed beside every round, since
-// the figures mean little without it. lftp and curl come from scripts/setup-bench.sh; without them
+// interleaved, three of each, the order turned each round; the site goes both as the machine is and
+// with a busy loop on every core beside it (so that each exchange waits for a core, as on a loaded
+// machine). The medians are compared with the goals (the site at most 1.0x lftp, both ways; the large
+// file within 1.2x of curl), and the machine's load is printed beside every round, since the figures
+// mean little without it. lftp and curl come from scripts/setup-bench.sh; without them
 // (or without Python's pyftpdlib) the benchmark stops with an error instead of measuring less.
 //
-//   bench/upload_bench [work folder]     (exit status 0: both goals met; 1: a goal missed; 2: cannot run)
+//   bench/upload_bench [work folder]     (exit status 0: every goal met; 1: a goal missed; 2: cannot run)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -42,7 +49,7 @@ constexpr int kFolders = 20;
 constexpr int kFiles = 1000;
 constexpr long long kLargeBytes = 300LL * 1000 * 1000;
 constexpr int kRounds = 3;
-constexpr double kSiteGoal = 1.5;
+constexpr double kSiteGoal = 1.0;
 constexpr double kLargeGoal = 1.2;
 
 [[noreturn]] void cannotRun(const std::string& why) {
@@ -127,6 +134,33 @@ double timed(const QString& program, const QStringList& arguments) {
     cannotRun(program.toStdString() + " failed: " + p.readAll().toStdString());
   return seconds;
 }
+
+// A busy loop on every core for as long as it lives: child processes that spin, ended with it.
+class BusyLoops {
+public:
+  BusyLoops() {
+    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (volatile unsigned long spin = 0;; spin = spin + 1) {
+        }
+      }
+      if (pid > 0) children_.push_back(pid);
+    }
+  }
+  ~BusyLoops() {
+    for (pid_t pid : children_) ::kill(pid, SIGKILL);
+    for (pid_t pid : children_) ::waitpid(pid, nullptr, 0);
+  }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+  size_t count() const { return children_.size(); }
+
+private:
+  std::vector<pid_t> children_;
+};
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -264,30 +298,39 @@ int main(int argc, char** argv) {
   const QString ftp = "ftp://127.0.0.1:" + QString::number(bench.port);
   const fs::path target = bench.home() / "www";
 
-  std::vector<double> program, lftp, programLarge, curl;
+  std::vector<double> program, lftp, programBusy, lftpBusy, programLarge, curl;
   auto check = [&](const char* who, const fs::path& local) {
     const std::string wrong = compareTrees(local, target);
     if (!wrong.empty()) cannotRun(std::string(who) + " did not deliver the files as they are: " + wrong);
+  };
+  // The site by the program and by lftp, in the order of the round.
+  auto siteRound = [&](bool programFirst, std::vector<double>& ours, std::vector<double>& theirs, const char* how) {
+    for (int side = 0; side < 2; ++side) {
+      emptyFolder(target);
+      if ((side == 0) == programFirst) {
+        ours.push_back(bench.upload(siteRow, "www"));
+        check("the program", site);
+        std::printf("  site%s, program: %.2f s\n", how, ours.back());
+      } else {
+        theirs.push_back(timed("/usr/bin/lftp",
+                               {"-u", "ann,secret", "-e",
+                                "set xfer:use-temp-file yes; mirror -R " + QString::fromStdString(site.string()) +
+                                    " /home/ann/www; quit",
+                                ftp}));
+        check("lftp", site);
+        std::printf("  site%s, lftp:    %.2f s\n", how, theirs.back());
+      }
+      std::fflush(stdout);
+    }
   };
   for (int round = 1; round <= kRounds; ++round) {
     std::printf("round %d, %s\n", round, load().c_str());
     // The order turns each round, so that neither side always follows the other.
     const bool programFirst = round % 2 == 1;
-    for (int side = 0; side < 2; ++side) {
-      emptyFolder(target);
-      if ((side == 0) == programFirst) {
-        program.push_back(bench.upload(siteRow, "www"));
-        check("the program", site);
-        std::printf("  site, program: %.2f s\n", program.back());
-      } else {
-        lftp.push_back(timed("/usr/bin/lftp",
-                             {"-u", "ann,secret", "-e",
-                              "set xfer:use-temp-file yes; mirror -R " + QString::fromStdString(site.string()) +
-                                  " /home/ann/www; quit",
-                              ftp}));
-        check("lftp", site);
-        std::printf("  site, lftp:    %.2f s\n", lftp.back());
-      }
+    siteRound(programFirst, program, lftp, "");
+    {
+      BusyLoops busy;
+      siteRound(!programFirst, programBusy, lftpBusy, (", " + std::to_string(busy.count()) + " busy loops").c_str());
     }
     for (int side = 0; side < 2; ++side) {
       emptyFolder(target);
@@ -309,12 +352,15 @@ int main(int argc, char** argv) {
   server.waitForFinished();
 
   const double siteRatio = median(program) / median(lftp);
+  const double busyRatio = median(programBusy) / median(lftpBusy);
   const double largeRatio = median(programLarge) / median(curl);
   std::printf("medians of %d, %s\n", kRounds, load().c_str());
   std::printf("  %d files in %d folders: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n", kFiles, kFolders,
               median(program), median(lftp), siteRatio, kSiteGoal, siteRatio <= kSiteGoal ? "met" : "MISSED");
+  std::printf("  the same with a busy loop on every core: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n",
+              median(programBusy), median(lftpBusy), busyRatio, kSiteGoal, busyRatio <= kSiteGoal ? "met" : "MISSED");
   std::printf("  one 300 MB file: program %.2f s, curl %.2f s: %.2fx (goal %.1fx) %s\n", median(programLarge),
               median(curl), largeRatio, kLargeGoal, largeRatio <= kLargeGoal ? "met" : "MISSED");
   app->boundary([&] { tessary::MainWindow::get().Close(); });
-  return siteRatio <= kSiteGoal && largeRatio <= kLargeGoal ? 0 : 1;
+  return siteRatio <= kSiteGoal && busyRatio <= kSiteGoal && largeRatio <= kLargeGoal ? 0 : 1;
 }

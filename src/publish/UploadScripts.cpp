@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -88,28 +90,71 @@ int64_t steadyMs() {
 // One server's worth of transfers: the handle, and the multi handle that runs it and keeps its
 // connection open from one file to the next.
 //
-// Every exchange with the server, clean-ups and the goodbye included, runs on a thread of its own
-// while the program's thread watches it: the windows are painted, the person's stop is taken, and a
-// server that has said nothing for the stage limit is given up. libcurl waits inside some of its
-// calls (for the reply after a file's bytes, for the reply to a goodbye) and looks at nothing else
-// meanwhile; a stop or a limit therefore cuts the connections under it, which ends every such wait
-// at once and leaves no goodbye to wait for.
+// A whole upload (every exchange with the server, clean-ups and the goodbye included) runs on one
+// thread of its own (`run`), while the program's thread watches it: the windows are painted, the
+// person's stop is taken, and a server that has said nothing for the stage limit is given up. No
+// exchange waits for the program's thread, so a site of small files goes at the server's pace even
+// on a busy machine. libcurl waits inside some of its calls (for the reply after a file's bytes, for
+// the reply to a goodbye) and looks at nothing else meanwhile; a stop or a limit therefore cuts the
+// connections under it, which ends every such wait at once and leaves no goodbye to wait for.
 class Client {
 public:
   enum class Ending { None, Stopped, TooLong };
 
   Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
-  ~Client() {
-    try {
-      close();
-    } catch (...) {
-      // The watch's look failed; the connection was cut and closed all the same.
-    }
-  }
+  ~Client() { close(); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
   explicit operator bool() const { return easy_ && multi_; }
   CURL* get() const { return easy_; }
+
+  // Runs `work` and then the goodbye on the upload's thread, while this thread watches; answers
+  // what `work` answered.
+  std::string run(const std::function<std::string()>& work) {
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::string result;
+    std::exception_ptr failure;
+    lastWord_ = steadyMs();
+    std::thread worker([&] {
+      try {
+        result = work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      close();
+      std::lock_guard lock(mutex);
+      done = true;
+      over.notify_one();
+    });
+    try {
+      for (;;) {
+        {
+          std::unique_lock lock(mutex);
+          if (over.wait_for(lock, std::chrono::milliseconds(kLookMs), [&] { return done; })) break;
+        }
+        look();
+      }
+    } catch (...) {
+      // The watch's look failed: nothing more is waited for.
+      dropAt_ = steadyMs();
+      if (ending_ == Ending::None) ending_ = Ending::Stopped;
+      cut();
+      worker.join();
+      throw;
+    }
+    worker.join();
+    tellFile();
+    if (failure) std::rethrow_exception(failure);
+    return result;
+  }
+
+  // On the upload's thread: file `number` of `count` begins; the watch tells it at its next look.
+  void fileStarted(int number, int count) {
+    fileCount_ = count;
+    fileNumber_ = number;
+  }
 
   // The handle, cleared of the last exchange's settings, logging in to `t` under the watch.
   void prepare(const Target& t) {
@@ -139,31 +184,38 @@ public:
 
   // What curl_easy_perform does, but that waits a second whenever libcurl believes it has nothing to
   // wait for, as this libcurl does after an FTP passive-mode reply that had arrived before it looked
-  // (most files, on a busy machine). Here no wait is longer than 10 ms.
+  // (most files, on a busy machine). Here no wait is longer than 10 ms. On the upload's thread.
   //
   // An exchange that must `finish` is not cut at a stop or a limit but given their moment (the
   // replacement of a live page, whose old version may already be gone).
   CURLcode perform(bool finish = false) {
     // After a stop or a limit, what is left has its moment and no more.
-    if (dropAt_ && steadyMs() >= *dropAt_) return CURLE_ABORTED_BY_CALLBACK;
     abort_ = false;
+    if (dropped()) return CURLE_ABORTED_BY_CALLBACK;
     stored_ = false;
     deleSent_ = awaitingDele_ = deleRefused_ = false;
     finishing_ = finish;
     lastWord_ = steadyMs();
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_FAILED_INIT;
-    watched([this, &result] {
-      for (int running = 1; running && !abort_;) {
-        if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
-        if (running) curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
-      }
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_, &left))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) result = message->data.result;
-      if (abort_ && result == CURLE_FAILED_INIT) result = CURLE_ABORTED_BY_CALLBACK;
-      curl_multi_remove_handle(multi_, easy_);
-    });
+    for (int running = 1; running && !abort_;) {
+      if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
+      if (!running) break;
+      // While it makes an FTP data connection, libcurl may name nothing to wait on: it is asked
+      // again after a millisecond rather than ten.
+      fd_set reading, writing, failing;
+      FD_ZERO(&reading);
+      FD_ZERO(&writing);
+      FD_ZERO(&failing);
+      int highest = -1;
+      curl_multi_fdset(multi_, &reading, &writing, &failing, &highest);
+      curl_multi_poll(multi_, nullptr, 0, highest < 0 ? 1 : 10, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) result = message->data.result;
+    if (abort_ && result == CURLE_FAILED_INIT) result = CURLE_ABORTED_BY_CALLBACK;
+    curl_multi_remove_handle(multi_, easy_);
     finishing_ = false;
     return result;
   }
@@ -176,37 +228,14 @@ public:
   bool deleted() const { return deleSent_ && !deleRefused_; }
 
 private:
-  // Runs `work` on a thread of its own while this thread looks at the person and the server.
-  void watched(const std::function<void()>& work) {
-    std::mutex mutex;
-    std::condition_variable over;
-    bool done = false;
-    std::thread worker([&] {
-      work();
-      std::lock_guard lock(mutex);
-      done = true;
-      over.notify_one();
-    });
-    try {
-      for (;;) {
-        {
-          std::unique_lock lock(mutex);
-          if (over.wait_for(lock, std::chrono::milliseconds(kLookMs), [&] { return done; })) break;
-        }
-        look();
-      }
-      // Many short exchanges in a row (a site of small files) still leave the person their turn.
-      if (steadyMs() - lastLook_ >= kLookMs) look();
-    } catch (...) {
-      cut();
-      worker.join();
-      throw;
-    }
-    worker.join();
+  bool dropped() const {
+    const int64_t at = dropAt_;
+    return at != 0 && steadyMs() >= at;
   }
 
+  // On the program's thread, every few milliseconds while the upload runs.
   void look() {
-    lastLook_ = steadyMs();
+    tellFile();
     const TransferWatcher* w = g_watcher;
     const bool stop = w && w->goOn && !w->goOn();
     const int64_t now = steadyMs();
@@ -218,7 +247,15 @@ private:
     } else if (closing_ && stop) {
       cut();
     }
-    if (dropAt_ && now >= *dropAt_) cut();
+    if (dropped()) cut();
+  }
+
+  // Tells the watcher of the file under way, once.
+  void tellFile() {
+    const int number = fileNumber_;
+    if (number == toldFile_) return;
+    toldFile_ = number;
+    if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(number, fileCount_);
   }
 
   void end(Ending why) {
@@ -243,12 +280,11 @@ private:
     } else {
       abort_ = false;
       const int64_t by = steadyMs() + kAfterStopMs;
-      dropAt_ = dropAt_ ? std::min(*dropAt_, by) : by;
+      const int64_t at = dropAt_;
+      if (at == 0 || by < at) dropAt_ = by;
     }
-    watched([this] {
-      if (multi_) curl_multi_cleanup(multi_);
-      if (easy_) curl_easy_cleanup(easy_);
-    });
+    if (multi_) curl_multi_cleanup(multi_);
+    if (easy_) curl_easy_cleanup(easy_);
     multi_ = nullptr;
     easy_ = nullptr;
   }
@@ -297,15 +333,17 @@ private:
   CURL* easy_;
   CURLM* multi_;
   HeldSockets sockets_;  // every socket libcurl has open for this server
+  // Shared by the upload's thread and the watch.
   std::atomic<bool> abort_{false};
   std::atomic<bool> stored_{false};
   std::atomic<bool> deleSent_{false}, awaitingDele_{false}, deleRefused_{false};
-  bool finishing_ = false;
+  std::atomic<bool> finishing_{false};
   std::atomic<int64_t> lastWord_{0};
-  int64_t lastLook_ = 0;
-  Ending ending_ = Ending::None;
-  std::optional<int64_t> dropAt_;
-  bool closing_ = false;
+  std::atomic<Ending> ending_{Ending::None};
+  std::atomic<int64_t> dropAt_{0};  // when what is left is cut; 0 while nothing ended
+  std::atomic<bool> closing_{false};
+  std::atomic<int> fileNumber_{0}, fileCount_{0};
+  int toldFile_ = 0;  // the watch's own
 };
 using Commands = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -482,8 +520,10 @@ std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
   if (!t) return "the script needs six values";
   Client client;
   if (!client) return "no transfer library";
-  if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(1, 1);
-  return sendFile(client, *t, folderUrl(client.get(), *t, {}), t->local, false);
+  return client.run([&] {
+    client.fileStarted(1, 1);
+    return sendFile(client, *t, folderUrl(client.get(), *t, {}), t->local, false);
+  });
 }
 
 // Script 169: what the folder holds into the folder, subfolders made where missing. Every name is
@@ -499,25 +539,28 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
 
   Client client;
   if (!client) return "no transfer library";
-  const int count = static_cast<int>(site.files.size());
-  for (int i = 0; i < count; ++i) {
-    if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(i + 1, count);
-    const fs::path inside = site.files[i].lexically_relative(root);
-    std::vector<std::string> below;
-    for (const fs::path& part : inside.parent_path())
-      if (part != ".") below.push_back(part.string());
-    const std::string result = sendFile(client, *t, folderUrl(client.get(), *t, below), site.files[i], true);
-    if (result == "true") {
-      // A stop that came as the file arrived in whole ends the upload after it.
-      if (client.ending() == Client::Ending::Stopped) return kScriptCancelled;
-      continue;
+  return client.run([&]() -> std::string {
+    const int count = static_cast<int>(site.files.size());
+    for (int i = 0; i < count; ++i) {
+      const fs::path inside = site.files[i].lexically_relative(root);
+      // A stop that came as a file arrived in whole ends the upload after it.
+      std::string result = endedEarly(client);
+      if (result.empty()) {
+        client.fileStarted(i + 1, count);
+        std::vector<std::string> below;
+        for (const fs::path& part : inside.parent_path())
+          if (part != ".") below.push_back(part.string());
+        result = sendFile(client, *t, folderUrl(client.get(), *t, below), site.files[i], true);
+        if (result == "true") continue;
+      }
+      if (result == kScriptCancelled) return result;
+      return "“" + shownOnOneLine(inside.string()) + "” was not sent: " + result + ". " +
+             (i == 0 ? std::string("Nothing was sent before it.")
+                     : "The " + std::to_string(i) + (i == 1 ? " file" : " files") +
+                           " before it arrived and stay on the server.");
     }
-    if (result == kScriptCancelled) return result;
-    return "“" + shownOnOneLine(inside.string()) + "” was not sent: " + result + ". " +
-           (i == 0 ? std::string("Nothing was sent before it.")
-                   : "The " + std::to_string(i) + (i == 1 ? " file" : " files") + " before it arrived and stay on the server.");
-  }
-  return "true";
+    return client.ending() == Client::Ending::Stopped ? kScriptCancelled : std::string("true");
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // on the server when a transfer fails or is cancelled; and how the runner passes values.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "publish/UploadScripts.h"
 #include "publish/FtpServer.h"
@@ -195,10 +197,45 @@ TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersion
   EXPECT_EQ(filesUnder(server.home() / "shop"),
             (std::vector<std::string>{".htaccess", "index.html", "my pics/", "my pics/logo.gif"}));
   EXPECT_EQ(readFile(server.home() / "shop/my pics/logo.gif"), readFile(site / "my pics/logo.gif"));
-  EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  // The file under way at each look of the watch, each told once, the last of them at the end.
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), (std::pair<int, int>{3, 3}));
+  EXPECT_TRUE(std::is_sorted(started.begin(), started.end()));
+  EXPECT_EQ(std::adjacent_find(started.begin(), started.end()), started.end());
   EXPECT_EQ(listed.leftBehind, 4);
   EXPECT_EQ(listed.firstLeftBehind, ".git");
   EXPECT_EQ(listed.firstLeftBehindWhy, "version control");
+}
+
+// The threads of this process other than the caller's, by their ids.
+std::set<std::string> otherThreads() {
+  std::set<std::string> ids;
+  const std::string self = std::to_string(::gettid());
+  for (const auto& e : fs::directory_iterator("/proc/self/task"))
+    if (e.path().filename() != self) ids.insert(e.path().filename().string());
+  return ids;
+}
+
+// Regression: a thread was started and joined for every exchange with the server, one per file at
+// least, and on a busy machine each start waited for a free core.
+TEST_F(UploadScripts, AFolderUploadRunsOnOneThreadFromItsFirstFileToItsGoodbye) {
+  // Enough files for the watch to look many times.
+  TestFtpServer server;
+  for (int i = 0; i < 300; ++i) local.write("Shop/page" + std::to_string(i) + ".html", std::string(100, 'p'));
+  const std::set<std::string> before = otherThreads();
+  std::set<std::string> seen;
+  int looks = 0;
+  TransferWatch watch({{},
+                       [&] {
+                         ++looks;
+                         for (const std::string& id : otherThreads())
+                           if (!before.count(id)) seen.insert(id);
+                         return true;
+                       },
+                       {}});
+  EXPECT_EQ(uploadDirectory(values(local.path() / "Shop/", server, ".")), "true");
+  EXPECT_GE(looks, 3);
+  EXPECT_EQ(seen.size(), 1u) << looks << " looks";
 }
 
 TEST(LeftBehind, TheTextCountsAndNamesTheFirstShortenedFromItsStart) {
