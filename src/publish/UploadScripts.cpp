@@ -117,6 +117,9 @@ public:
     std::string result;
     std::exception_ptr failure;
     lastWord_ = steadyMs();
+    // The first file is told, and the person has a look, before anything else happens.
+    tellFile();
+    look();
     std::thread worker([&] {
       try {
         result = work();
@@ -150,7 +153,7 @@ public:
     return result;
   }
 
-  // On the upload's thread: file `number` of `count` begins; the watch tells it at its next look.
+  // File `number` of `count` begins: told at once before `run`, else at the watch's next look.
   void fileStarted(int number, int count) {
     fileCount_ = count;
     fileNumber_ = number;
@@ -235,9 +238,9 @@ private:
 
   // On the program's thread, every few milliseconds while the upload runs.
   void look() {
-    tellFile();
     const TransferWatcher* w = g_watcher;
     const bool stop = w && w->goOn && !w->goOn();
+    tellFile();
     const int64_t now = steadyMs();
     if (ending_ == Ending::None && !closing_) {
       if (stop)
@@ -520,8 +523,9 @@ std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
   if (!t) return "the script needs six values";
   Client client;
   if (!client) return "no transfer library";
+  client.fileStarted(1, 1);
   return client.run([&] {
-    client.fileStarted(1, 1);
+    if (std::string early = endedEarly(client); !early.empty()) return early;
     return sendFile(client, *t, folderUrl(client.get(), *t, {}), t->local, false);
   });
 }
@@ -539,8 +543,9 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
 
   Client client;
   if (!client) return "no transfer library";
+  const int count = static_cast<int>(site.files.size());
+  if (count > 0) client.fileStarted(1, count);
   return client.run([&]() -> std::string {
-    const int count = static_cast<int>(site.files.size());
     for (int i = 0; i < count; ++i) {
       const fs::path inside = site.files[i].lexically_relative(root);
       // A stop that came as a file arrived in whole ends the upload after it.
