@@ -15,16 +15,20 @@ public:
   static WaitMessage& get() { return fw::accessor<WaitMessage>(); }
 };
 
-// How long a file may take to be read before the program gives up on it.
+// How long a file may take to be read before the program gives up on it: a picture or a movie,
+// whose header or pixels a reader of its own finds in moments or never.
 inline constexpr int64_t kReadLimitMs = 5000;
+// A page or a clip, read whole: up to the bound on a text file read whole, which a slow disk takes
+// long to give.
+inline constexpr int64_t kTextReadLimitMs = 60000;
 // What a refusal says of a file whose reading reached that limit.
-std::string readTookTooLong();
+std::string readTookTooLong(int64_t limitMs = kReadLimitMs);
 
 // One wait for reading the file named `name`: its step (the reader supplies `finished`) shows the
 // notice once the wait is slow; the notice goes when this does.
 class ReadingWait {
 public:
-  explicit ReadingWait(const std::string& name);
+  explicit ReadingWait(const std::string& name, int64_t limitMs = kReadLimitMs);
   ~ReadingWait();
   ReadingWait(const ReadingWait&) = delete;
   ReadingWait& operator=(const ReadingWait&) = delete;

@@ -224,7 +224,9 @@ public:
   // ---- Dragging
 
   void startDrag() {
-    if (!fromUser()) return;
+    // What the program gives a row dragged out may take a long step (a clip read from its file), in
+    // which the view goes on hearing the held button's moves: one drag at a time.
+    if (!fromUser() || startingDrag_) return;
     const int row = selectedRow();
     if (row < 0) return;
     const bool reorder = list().EnableDragReorder;
@@ -232,7 +234,14 @@ public:
     bool carries = false;
     if (list().EnableDrag) {
       fw::DragItem drag;
-      if (list().userDragRowOut(row, drag)) {
+      const bool held = QGuiApplication::mouseButtons() & Qt::LeftButton;
+      startingDrag_ = true;
+      const bool goesOn = list().userDragRowOut(row, drag);
+      startingDrag_ = false;
+      // The button let go meanwhile ended the drag: a drag begun now would follow the pointer until
+      // the next click.
+      if (held && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+      if (goesOn) {
         if (drag.TextAvailable()) mime->setText(displayText(drag.Text));
         QList<QUrl> urls;
         for (const auto& file : drag.Files)
@@ -347,6 +356,9 @@ public:
   ListView* tree() const { return tree_; }
 
 private:
+  // A row is being dragged out, and the program is giving what it carries.
+  bool startingDrag_ = false;
+
   int selectedRow() const {
     const QModelIndexList rows = tree_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/TessaryApplication.h"
+#include "app/WaitMessage.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
@@ -24,21 +25,44 @@ bool isOneOf(const std::string& type, std::initializer_list<const char*> names) 
   return false;
 }
 
-// Reads and splits the page; why it cannot be opened when it cannot, "" when it was read.
-// `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
-std::string readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, PageParts& page,
-                     std::optional<fw::FolderItem::Stamp>& stamp) {
-  stamp = file.stamp();
+// How reading a page ended: read and split, refused (`why` says why it cannot be opened), or
+// stopped by the person, which tells nothing.
+struct PageRead {
+  bool stopped = false;
   std::string why;
-  std::optional<std::string> bytes = fw::readWholeFile(file.path(), &why);
-  if (!bytes) return "It " + why + ".";
+  bool read() const { return !stopped && why.empty(); }
+};
+
+// Reads and splits the page. The bytes are read apart from the window's thread, which goes on
+// meanwhile and offers the stop once the reading takes longer than a glance.
+// `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
+PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, PageParts& page,
+                  std::optional<fw::FolderItem::Stamp>& stamp) {
+  stamp = file.stamp();
+  fw::WholeFileRead read;
+  {
+    ReadingWait wait(file.Name(), kTextReadLimitMs);
+    read = fw::readWholeFile(file.path(), wait.step);
+  }
+  using Outcome = fw::WholeFileRead::Outcome;
+  switch (read.outcome) {
+    case Outcome::Read:
+      break;
+    case Outcome::Stopped:
+      return {.stopped = true, .why = {}};
+    case Outcome::TooLong:
+      return {.stopped = false, .why = readTookTooLong(kTextReadLimitMs)};
+    case Outcome::Unreadable:
+      return {.stopped = false, .why = "It " + read.why + "."};
+  }
   // Bytes the open encoding has no character for would be saved back as something else.
-  fw::DecodeResult text = fw::decodeText(std::move(*bytes), encoding);
+  fw::DecodeResult text = fw::decodeText(std::move(read.bytes), encoding);
   if (!text.ok)
-    return "Its byte at position " + std::to_string(text.badByteOffset + 1) + " is not valid " +
-           encodingName(encoding) +
-           ", the open encoding. Choose the encoding the page was written in under Preferences, then open it "
-           "again.";
+    return {.stopped = false,
+            .why = "Its byte at position " + std::to_string(text.badByteOffset + 1) + " is not valid " +
+                   encodingName(encoding) +
+                   ", the open encoding. Choose the encoding the page was written in under Preferences, then open "
+                   "it again."};
   page = splitPage(std::move(text.text), isHeadOnlyName(file.Name()));
   return {};
 }
@@ -133,8 +157,8 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   // Read before anything changes, so that a page that cannot be opened leaves the open one as it is.
   PageParts page;
   std::optional<fw::FolderItem::Stamp> stamp;
-  if (const std::string why = readPage(*file, encoding, page, stamp); !why.empty()) {
-    refuseToOpen(file->Name(), why);
+  if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
+    if (!read.stopped) refuseToOpen(file->Name(), read.why);
     endStep();
     return;
   }
@@ -147,9 +171,9 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   }
   // "Save" may just have written the very file being opened.
   if (hadEdits) {
-    if (const std::string why = readPage(*file, encoding, page, stamp); !why.empty()) {
+    if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
       main.DataHasChanged = true;
-      refuseToOpen(file->Name(), why);
+      if (!read.stopped) refuseToOpen(file->Name(), read.why);
       endStep();
       return;
     }

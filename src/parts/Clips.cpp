@@ -10,6 +10,7 @@
 
 #include "app/AskDialog.h"
 #include "app/TessaryApplication.h"
+#include "app/WaitMessage.h"
 #include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"
@@ -137,16 +138,26 @@ bool PartsDrawer::Clips_DragRow(fw::DragItem& drag, int row) {
   fw::Ref<fw::FolderItem> file = clipFile(name);
   // A folder in the clips folder is listed like a clip, but holds no text to drag; nor does a clip
   // taken away since the list was made. Neither is worth an error box in the middle of a drag.
-  std::string why;
-  const std::optional<std::string> bytes = file.isNil() ? std::nullopt : fw::readWholeFile(file->path(), &why);
-  if (!bytes) {
-    // A clip that is there and cannot be read (larger than a text file may be, or not ours to read)
-    // is told, once the press that would have dragged it is over.
-    if (!file.isNil() && file->Exists() && !file->Directory())
-      App().post([name, why] { showRefusal(quotedName(name) + " cannot be dragged.", "It " + why + "."); });
+  if (file.isNil() || !file->Exists() || file->Directory()) return false;
+  // Read apart from the window's thread, which offers the stop once the reading takes longer than
+  // a glance: a stopped clip is not dragged, and nothing is told.
+  fw::WholeFileRead read;
+  {
+    ReadingWait wait(name, kTextReadLimitMs);
+    read = fw::readWholeFile(file->path(), wait.step);
+  }
+  using Outcome = fw::WholeFileRead::Outcome;
+  if (read.outcome != Outcome::Read) {
+    // A clip that cannot be read (larger than a text file may be, or not ours to read) is told,
+    // once the press that would have dragged it is over.
+    if (read.outcome != Outcome::Stopped) {
+      const std::string why =
+          read.outcome == Outcome::TooLong ? readTookTooLong(kTextReadLimitMs) : "It " + read.why + ".";
+      App().post([name, why] { showRefusal(quotedName(name) + " cannot be dragged.", why); });
+    }
     return false;
   }
-  theclip = clipText(*bytes);
+  theclip = clipText(read.bytes);
   drag.setText(theclip);
   return true;
 }

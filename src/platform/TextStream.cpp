@@ -10,9 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace fw {
 
@@ -95,56 +101,217 @@ size_t readLimit = kDefaultReadLimitBytes;
 size_t readLimitBytes() { return readLimit; }
 void setReadLimitBytes(size_t bytes) { readLimit = bytes; }
 
-std::string readLimitText() {
-  const size_t limit = readLimitBytes();
+namespace {
+
+std::string limitText(size_t limit) {
   if (limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0) return std::to_string(limit >> 20) + " MB";
   if (limit >= 1024 && limit % 1024 == 0) return std::to_string(limit >> 10) + " KB";
   return std::to_string(limit) + " bytes";
 }
 
-std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
-  const size_t limit = readLimitBytes();
+constexpr size_t kPageBytes = 4096;
+
+size_t wholePages(size_t bytes) { return (bytes + kPageBytes - 1) & ~(kPageBytes - 1); }
+
+// Memory of our own that grows where it is: mremap moves its pages to a larger place rather than
+// copying them, so that growing never holds the old bytes and the new ones together (a string's
+// growth does, for a moment twice what it held).
+class GrowingBuffer {
+public:
+  GrowingBuffer() = default;
+  ~GrowingBuffer() { release(); }
+  GrowingBuffer(const GrowingBuffer&) = delete;
+  GrowingBuffer& operator=(const GrowingBuffer&) = delete;
+
+  char* data() const { return data_; }
+  size_t capacity() const { return mapped_; }
+
+  // Room for at least `bytes`; false, errno set, when the system has none.
+  bool reserve(size_t bytes) {
+    const size_t want = wholePages(bytes);
+    if (want <= mapped_) return true;
+    void* room = data_ ? ::mremap(data_, mapped_, want, MREMAP_MAYMOVE)
+                       : ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return false;
+    data_ = static_cast<char*>(room);
+    mapped_ = want;
+    return true;
+  }
+
+  // The first `size` bytes as a string. Each stretch is given back once it is copied, so that the
+  // bytes are held once and a stretch more, never twice.
+  std::string take(size_t size) {
+    constexpr size_t kStretch = size_t(2) << 20;
+    std::string bytes;
+    bytes.reserve(size);
+    for (size_t at = 0; at < size; at += kStretch) {
+      const size_t n = std::min(kStretch, size - at);
+      makePresent(bytes.data() + at, n);
+      bytes.append(data_ + at, n);
+      ::madvise(data_ + at, wholePages(n), MADV_DONTNEED);
+    }
+    release();
+    return bytes;
+  }
+
+private:
+  void release() {
+    if (data_) ::munmap(data_, mapped_);
+    data_ = nullptr;
+    mapped_ = 0;
+  }
+
+  char* data_ = nullptr;
+  size_t mapped_ = 0;
+};
+
+// readWholeFile, under the bound `limit`, giving up as soon as `stop` is set (why is then empty).
+// `beforePiece`, when given, is called before each piece is read.
+std::optional<std::string> readBounded(const fs::path& file, size_t limit, const std::atomic<bool>* stop,
+                                       std::string* why, const std::function<void()>& beforePiece = {}) {
   const int fd = openToRead(file, why);
   if (fd < 0) return std::nullopt;
   const FileDescriptor closer(fd);
-  auto tooLarge = [why] {
-    if (why) *why = "is larger than " + readLimitText() + ": text files of up to " + readLimitText() + " are read";
+  auto tooLarge = [why, limit] {
+    if (why) *why = "is larger than " + limitText(limit) + ": text files of up to " + limitText(limit) + " are read";
     return std::nullopt;
   };
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    if (why) *why = "cannot be read (" + std::generic_category().message(errno) + ")";
+  auto failed = [why](int error) {
+    if (why) *why = "cannot be read (" + std::generic_category().message(error) + ")";
     return std::nullopt;
-  }
+  };
+  auto stopped = [why] {
+    if (why) why->clear();
+    return std::nullopt;
+  };
+  auto stopAsked = [stop, &beforePiece] {
+    if (beforePiece) beforePiece();
+    return stop && stop->load(std::memory_order_relaxed);
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failed(errno);
   const uintmax_t stated = st.st_size > 0 ? static_cast<uintmax_t>(st.st_size) : 0;
   if (stated > limit) return tooLarge();
 
-  // Room for the size the file states, made at once; a file that gives more (one of /proc states 0)
-  // gets more room as it comes, never past the bound.
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(stated));
-  makePresent(bytes.data(), bytes.capacity());
-  std::string piece(64 * 1024, '\0');
-  for (;;) {
-    const ssize_t n = ::read(fd, piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (why) *why = "cannot be read (" + std::generic_category().message(errno) + ")";
-      return std::nullopt;
+  // A file that states its size, as nearly every one does, is read into room of that size made at
+  // once, and so into the string that goes on to the editors without a copy.
+  if (stated > 0) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(stated));
+    makePresent(bytes.data(), bytes.capacity());
+    std::string piece(64 * 1024, '\0');
+    bool grows = false;
+    while (!grows) {
+      if (stopAsked()) return stopped();
+      const ssize_t n = ::read(fd, piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return failed(errno);
+      if (n == 0) return bytes;
+      const size_t got = static_cast<size_t>(n);
+      grows = got > stated - bytes.size();
+      if (!grows) bytes.append(piece.data(), got);
     }
-    if (n == 0) break;
-    const size_t got = static_cast<size_t>(n);
-    if (got > limit - bytes.size()) return tooLarge();
-    if (bytes.size() + got > bytes.capacity()) {
-      // A string's own growth may double its room past the bound; a fresh one gets what it asks.
-      std::string larger;
-      larger.reserve(std::min(limit, std::max(2 * bytes.capacity(), bytes.size() + got)));
-      larger.append(bytes);
-      bytes.swap(larger);
-    }
-    bytes.append(piece.data(), got);
+    // It gives more than it stated: it is being written. It is read again from its start, as it
+    // is now; what was read of it goes with this block, before the room below is made.
+    if (::lseek(fd, 0, SEEK_SET) != 0) return failed(errno);
   }
-  return bytes;
+
+  // A file that gives more than it states (one of /proc states none, and may never end) gets more
+  // room as it comes, made where it is.
+  constexpr size_t kPiece = size_t(1) << 20;
+  constexpr size_t kPresentAhead = size_t(4) << 20;
+  GrowingBuffer buffer;
+  size_t size = 0;
+  size_t present = 0;
+  // Whole pages, up to the page that holds the first byte past the bound, which tells a file too
+  // large: the bytes held never go beyond it. (Some files of /proc give only pieces of 8 bytes.)
+  const size_t most = wholePages(limit + 1);
+  for (;;) {
+    if (stopAsked()) return stopped();
+    const size_t want = std::min(kPiece, most - size);
+    if (size + want > buffer.capacity() &&
+        !buffer.reserve(std::min(most, std::max(2 * buffer.capacity(), size + want))))
+      return failed(errno);
+    if (size + want > present) {
+      const size_t to = std::min(buffer.capacity(), std::max(size + want, present + kPresentAhead));
+      makePresent(buffer.data() + present, to - present);
+      present = to;
+    }
+    const ssize_t n = ::read(fd, buffer.data() + size, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(errno);
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+    if (size > limit) return tooLarge();
+  }
+  return buffer.take(size);
+}
+
+std::function<void()> beforeEachPiece;
+
+// A read apart from the window's thread, shared by that thread and the reading one: whichever
+// lets go last ends it.
+struct ReadApart {
+  std::mutex lock;
+  std::condition_variable over;
+  bool done = false;
+  std::optional<std::string> bytes;
+  std::string why;
+  std::atomic<bool> stop{false};
+};
+
+}  // namespace
+
+std::string readLimitText() { return limitText(readLimitBytes()); }
+
+std::optional<std::string> readWholeFile(const fs::path& file, std::string* why) {
+  return readBounded(file, readLimitBytes(), nullptr, why);
+}
+
+void setBeforeEachPiece(std::function<void()> wait) { beforeEachPiece = std::move(wait); }
+
+WholeFileRead readWholeFile(const fs::path& file, LongStep step) {
+  using Outcome = WholeFileRead::Outcome;
+  WholeFileRead read;
+  auto apart = std::make_shared<ReadApart>();
+  try {
+    std::thread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece] {
+      std::string why;
+      std::optional<std::string> bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
+      const std::lock_guard<std::mutex> hold(apart->lock);
+      apart->bytes = std::move(bytes);
+      apart->why = std::move(why);
+      apart->done = true;
+      apart->over.notify_all();
+    }).detach();
+  } catch (const std::system_error& e) {
+    read.why = "cannot be read (" + e.code().message() + ")";
+    return read;
+  }
+  step.finished = [&apart](int waitMs) {
+    std::unique_lock<std::mutex> hold(apart->lock);
+    return apart->over.wait_for(hold, std::chrono::milliseconds(waitMs), [&apart] { return apart->done; });
+  };
+  switch (waitForStep(step)) {
+    case StepEnd::Done:
+      break;
+    case StepEnd::Stopped:
+      apart->stop = true;
+      read.outcome = Outcome::Stopped;
+      return read;
+    case StepEnd::TooLong:
+      apart->stop = true;
+      read.outcome = Outcome::TooLong;
+      return read;
+  }
+  const std::lock_guard<std::mutex> hold(apart->lock);
+  if (apart->bytes) {
+    read.outcome = Outcome::Read;
+    read.bytes = std::move(*apart->bytes);
+  } else {
+    read.why = std::move(apart->why);
+  }
+  return read;
 }
 
 Ref<TextInputStream> TextInputStream::Open(const fs::path& file) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/Encoding.h"
+#include "platform/LongStep.h"
 #include "platform/Ref.h"
 
 namespace fw {
@@ -36,10 +37,34 @@ std::string readLimitText();
 // than readLimitBytes()). Only regular files, or links to them, are read: reading a named pipe waits
 // for a writer that may never come, and a device or a socket holds no document. A file is refused as
 // too large by the size it states before anything is read, and by what it gives whatever size it
-// states, once it goes past the bound: the bytes held never exceed it. `why`, when given, then says
-// why, as the end of a sentence about the file: "is a folder", "is a named pipe, not a file",
-// "cannot be read (...)", "is larger than 512 MB: text files of up to 512 MB are read".
+// states, once it goes past the bound. The bytes held never exceed the bound by more than a page,
+// also for a file that gives more than it stated (one that grows while it is read is read again
+// from its start, as it is then). `why`, when given, then says why, as the end of a sentence about
+// the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)", "is larger than
+// 512 MB: text files of up to 512 MB are read".
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+
+// What reading a file whole as a long step came to.
+struct WholeFileRead {
+  enum class Outcome {
+    Read,        // bytes holds the file
+    Unreadable,  // why says why, as readWholeFile says it
+    Stopped,     // the person stopped it
+    TooLong,     // reading took longer than the step's limit and was given up
+  };
+  Outcome outcome = Outcome::Unreadable;
+  std::string bytes;
+  std::string why;
+};
+
+// The same read on a thread of its own while the window's thread waits for it as `step` says (its
+// `finished` is supplied here): the windows are painted meanwhile, and a stop or the limit ends the
+// wait at once. The reading thread gives up at its next piece and lets go of what it held; a read
+// that the file system never answers holds only that thread.
+WholeFileRead readWholeFile(const std::filesystem::path& file, LongStep step);
+// For tests, a slow disk: called on the reading thread before each piece that a read as a long
+// step reads (what it waits for, the reading waits for). Taken as a read begins.
+void setBeforeEachPiece(std::function<void()> wait);
 // The same file read in pieces of at most `pieceBytes`, each handed to `take` in file order, so that
 // a file of a hundred megabytes is gone through without ever being held whole. False, with `why`
 // said the same way, when it cannot be read; a read that fails part way has handed on the pieces

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/WaitMessage.h"
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
 #include "support/ReadLimit.h"
+#include "support/SlowDisk.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -278,6 +280,60 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     EXPECT_EQ(main.LibraryItems.ListCount(), 2);
     EXPECT_FALSE(App().passDisplay);
     EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
+  }
+}
+
+TEST(Opening, APageBeingReadIsStoppedOrGivenUpBeforeAnythingChanges) {
+  // The disk gives nothing: the reading goes on until the window's wait ends. After a moment the
+  // notice offers the stop, and its Cancel stops; at the time limit the page is given up.
+  struct Case {
+    const char* what;
+    bool stop;
+    std::string said;
+  } cases[] = {
+      {"stopped", true, ""},
+      {"given up", false,
+       "“odd.html” could not be opened. Tessary could not read it in time: reading it took longer than 60 "
+       "seconds and was stopped."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestApp app(false);
+    const Site site = startWithSite(app);
+    MainWindow& main = MainWindow::get();
+    app.user.openDocument(site.index);
+    main.BodyButton.userClick();
+    typeAt(main.Body, 0, "edited ");
+    const std::filesystem::path odd = app.temp.write("elsewhere/odd.html", "<p>odd</p>");
+
+    std::string notice;
+    app.user.pressDuringYield = [&](fw::PushButton& button) {
+      WaitMessage* wait = fw::liveWindow<WaitMessage>();
+      if (!wait || !wait->Visible()) {
+        app.user.advance(c.stop ? fw::kSlowStepMs : kTextReadLimitMs);
+        return false;
+      }
+      notice = wait->StaticText1.Text();
+      return c.stop && &button == &wait->CancelButton;
+    };
+    std::string said;
+    if (!c.stop) willAcknowledgeNotice(app, &said);
+    {
+      const SlowDisk disk;
+      app.user.openDocument(odd);
+    }
+    app.user.pressDuringYield = nullptr;
+    EXPECT_TRUE(app.user.scriptDone());
+    EXPECT_EQ(said, c.said);
+    if (c.stop) EXPECT_EQ(notice, "Reading “odd.html”...");
+    EXPECT_FALSE(fw::liveWindow<WaitMessage>() && fw::liveWindow<WaitMessage>()->Visible());
+
+    EXPECT_EQ(main.Body.Text(), "edited <body>\r<p>Hi</p>\r</body></html>");
+    EXPECT_EQ(main.Filename.Text(), "index.html");
+    EXPECT_TRUE(main.DataHasChanged);
+    EXPECT_TRUE(main.Body.Visible());
+    EXPECT_EQ(main.LibraryItems.ListCount(), 2);
+    EXPECT_FALSE(App().passDisplay);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "parts/DrawerFixtures.h"
 #include "support/ReadLimit.h"
+#include "support/SlowDisk.h"
 
 using namespace tessary;
 using namespace testsupport;
@@ -230,6 +231,23 @@ TEST(Clips, AClipLargerThanAFileMayBeReadDoesNotDragAndIsToldOnceThePressIsOver)
   willAcknowledgeNotice(app, &said);
   app.user.processEvents();
   EXPECT_EQ(said, "“huge” cannot be dragged. It is larger than 1 KB: text files of up to 1 KB are read.");
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Clips, AClipBeingReadThatThePersonStopsIsNotDraggedAndNothingIsTold) {
+  TestApp app(false);
+  PartsDrawer& drawer = clipsOfShopPage(app);
+  writeClip(app, "sig", "-- Ann");
+  relistClips(drawer);
+  app.user.pressDuringYield = [](fw::PushButton&) { return true; };  // Escape
+  {
+    const SlowDisk disk;
+    EXPECT_EQ(dragOut(drawer.Clips, 0), std::nullopt);
+  }
+  app.user.pressDuringYield = nullptr;
+  EXPECT_EQ(drawer.theclip, "");
+  app.user.processEvents();
+  EXPECT_TRUE(app.user.messages.empty());
   EXPECT_TRUE(app.user.scriptDone());
 }
 

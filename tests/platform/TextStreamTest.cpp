@@ -1,10 +1,15 @@
 #include "platform/TextStream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "support/ChildProcess.h"
 #include "support/ReadLimit.h"
 #include "support/TempFolder.h"
 
@@ -233,6 +238,60 @@ TEST(TextInput, AFileIsReadWholeUpToTheBoundAndRefusedPastIt) {
            {kDefaultReadLimitBytes, "512 MB"}, {1536 * 1024, "1536 KB"}, {1000, "1000 bytes"}}) {
     const testsupport::ReadLimit other(bytes);
     EXPECT_EQ(readLimitText(), named);
+  }
+}
+
+namespace {
+
+// What reading `file` whole under the bound `limit`, while `grow` bytes are added to it, took and
+// came to, in a process of its own (tests/support/readwhole): "<peak bytes> read <size>" or
+// "<peak bytes> refused <why>".
+std::string readInAProcessOfItsOwn(const fs::path& file, size_t limit, size_t grow) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return "no pipe";
+  int error = 0;
+  const pid_t pid = testsupport::startChild(
+      {TESSARY_READ_WHOLE_PROGRAM, file.string(), std::to_string(limit), std::to_string(grow)},
+      testsupport::currentEnvironment(), {testsupport::ChildDescriptor::copyOf(1, out[1])}, error);
+  ::close(out[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
+    if (n > 0) said.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  ::close(out[0]);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return said;
+}
+
+}  // namespace
+
+TEST(TextInput, WhatAReadHoldsNeverPassesTheBoundByMoreThanAPiece) {
+  // Regression: a file that gave more than it stated was read on into room twice as large, made
+  // while the old room was still held: 1016 MB for the bound of 512 MB. A file of /proc, stating
+  // nothing and never ending, took half as much again as the bound.
+  constexpr size_t kLimit = size_t(64) << 20;
+  constexpr size_t kPiece = size_t(4) << 20;
+  TempFolder tmp;
+  const std::string stated(kLimit - (size_t(1) << 20), 'a');
+  const std::string refused = "refused is larger than 64 MB: text files of up to 64 MB are read\n";
+  struct Case {
+    fs::path file;
+    size_t grow;
+    std::string said;
+  } cases[] = {
+      {"/proc/self/pagemap", 0, refused},
+      // Written while it is read, past the bound and within it.
+      {tmp.write("past.html", stated), size_t(2) << 20, refused},
+      {tmp.write("within.html", stated), size_t(512) << 10, "read " + std::to_string(stated.size() + (512 << 10)) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    const std::string said = readInAProcessOfItsOwn(c.file, kLimit, c.grow);
+    const size_t space = said.find(' ');
+    ASSERT_NE(space, std::string::npos) << said;
+    EXPECT_LE(std::strtoull(said.c_str(), nullptr, 10), kLimit + kPiece) << said;
+    EXPECT_EQ(said.substr(space + 1), c.said);
   }
 }
 

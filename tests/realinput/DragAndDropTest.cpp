@@ -267,3 +267,21 @@ TEST_F(DragAndDrop, AFileDroppedFromAnotherProgramOnTheProjectListIsRecordedAndS
     EXPECT_TRUE(fs::exists(page));
   });
 }
+
+// Regression guard: a clip is read apart from the window as its row is dragged out, in a long step
+// that hears the held button's moves; a quick read lets the person's drag go on into the page.
+TEST_F(DragAndDrop, AClipDraggedOutOfTheDrawerGoesIntoTheBody) {
+  temp.write("data/Tessary Clips/sig", "-- Ann");
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "words.html", "Words"));
+    ASSERT_TRUE(showEditor(person, "Body"));
+    ASSERT_TRUE(showDrawer(person));
+    const QPoint from = person.gui([] {
+      return listRowPoint(qobject_cast<QTreeView*>(control(*liveWindow<tessary::PartsDrawer>(), "Clips")), 0);
+    });
+    const QPoint to = person.gui([] { return insideCharacter(positionOf(editor("Body"), "four")); });
+    person.drag(from, to);
+    EXPECT_TRUE(person.waitUntil([] { return bodyText().find("-- Ann") != std::string::npos; }))
+        << bodyText() << "; " << person.gui(inputState);
+  });
+}

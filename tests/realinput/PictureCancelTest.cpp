@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPlainTextEdit>
-#include <QTimer>
 
-#include <atomic>
 #include <filesystem>
 
 #include "app/WaitMessage.h"
@@ -30,11 +28,6 @@ bool fileDialogOpen() {
   return dialog && dialog->isVisible();
 }
 
-bool noticeShown() {
-  tessary::WaitMessage* notice = liveWindow<tessary::WaitMessage>();
-  return notice && notice->Visible();
-}
-
 // Chooses a menu item of the main window as a person does, then the file in the dialog it opens.
 void chooseFile(Person& person, const QString& menu, const QString& item, const fs::path& file) {
   person.click(person.gui([&] { return menuPoint(menu); }));
@@ -45,45 +38,10 @@ void chooseFile(Person& person, const QString& menu, const QString& item, const 
   person.key("Return");
 }
 
-// The notice is up, in the window manager's frame (which gives it its close box).
-bool noticeFramed() {
-  QWidget* frame = noticeShown() ? frameOf(liveWindow<tessary::WaitMessage>()) : nullptr;
-  return frame && frame->frameGeometry().top() < frame->geometry().top();
-}
-
 // Once the notice is up, the person presses Escape, clicks its Cancel or its close box; the wait ends
-// at once, and the program's loop ran all the while (its timers fired).
+// at once, and the program's loop ran all the while. Stopped by the person: no viewer and nothing to tell.
 void stopTheWait(Person& person, Stop how) {
-  std::atomic<int> ticks{0};
-  QTimer* timer = person.gui([&] {
-    auto* t = new QTimer(qApp);
-    QObject::connect(t, &QTimer::timeout, [&ticks] { ++ticks; });
-    t->start(20);
-    return t;
-  });
-  const struct Stopped {
-    Person& person;
-    QTimer* timer;
-    ~Stopped() {
-      person.gui([this] { delete timer; });
-    }
-  } stopped{person, timer};
-  ASSERT_TRUE(person.waitUntil(noticeFramed)) << "the waiting notice did not show";
-  const int before = ticks;
-  EXPECT_TRUE(person.waitUntil([&] { return ticks > before + 2; })) << "the window stopped while the picture was read";
-  switch (how) {
-    case Stop::Escape:
-      person.key("Escape");
-      break;
-    case Stop::Cancel:
-      person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::WaitMessage>(), "CancelButton")); }));
-      break;
-    case Stop::CloseBox:
-      person.click(person.gui([] { return closeBoxPoint(frameOf(liveWindow<tessary::WaitMessage>())); }));
-      break;
-  }
-  EXPECT_TRUE(person.waitUntil([] { return !noticeShown(); })) << "the notice did not go";
-  // Stopped by the person: no viewer and nothing to tell.
+  stopTheReading(person, how);
   EXPECT_EQ(person.gui([] { return liveWindow<tessary::ImageView>(); }), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 
 #include "app/Startup.h"
 #include "app/TessaryApplication.h"
+#include "app/WaitMessage.h"
 #include "desktop/OneCopy.h"
 #include "desktop/QtDriver.h"
 #include "desktop/QtWindowPeer.h"
@@ -511,6 +514,51 @@ QWidget* frameOf(fw::Window* window) {
 }
 
 const char* named(Stop how) { return how == Stop::Escape ? "Escape" : how == Stop::Cancel ? "Cancel" : "close box"; }
+
+namespace {
+
+bool readingNoticeShown() {
+  tessary::WaitMessage* notice = liveWindow<tessary::WaitMessage>();
+  return notice && notice->Visible();
+}
+
+}  // namespace
+
+void stopTheReading(Person& person, Stop how) {
+  std::atomic<int> ticks{0};
+  QTimer* timer = person.gui([&] {
+    auto* t = new QTimer(qApp);
+    QObject::connect(t, &QTimer::timeout, [&ticks] { ++ticks; });
+    t->start(20);
+    return t;
+  });
+  const struct Stopped {
+    Person& person;
+    QTimer* timer;
+    ~Stopped() {
+      person.gui([this] { delete timer; });
+    }
+  } stopped{person, timer};
+  // In the window manager's frame, which gives it its close box.
+  ASSERT_TRUE(person.waitUntil([] {
+    QWidget* frame = readingNoticeShown() ? frameOf(liveWindow<tessary::WaitMessage>()) : nullptr;
+    return frame && frame->frameGeometry().top() < frame->geometry().top();
+  })) << "the Reading notice did not show";
+  const int before = ticks;
+  EXPECT_TRUE(person.waitUntil([&] { return ticks > before + 2; })) << "the window stopped while the file was read";
+  switch (how) {
+    case Stop::Escape:
+      person.key("Escape");
+      break;
+    case Stop::Cancel:
+      person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::WaitMessage>(), "CancelButton")); }));
+      break;
+    case Stop::CloseBox:
+      person.click(person.gui([] { return closeBoxPoint(frameOf(liveWindow<tessary::WaitMessage>())); }));
+      break;
+  }
+  EXPECT_TRUE(person.waitUntil([] { return !readingNoticeShown(); })) << "the notice did not go";
+}
 
 QPoint listRowPoint(QTreeView* list, int row) {
   return list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());

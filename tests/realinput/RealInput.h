@@ -246,6 +246,10 @@ bool showDrawer(Person& person);
 // The three ways a person stops a long step: Escape, a click on Cancel, the close box.
 enum class Stop { Escape, Cancel, CloseBox };
 const char* named(Stop how);
+// Once the "Reading" notice of a file being read is up in its frame and the program's loop is
+// seen running meanwhile (its timers fire), the person stops the reading `how`; the notice goes.
+// Fails the test otherwise.
+void stopTheReading(Person& person, Stop how);
 
 class RealInput : public ::testing::Test {
 protected:
