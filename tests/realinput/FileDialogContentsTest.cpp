@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <fcntl.h>
 #include <signal.h>
@@ -120,6 +121,11 @@ TEST_F(RealInput, TheFileDialogsNeverWaitForAFilesContents) {
       SCOPED_TRACE(std::string(round.dialog) + " dialog, typed " + round.typed);
       person.key(round.key);
       ASSERT_TRUE(person.waitUntil(fileDialogShown)) << "no dialog";
+      // Typed once the name field has the keys: before that, on a loaded machine, the first
+      // characters went to the dialog's list of files.
+      ASSERT_TRUE(person.waitUntil([] {
+        return fileDialogShown() && qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      })) << "the name field never had the keys";
       person.type(round.typed);
       const auto until = std::chrono::steady_clock::now() + kBound;
       // The field offers the names of the folder typed: the dialog has listed it.
