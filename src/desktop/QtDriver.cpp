@@ -153,6 +153,7 @@ void QtDriver::runEventLoop() {
   // Before whatever later starts handed over meanwhile.
   fromOutside_.insert(fromOutside_.begin(), openAtStart_.begin(), openAtStart_.end());
   openAtStart_.clear();
+  waitForFirstPaint();
   if (!fromOutside_.empty()) restLook_.start(0);
   loopRunning_ = true;
   QApplication::exec();
@@ -167,6 +168,7 @@ bool QtDriver::atRest() const {
 }
 
 void QtDriver::openFromOutside() {
+  if (awaitingPaint_) return;  // the first paint looks again
   while (!fromOutside_.empty()) {
     fw::Application* app = fw::Application::current();
     if (!app) return;
@@ -185,6 +187,28 @@ void QtDriver::openFromOutside() {
     app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
     app->processEvents();
   }
+}
+
+void QtDriver::waitForFirstPaint() {
+  QtWindowPeer* main = mainPeer();
+  if (fromOutside_.empty() || !main || !main->frame()->isVisible()) return;
+  // An opening holds the loop for as long as the page takes to read and show, a second or more for
+  // a large one, and a window the window system has shown but the program has not yet painted shows
+  // only its background all that while: the files named at the start wait for the main window's
+  // first paint, which the window system asks for once the window is on the screen. A window that
+  // is never asked to paint (kept off the screen) does not hold them for long.
+  awaitingPaint_ = true;
+  firstPaintOf_ = main->content();
+  QTimer::singleShot(kFirstPaintWait, this, [this] { firstPaintDone(); });
+}
+
+void QtDriver::firstPaintDone() {
+  if (!awaitingPaint_) return;
+  awaitingPaint_ = false;
+  firstPaintOf_ = nullptr;
+  // What was painted reaches the screen before the loop is held.
+  QGuiApplication::sync();
+  if (!fromOutside_.empty() && !restLook_.isActive()) restLook_.start(0);
 }
 
 void QtDriver::handOver(const std::vector<std::string>& paths) {
@@ -543,6 +567,11 @@ void QtDriver::documentMovedOrResized(QtWindowPeer& peer) {
 
 bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::Paint:
+      // The main window paints whole in this pass: the files named at the start open after it.
+      if (awaitingPaint_ && watched == firstPaintOf_)
+        QMetaObject::invokeMethod(this, [this] { firstPaintDone(); }, Qt::QueuedConnection);
+      break;
     case QEvent::Show:
       if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) broughtForward(widget);
       break;

@@ -128,6 +128,9 @@ private:
   // a menu's or a drag's), no sheet or modal window up and no long step.
   bool atRest() const;
   void openFromOutside();
+  // The files named at the start wait for the main window's first paint.
+  void waitForFirstPaint();
+  void firstPaintDone();
   void endSession();
   void forget(QtWindowPeer* peer);
   // Where a file dialog opens: the program's folder, else the last one used, else home; never the
@@ -148,6 +151,9 @@ private:
   std::deque<std::string> fromOutside_;
   // Looks again for a moment of rest while files wait.
   QTimer restLook_;
+  bool awaitingPaint_ = false;      // the files from outside wait for the main window's first paint
+  QPointer<QWidget> firstPaintOf_;  // the main window's content, whose paint they wait for
+  static constexpr int kFirstPaintWait = 10000;  // ms
   QString lastFolder_;
   std::map<fw::Shell*, QSocketNotifier*> shellNotifiers_;
   int yielding_ = 0;

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QtMath>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -171,12 +172,91 @@ bool carriesPageText(const QMimeData& mime) {
   return true;
 }
 
+// Qt's layout of plain text, which lays each paragraph out as Qt's own does but keeps no widest
+// paragraph. Qt's own remembers its widest, and whenever that one is laid out narrower (a word typed
+// at the end of a long line wraps to the next) it measures every paragraph of the document again,
+// giving each one that has none a layout of its own: in a page of a hundred thousand lines, tenths
+// of a second at one key and tens of megabytes kept from then on, and a walk over every paragraph
+// at each such key after that. The paragraphs are wrapped to the view, which has no horizontal
+// scroll bar: the widest is never needed. Paragraphs are laid out when first asked for their place
+// and when an edit within one of them is reported; edits that add or remove paragraphs go to Qt's
+// own, which lays nothing out then.
+class PageLayout : public QPlainTextDocumentLayout {
+public:
+  PageLayout(QTextDocument* doc, std::function<int()> viewWidth)
+      : QPlainTextDocumentLayout(doc), viewWidth_(std::move(viewWidth)), blocks_(doc->blockCount()) {}
+
+  QRectF blockBoundingRect(const QTextBlock& block) const override {
+    if (block.isValid() && block.layout()->lineCount() == 0) const_cast<PageLayout*>(this)->layOut(block);
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
+  }
+
+protected:
+  void documentChanged(int from, int removed, int added) override {
+    QTextDocument* doc = document();
+    const int count = doc->blockCount();
+    // With as many paragraphs as before, the edit is within one when the text it brought is. Qt's
+    // own counts what it removed after that too, which takes in the paragraphs that follow when a
+    // paragraph's colours are given during the edit (they report its whole text as changed).
+    const QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(std::max(from, from + added - 1));
+    // As Qt's own does with an edit within one paragraph, laid out here instead.
+    if (first == last && count == blocks_ && first.isValid() && first.length() > 0) {
+      const QRectF before = blockBoundingRect(first);
+      layOut(first);
+      if (QPlainTextDocumentLayout::blockBoundingRect(first).height() == before.height())
+        emit updateBlock(first);
+      else
+        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+      return;
+    }
+    blocks_ = count;
+    QPlainTextDocumentLayout::documentChanged(from, removed, added);
+  }
+
+private:
+  // As Qt's own lays a paragraph out, at the width the editor gave it, the view's.
+  void layOut(const QTextBlock& block) {
+    QTextDocument* doc = document();
+    const qreal margin = doc->documentMargin();
+    QTextLayout* layout = block.layout();
+    const QTextOption option = doc->defaultTextOption();
+    layout->setTextOption(option);
+    int extraMargin = 0;
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+      extraMargin += QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+    qreal width = viewWidth_();
+    if (width <= 0) width = qreal(INT_MAX);
+    width -= 2 * margin + extraMargin;
+    qreal height = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(width);
+      line.setPosition(QPointF(margin, height));
+      height += line.height();
+      if (line.leading() < 0) height += qCeil(line.leading());
+    }
+    layout->endLayout();
+    const int lines = doc->lineCount();
+    QTextBlock(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
+    if (doc->lineCount() != lines) emit documentSizeChanged(documentSize());
+  }
+
+  std::function<int()> viewWidth_;
+  int blocks_;  // the document's paragraphs as Qt's own layout last counted them
+};
+
 // The editor, whose copies, cuts and drags carry the model's text: a display break is no line end.
 // What is pasted goes in through the model, which shows it with the breaks it needs: the editor
 // would first lay a long pasted line out as one paragraph.
 class PageEdit : public QPlainTextEdit {
 public:
-  explicit PageEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+  explicit PageEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new PageLayout(doc, [this] { return viewport()->width(); }));
+    setDocument(doc);
+  }
   std::function<std::optional<QString>(int docFrom, int docTo)> modelText;
   std::function<bool(const QString&)> pasteText;
   // Told of each paragraph a paint is about to show, before the paint lays it out.

@@ -40,9 +40,11 @@ void fillColors(Color* p, size_t n, Color c) {
   std::fill(p + i, p + n, c);
 }
 
-// The gap grows by at least this many places, and by an eighth of the text, so that growing it
-// (which moves the text after it) stays rare.
+// The gap grows by an eighth of the text, at least kMinGap places and at most kMostGap, so that
+// growing it (which moves the text after it) stays rare, while no key pays for filling megabytes
+// of room at once: the room SetText makes is taken up a piece at a time.
 constexpr size_t kMinGap = 256;
+constexpr size_t kMostGap = size_t{1} << 16;
 
 // A snapshot's record of edits may always hold this much, however short the text.
 constexpr size_t kRecordFloor = 4096;
@@ -234,7 +236,7 @@ void TextArea::putInGap(size_t start, size_t removed, std::u32string_view insert
   gapLen_ += removed;  // the removed characters become gap
   const size_t n = inserted.size();
   if (n > gapLen_) {
-    const size_t grow = n - gapLen_ + std::max(kMinGap, (text_.size() - gapLen_) / 8);
+    const size_t grow = n - gapLen_ + std::clamp((text_.size() - gapLen_) / 8, kMinGap, kMostGap);
     text_.insert(gapAt_, grow, U'\0');
     colors_.insert(colors_.begin() + static_cast<std::ptrdiff_t>(gapAt_), grow, Color{});
     gapLen_ += grow;

@@ -1,0 +1,277 @@
+// Typing into a 10 MB page with the X server's own keys, in the program beside a bare QPlainTextEdit
+// program of the same size and font (bare_editor), each in its own process on one Xvfb with openbox,
+// driven by xdotool. What counts is the processor time of the thread that runs each window (read
+// from /proc/PID/task/PID/schedstat, less what the idle window spends in the same time, its caret's
+// blinking), which other work on the machine does not lengthen:
+//  - a burst: 200 keys sent at once (xdotool type --delay 0) at the end of the page, per key;
+//  - a key on its own: keys 300 ms apart, per key;
+//  - the first key after a click beside the key after it;
+//  - the peak memory the typing and five clicks add (VmHWM after them less VmHWM before).
+// Rounds alternate which program goes first; medians are printed with the ratios and goals.
+//
+//   build/bench/typing_bench [rounds]        (needs Xvfb, openbox and xdotool; takes about a minute a round)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SamplePages.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kDisplay = ":93";
+
+pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {}) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    setenv("DISPLAY", kDisplay, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
+std::string run(const std::string& command) {
+  const std::string full = std::string("DISPLAY=") + kDisplay + " " + command + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(full.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Run time of the process's main thread, the one that runs its windows, in milliseconds.
+double threadMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e6;
+}
+
+double statusMb(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+  return 0;
+}
+
+// Waits until the thread has spent less than 2 ms in 300 ms, at most `most`.
+void waitQuiet(pid_t pid, std::chrono::seconds most = 60s) {
+  const auto end = std::chrono::steady_clock::now() + most;
+  double last = threadMs(pid);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(300ms);
+    const double now = threadMs(pid);
+    if (now - last < 2.0) return;
+    last = now;
+  }
+}
+
+struct Window {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Window findWindow(const std::string& name) {
+  for (int i = 0; i < 600; ++i) {
+    const std::string id = run("xdotool search --onlyvisible --name '^" + name + "$'");
+    if (!id.empty()) {
+      std::istringstream geometry(run("xdotool getwindowgeometry --shell " + id.substr(0, id.find('\n'))));
+      Window w;
+      for (std::string line; std::getline(geometry, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int v = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") w.x = v;
+        if (key == "Y") w.y = v;
+        if (key == "WIDTH") w.w = v;
+        if (key == "HEIGHT") w.h = v;
+      }
+      if (w.w > 0) return w;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return {};
+}
+
+struct Figures {
+  double burstKeyMs = 0, singleKeyMs = 0, firstAfterClickMs = 0, nextKeyMs = 0, addedPeakMb = 0;
+};
+
+// One program, started on the page: the figures of its window's thread.
+Figures measure(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                const std::string& title, int editorX, int editorY) {
+  Figures f;
+  const pid_t pid = start(argv, environment);
+  const Window w = findWindow(title);
+  if (w.w == 0) {
+    std::cerr << "no window named " << title << "\n";
+    stop(pid);
+    std::exit(1);
+  }
+  waitQuiet(pid);
+  const auto clickAt = [&](int dx, int dy) {
+    run("xdotool mousemove " + std::to_string(w.x + editorX + dx) + " " + std::to_string(w.y + editorY + dy) +
+        " click 1");
+  };
+  clickAt(0, 0);
+  run("xdotool key ctrl+End");
+  waitQuiet(pid);
+  std::this_thread::sleep_for(1s);
+  // The idle window's own use: the caret blinking.
+  const double idleFrom = threadMs(pid);
+  const auto idleStart = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);
+  const double idlePerMs =
+      (threadMs(pid) - idleFrom) /
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - idleStart).count();
+  const double peakBefore = statusMb(pid, "VmHWM");
+
+  // A burst of 200 keys.
+  constexpr int kBurst = 200;
+  {
+    const double from = threadMs(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    run("xdotool type --delay 0 " + std::string(kBurst, 'x'));
+    waitQuiet(pid);
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    // The quiet wait's last 300 ms were idle.
+    f.burstKeyMs = std::max(0.0, threadMs(pid) - from - idlePerMs * 300) / kBurst;
+    (void)elapsed;
+  }
+  // Keys on their own, 300 ms apart: the caret's blinking restarts at each, so none falls between.
+  constexpr int kSingles = 30;
+  {
+    const double from = threadMs(pid);
+    run("xdotool type --delay 300 " + std::string(kSingles, 'y'));
+    std::this_thread::sleep_for(300ms);
+    f.singleKeyMs = (threadMs(pid) - from) / kSingles;
+  }
+  // Five clicks, each followed by two keys.
+  constexpr int kClicks = 5;
+  for (int c = 0; c < kClicks; ++c) {
+    clickAt(40 + 30 * c, 10 * c);
+    std::this_thread::sleep_for(300ms);
+    const double a = threadMs(pid);
+    run("xdotool key z");
+    std::this_thread::sleep_for(300ms);
+    const double b = threadMs(pid);
+    run("xdotool key z");
+    std::this_thread::sleep_for(300ms);
+    const double d = threadMs(pid);
+    f.firstAfterClickMs += (b - a) / kClicks;
+    f.nextKeyMs += (d - b) / kClicks;
+  }
+  waitQuiet(pid);
+  f.addedPeakMb = statusMb(pid, "VmHWM") - peakBefore;
+  stop(pid);
+  return f;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const fs::path root = fs::temp_directory_path() / ("tessary-typing-bench-" + std::to_string(getpid()));
+  const fs::path data = root / "data";
+  fs::create_directories(data);
+  // A page of short lines with no body tag: it opens whole in the head, which an opening shows.
+  const fs::path page = root / "page.html";
+  std::ofstream(page, std::ios::binary) << bench::pageText(10, false);
+  std::ofstream(data / "Tessary Library", std::ios::binary)
+      << "Bench\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t600\tUTF-8\tUTF-8\rpage.html\tBench\ttext/html\t"
+      << page.string() << "\t\r";
+
+  const pid_t xvfb = start({"Xvfb", kDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  std::this_thread::sleep_for(1s);
+  const pid_t wm = start({"openbox"});
+  std::this_thread::sleep_for(1s);
+
+  // The program's head editor stands at (145, 58) in its window, 635 by 490 at 800 by 600.
+  const std::vector<std::string> program = {TESSARY_PROGRAM, page.string()};
+  const std::vector<std::string> programEnv = {"TESSARY_DATA_DIR=" + data.string()};
+  const std::vector<std::string> bare = {TESSARY_BARE_EDITOR, page.string(), "635", "490", "Helvetica", "13"};
+
+  std::vector<Figures> ours, theirs;
+  for (int r = 0; r < rounds; ++r) {
+    const auto runOurs = [&] { ours.push_back(measure(program, programEnv, "Tessary", 145 + 200, 58 + 150)); };
+    const auto runTheirs = [&] { theirs.push_back(measure(bare, {}, "Bare editor", 200, 150)); };
+    if (r % 2 == 0) {
+      runTheirs();
+      runOurs();
+    } else {
+      runOurs();
+      runTheirs();
+    }
+    std::cerr << "round " << r + 1 << " of " << rounds << " done\n";
+  }
+  stop(wm);
+  stop(xvfb);
+  fs::remove_all(root);
+
+  const auto med = [](const std::vector<Figures>& v, double Figures::*field) {
+    std::vector<double> values;
+    for (const Figures& f : v) values.push_back(f.*field);
+    return median(values);
+  };
+  const double burstOurs = med(ours, &Figures::burstKeyMs), burstTheirs = med(theirs, &Figures::burstKeyMs);
+  const double singleOurs = med(ours, &Figures::singleKeyMs), singleTheirs = med(theirs, &Figures::singleKeyMs);
+  std::vector<double> afterRatiosOurs, afterRatiosTheirs;
+  for (const Figures& f : ours) afterRatiosOurs.push_back(f.nextKeyMs > 0 ? f.firstAfterClickMs / f.nextKeyMs : 0);
+  for (const Figures& f : theirs) afterRatiosTheirs.push_back(f.nextKeyMs > 0 ? f.firstAfterClickMs / f.nextKeyMs : 0);
+  const double afterOurs = median(afterRatiosOurs), afterTheirs = median(afterRatiosTheirs);
+
+  std::printf("10 MB page, medians of %d rounds, processor time of the window's thread\n", rounds);
+  std::printf("%-34s %12s %12s %8s\n", "", "program", "bare Qt", "ratio");
+  const auto line = [](const char* what, double a, double b, double goal) {
+    const double ratio = b > 0 ? a / b : 0;
+    std::printf("%-34s %10.3f ms %10.3f ms %7.2fx  goal <= %.1fx: %s\n", what, a, b, ratio, goal,
+                ratio <= goal ? "met" : "MISSED");
+  };
+  line("a key in a burst of 200", burstOurs, burstTheirs, 1.5);
+  line("a key on its own", singleOurs, singleTheirs, 1.1);
+  std::printf("%-34s %12.2fx %12.2fx           goal <= 1.1x: %s\n", "first key after a click / next key", afterOurs,
+              afterTheirs, afterOurs <= 1.1 ? "met" : "MISSED");
+  std::printf("%-34s %10.1f MB %10.1f MB\n", "peak memory added by the typing", med(ours, &Figures::addedPeakMb),
+              med(theirs, &Figures::addedPeakMb));
+  return 0;
+}
