@@ -8,6 +8,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "QtFixture.h"
 #include "platform/Strings.h"
@@ -121,6 +125,37 @@ protected:
     return updates;
   }
 };
+
+// The bytes the program holds from the allocator now.
+size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Qt's own layout of plain text, when its widest paragraph is laid out narrower, gives every
+// paragraph of the document a layout of its own (hundreds of bytes each) and keeps them.
+TEST_F(TextAreaPeers, AWordWrappingAtTheEndOfALargePageLaysOutNoOtherParagraph) {
+  std::string text;
+  while (text.size() < 2'000'000) text += "plain words of a paragraph that holds no markup at all, as prose does.\r";
+  text += "the last line ends in a word";
+  page.Body.SetText(text);
+  page.Body.select(page.Body.Length(), 0);
+  body()->setFocus();
+  body()->viewport()->grab();
+  const size_t before = allocatedBytes();
+  // The word grows past the view's width and wraps to the next line, again and again.
+  for (int key = 0; key < 150; ++key) {
+    QTest::keyClick(body(), Qt::Key_X);
+    if (key % 10 == 0) body()->viewport()->grab();
+  }
+  body()->viewport()->grab();
+  EXPECT_EQ(page.Body.Length(), static_cast<int>(text.size()) + 150);
+  const size_t grown = allocatedBytes() - before;
+  EXPECT_LT(grown, size_t{2} << 20) << "typing took " << grown / 1024 << " KB";
+}
 
 TEST_F(TextAreaPeers, ColoursFromCodeShowWithoutAnyTextChange) {
   page.Body.SetText("<b>bold</b>");
