@@ -6,7 +6,7 @@
 //  - a burst: 200 keys sent at once (xdotool type --delay 0) at the end of the page, per key;
 //  - a key on its own: keys 300 ms apart, per key;
 //  - the first key after a click beside the key after it;
-//  - the peak memory the typing and five clicks add (VmHWM after them less VmHWM before).
+//  - the peak memory the typing and the clicks add (VmHWM after them less VmHWM before).
 // Rounds alternate which program goes first; medians are printed with the ratios and goals.
 //
 //   build/bench/typing_bench [rounds]        (needs Xvfb, openbox and xdotool; takes about a minute a round)
@@ -165,13 +165,10 @@ Figures measure(const std::vector<std::string>& argv, const std::vector<std::str
   constexpr int kBurst = 200;
   {
     const double from = threadMs(pid);
-    const auto t0 = std::chrono::steady_clock::now();
     run("xdotool type --delay 0 " + std::string(kBurst, 'x'));
     waitQuiet(pid);
-    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     // The quiet wait's last 300 ms were idle.
     f.burstKeyMs = std::max(0.0, threadMs(pid) - from - idlePerMs * 300) / kBurst;
-    (void)elapsed;
   }
   // Keys on their own, 300 ms apart: the caret's blinking restarts at each, so none falls between.
   constexpr int kSingles = 30;
@@ -181,10 +178,10 @@ Figures measure(const std::vector<std::string>& argv, const std::vector<std::str
     std::this_thread::sleep_for(300ms);
     f.singleKeyMs = (threadMs(pid) - from) / kSingles;
   }
-  // Five clicks, each followed by two keys.
-  constexpr int kClicks = 5;
+  // Clicks in the text, each followed by two keys.
+  constexpr int kClicks = 10;
   for (int c = 0; c < kClicks; ++c) {
-    clickAt(40 + 30 * c, 10 * c);
+    clickAt(40 + 15 * c, 5 * c);
     std::this_thread::sleep_for(300ms);
     const double a = threadMs(pid);
     run("xdotool key z");

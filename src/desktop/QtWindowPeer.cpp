@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -27,6 +28,38 @@
 namespace desktop {
 
 namespace {
+
+// A window the window system shows is on the screen from the moment it is mapped, before the program
+// has painted it, and for as long as the program is busy after that (a large page opening at the
+// start): on X, a window without a background of its own shows black meanwhile. The window's own
+// colour is its background, which the X server paints at once.
+void paintBackgroundAtOnce(QWidget* frame) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  const xcb_window_t window = static_cast<xcb_window_t>(frame->winId());
+  // The colour in the pixel layout of the screen's visual, which Qt's windows use.
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths))
+    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual) {
+        visual = v.data;
+        break;
+      }
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return;
+  const auto channel = [](uint32_t mask, int value) -> uint32_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const uint32_t most = mask >> shift;
+    return ((static_cast<uint32_t>(value) * most + 127) / 255) << shift;
+  };
+  const QColor colour = frame->palette().color(QPalette::Window);
+  const uint32_t pixel = channel(visual->red_mask, colour.red()) | channel(visual->green_mask, colour.green()) |
+                         channel(visual->blue_mask, colour.blue());
+  xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
+}
 
 // The frames hand the window system's requests to the peer instead of acting on them: the model
 // decides whether a window closes, and Return and Escape press the model's buttons.
@@ -430,6 +463,7 @@ void QtWindowPeer::show() {
                                       : model_->isModal()            ? Qt::ApplicationModal
                                                                      : Qt::NonModal;
   if (!frame_->isVisible()) {
+    paintBackgroundAtOnce(frame_);
     awaitingFirstFocus_ = true;
     if (isNotice()) keysBefore_ = driver_.keysBefore();
   }
