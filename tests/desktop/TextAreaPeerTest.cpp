@@ -9,8 +9,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <malloc.h>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // AddressSanitizer's allocator
 #endif
 
 #include "QtFixture.h"
