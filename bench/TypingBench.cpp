@@ -1,15 +1,16 @@
 // Typing into a 10 MB page with the X server's own keys, in the program beside a bare QPlainTextEdit
-// program of the same size and font (bare_editor), each in its own process on one Xvfb with openbox,
-// driven by xdotool. What counts is the processor time of the thread that runs each window (read
+// program of the same size and font (bare_editor), each in its own process, side by side on one Xvfb
+// with openbox for the whole run, driven by xdotool. What counts is the processor time of the thread that runs each window (read
 // from /proc/PID/task/PID/schedstat, less what the idle window spends in the same time, its caret's
 // blinking), which other work on the machine does not lengthen:
 //  - a burst: 200 keys sent at once (xdotool type --delay 0) at the end of the page, per key;
 //  - a key on its own: keys 300 ms apart, per key;
 //  - the first key after a click beside the key after it;
 //  - the peak memory the typing and the clicks add (VmHWM after them less VmHWM before).
-// Rounds alternate which program goes first; medians are printed with the ratios and goals.
+// The two take turns at each measurement, the first of them changing each round; medians are printed
+// with the ratios and goals.
 //
-//   build/bench/typing_bench [rounds]        (needs Xvfb, openbox and xdotool; takes about a minute a round)
+//   build/bench/typing_bench [rounds]        (needs Xvfb, openbox and xdotool; rounds 5 unless given)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -128,75 +129,91 @@ Window findWindow(const std::string& name) {
   return {};
 }
 
-struct Figures {
-  double burstKeyMs = 0, singleKeyMs = 0, firstAfterClickMs = 0, nextKeyMs = 0, addedPeakMb = 0;
-};
+// One of the two programs, running on the page, its window moved to its place on the screen.
+struct Subject {
+  pid_t pid = -1;
+  Window w;
+  int editorX = 0, editorY = 0;  // a point in its editor, from the window's corner
+  double idlePerMs = 0;          // what its idle window spends: the caret blinking
+  double peakBefore = 0;         // VmHWM before the typing, MB
 
-// One program, started on the page: the figures of its window's thread.
-Figures measure(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                const std::string& title, int editorX, int editorY) {
-  Figures f;
-  const pid_t pid = start(argv, environment);
-  const Window w = findWindow(title);
-  if (w.w == 0) {
-    std::cerr << "no window named " << title << "\n";
-    stop(pid);
-    std::exit(1);
-  }
-  waitQuiet(pid);
-  const auto clickAt = [&](int dx, int dy) {
+  void clickAt(int dx, int dy) const {
     run("xdotool mousemove " + std::to_string(w.x + editorX + dx) + " " + std::to_string(w.y + editorY + dy) +
         " click 1");
-  };
-  clickAt(0, 0);
-  run("xdotool key ctrl+End");
-  waitQuiet(pid);
-  std::this_thread::sleep_for(1s);
-  // The idle window's own use: the caret blinking.
-  const double idleFrom = threadMs(pid);
-  const auto idleStart = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(3s);
-  const double idlePerMs =
-      (threadMs(pid) - idleFrom) /
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - idleStart).count();
-  const double peakBefore = statusMb(pid, "VmHWM");
-
-  // A burst of 200 keys.
-  constexpr int kBurst = 200;
-  {
-    const double from = threadMs(pid);
-    run("xdotool type --delay 0 " + std::string(kBurst, 'x'));
+  }
+  // The caret at the end of the page, on a new line, and the program done with it.
+  void toTheEnd() const {
+    clickAt(0, 0);
+    run("xdotool key ctrl+End Return");
     waitQuiet(pid);
-    // The quiet wait's last 300 ms were idle.
-    f.burstKeyMs = std::max(0.0, threadMs(pid) - from - idlePerMs * 300) / kBurst;
   }
-  // Keys on their own, 300 ms apart: the caret's blinking restarts at each, so none falls between.
-  constexpr int kSingles = 30;
-  {
-    const double from = threadMs(pid);
-    run("xdotool type --delay 300 " + std::string(kSingles, 'y'));
-    std::this_thread::sleep_for(300ms);
-    f.singleKeyMs = (threadMs(pid) - from) / kSingles;
+};
+
+Subject launch(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& title, int placeX, int editorX, int editorY) {
+  Subject s;
+  s.pid = start(argv, environment);
+  Window w = findWindow(title);
+  if (w.w == 0) {
+    std::cerr << "no window named " << title << "\n";
+    stop(s.pid);
+    std::exit(1);
   }
-  // Clicks in the text, each followed by two keys.
-  constexpr int kClicks = 10;
+  waitQuiet(s.pid);
+  run("xdotool search --onlyvisible --name '^" + title + "$' windowmove " + std::to_string(placeX) + " 0");
+  std::this_thread::sleep_for(500ms);
+  s.w = findWindow(title);
+  s.editorX = editorX;
+  s.editorY = editorY;
+  s.toTheEnd();
+  std::this_thread::sleep_for(1s);
+  const double from = threadMs(s.pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);
+  s.idlePerMs =
+      (threadMs(s.pid) - from) / std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  s.peakBefore = statusMb(s.pid, "VmHWM");
+  return s;
+}
+
+// A burst of 200 keys at the end of the page: the time a key.
+double burst(const Subject& s) {
+  constexpr int kBurst = 200;
+  s.toTheEnd();
+  const double from = threadMs(s.pid);
+  run("xdotool type --delay 0 " + std::string(kBurst, 'x'));
+  waitQuiet(s.pid);
+  // The quiet wait's last 300 ms were idle.
+  return std::max(0.0, threadMs(s.pid) - from - s.idlePerMs * 300) / kBurst;
+}
+
+// Keys on their own, 300 ms apart (the caret's blinking restarts at each, so none falls between).
+double singles(const Subject& s) {
+  constexpr int kSingles = 20;
+  s.toTheEnd();
+  const double from = threadMs(s.pid);
+  run("xdotool type --delay 300 " + std::string(kSingles, 'y'));
+  std::this_thread::sleep_for(300ms);
+  return (threadMs(s.pid) - from) / kSingles;
+}
+
+// Clicks in the text, each followed by two keys: the first key's time over the second's.
+double afterClick(const Subject& s) {
+  constexpr int kClicks = 5;
+  double first = 0, next = 0;
   for (int c = 0; c < kClicks; ++c) {
-    clickAt(40 + 15 * c, 5 * c);
+    s.clickAt(40 + 15 * c, 5 * c);
     std::this_thread::sleep_for(300ms);
-    const double a = threadMs(pid);
+    const double a = threadMs(s.pid);
     run("xdotool key z");
     std::this_thread::sleep_for(300ms);
-    const double b = threadMs(pid);
+    const double b = threadMs(s.pid);
     run("xdotool key z");
     std::this_thread::sleep_for(300ms);
-    const double d = threadMs(pid);
-    f.firstAfterClickMs += (b - a) / kClicks;
-    f.nextKeyMs += (d - b) / kClicks;
+    first += b - a;
+    next += threadMs(s.pid) - b;
   }
-  waitQuiet(pid);
-  f.addedPeakMb = statusMb(pid, "VmHWM") - peakBefore;
-  stop(pid);
-  return f;
+  return next > 0 ? first / next : 0;
 }
 
 double median(std::vector<double> v) {
@@ -207,7 +224,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path root = fs::temp_directory_path() / ("tessary-typing-bench-" + std::to_string(getpid()));
   const fs::path data = root / "data";
   fs::create_directories(data);
@@ -218,57 +235,62 @@ int main(int argc, char** argv) {
       << "Bench\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t600\tUTF-8\tUTF-8\rpage.html\tBench\ttext/html\t"
       << page.string() << "\t\r";
 
-  const pid_t xvfb = start({"Xvfb", kDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  const pid_t xvfb = start({"Xvfb", kDisplay, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
   std::this_thread::sleep_for(1s);
   const pid_t wm = start({"openbox"});
   std::this_thread::sleep_for(1s);
 
-  // The program's head editor stands at (145, 58) in its window, 635 by 490 at 800 by 600.
-  const std::vector<std::string> program = {TESSARY_PROGRAM, page.string()};
-  const std::vector<std::string> programEnv = {"TESSARY_DATA_DIR=" + data.string()};
-  const std::vector<std::string> bare = {TESSARY_BARE_EDITOR, page.string(), "635", "490", "Helvetica", "13"};
-
-  std::vector<Figures> ours, theirs;
-  for (int r = 0; r < rounds; ++r) {
-    const auto runOurs = [&] { ours.push_back(measure(program, programEnv, "Tessary", 145 + 200, 58 + 150)); };
-    const auto runTheirs = [&] { theirs.push_back(measure(bare, {}, "Bare editor", 200, 150)); };
-    if (r % 2 == 0) {
-      runTheirs();
-      runOurs();
+  // Both run side by side for the whole measurement, and take turns, so that what else the machine
+  // does weighs on both alike. The program's head editor stands at (145, 58) in its window, 635 by
+  // 490 at 800 by 600; the bare program's window is its editor, of that size.
+  Subject theirs = launch({TESSARY_BARE_EDITOR, page.string(), "635", "490", "Helvetica", "13"}, {}, "Bare editor", 0,
+                          200, 150);
+  Subject ours = launch({TESSARY_PROGRAM, page.string()}, {"TESSARY_DATA_DIR=" + data.string()}, "Tessary", 760,
+                        145 + 200, 58 + 150);
+  struct Ratios {
+    std::vector<double> ours, theirs, ratio;
+  } bursts, keys, clicks;
+  const auto turn = [&](Ratios& into, double (*measure)(const Subject&), int round) {
+    double a, b;
+    if (round % 2 == 0) {
+      b = measure(theirs);
+      a = measure(ours);
     } else {
-      runOurs();
-      runTheirs();
+      a = measure(ours);
+      b = measure(theirs);
     }
+    into.ours.push_back(a);
+    into.theirs.push_back(b);
+    into.ratio.push_back(b > 0 ? a / b : 0);
+  };
+  for (int r = 0; r < rounds; ++r) {
+    turn(bursts, burst, r);
+    turn(keys, singles, r);
+    turn(clicks, afterClick, r);
     std::cerr << "round " << r + 1 << " of " << rounds << " done\n";
   }
+  waitQuiet(ours.pid);
+  waitQuiet(theirs.pid);
+  const double peakOurs = statusMb(ours.pid, "VmHWM") - ours.peakBefore;
+  const double peakTheirs = statusMb(theirs.pid, "VmHWM") - theirs.peakBefore;
+  stop(ours.pid);
+  stop(theirs.pid);
   stop(wm);
   stop(xvfb);
   fs::remove_all(root);
 
-  const auto med = [](const std::vector<Figures>& v, double Figures::*field) {
-    std::vector<double> values;
-    for (const Figures& f : v) values.push_back(f.*field);
-    return median(values);
-  };
-  const double burstOurs = med(ours, &Figures::burstKeyMs), burstTheirs = med(theirs, &Figures::burstKeyMs);
-  const double singleOurs = med(ours, &Figures::singleKeyMs), singleTheirs = med(theirs, &Figures::singleKeyMs);
-  std::vector<double> afterRatiosOurs, afterRatiosTheirs;
-  for (const Figures& f : ours) afterRatiosOurs.push_back(f.nextKeyMs > 0 ? f.firstAfterClickMs / f.nextKeyMs : 0);
-  for (const Figures& f : theirs) afterRatiosTheirs.push_back(f.nextKeyMs > 0 ? f.firstAfterClickMs / f.nextKeyMs : 0);
-  const double afterOurs = median(afterRatiosOurs), afterTheirs = median(afterRatiosTheirs);
-
-  std::printf("10 MB page, medians of %d rounds, processor time of the window's thread\n", rounds);
+  std::printf("10 MB page, %d rounds; processor time of the window's thread; medians, the ratio the median of each round's\n",
+              rounds);
   std::printf("%-34s %12s %12s %8s\n", "", "program", "bare Qt", "ratio");
-  const auto line = [](const char* what, double a, double b, double goal) {
-    const double ratio = b > 0 ? a / b : 0;
-    std::printf("%-34s %10.3f ms %10.3f ms %7.2fx  goal <= %.1fx: %s\n", what, a, b, ratio, goal,
-                ratio <= goal ? "met" : "MISSED");
+  const auto line = [](const char* what, const Ratios& r, double goal) {
+    const double ratio = median(r.ratio);
+    std::printf("%-34s %10.3f ms %10.3f ms %7.2fx  goal <= %.1fx: %s\n", what, median(r.ours), median(r.theirs), ratio,
+                goal, ratio <= goal ? "met" : "MISSED");
   };
-  line("a key in a burst of 200", burstOurs, burstTheirs, 1.5);
-  line("a key on its own", singleOurs, singleTheirs, 1.1);
-  std::printf("%-34s %12.2fx %12.2fx           goal <= 1.1x: %s\n", "first key after a click / next key", afterOurs,
-              afterTheirs, afterOurs <= 1.1 ? "met" : "MISSED");
-  std::printf("%-34s %10.1f MB %10.1f MB\n", "peak memory added by the typing", med(ours, &Figures::addedPeakMb),
-              med(theirs, &Figures::addedPeakMb));
+  line("a key in a burst of 200", bursts, 1.5);
+  line("a key on its own", keys, 1.1);
+  std::printf("%-34s %12.2fx %12.2fx           goal <= 1.1x: %s\n", "first key after a click / next key",
+              median(clicks.ours), median(clicks.theirs), median(clicks.ours) <= 1.1 ? "met" : "MISSED");
+  std::printf("%-34s %10.1f MB %10.1f MB\n", "peak memory added by the typing", peakOurs, peakTheirs);
   return 0;
 }
