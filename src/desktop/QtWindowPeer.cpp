@@ -462,8 +462,8 @@ void QtWindowPeer::show() {
   const Qt::WindowModality modality = kind_ == fw::WindowKind::Sheet ? Qt::WindowModal
                                       : model_->isModal()            ? Qt::ApplicationModal
                                                                      : Qt::NonModal;
-  if (!frame_->isVisible()) {
-    paintBackgroundAtOnce(frame_);
+  const bool showing = !frame_->isVisible();
+  if (showing) {
     awaitingFirstFocus_ = true;
     if (isNotice()) keysBefore_ = driver_.keysBefore();
   }
@@ -490,6 +490,8 @@ void QtWindowPeer::show() {
   if (fw::Control* focused = model_->focusedControl())
     if (QtControlPeer* peer = controlPeer(*focused)) peer->widget()->setFocus(Qt::OtherFocusReason);
   if (kind_ == fw::WindowKind::Drawer) markAsToolBar();
+  // Last before it shows: the window system's window is made here, once its parent and kind are set.
+  if (showing) paintBackgroundAtOnce(frame_);
   frame_->show();
   applying_ = false;
   if (!model_) return;
