@@ -7,8 +7,18 @@
 #include "desktop/OneCopy.h"
 #include "desktop/QtDriver.h"
 #include "platform/FolderItem.h"
+#include "platform/PictureDecoding.h"
 
 int main(int argc, char** argv) {
+  // The pictures named are decoded while Qt and the program start. (Qt takes its own options out of
+  // argv only as it starts: a name here that is the value of one of them is no picture file, or a
+  // picture no opening takes over, whose decode ends once the files have been opened.)
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(argv[i], error);
+      if (!error) fw::startPictureEarly(absolute);
+    }
   QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));

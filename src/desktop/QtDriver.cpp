@@ -41,6 +41,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/FileTypes.h"
+#include "platform/PictureDecoding.h"
 #include "platform/Shell.h"
 #include "platform/Strings.h"
 #include "platform/Window.h"
@@ -187,6 +188,9 @@ void QtDriver::openFromOutside() {
     app->userOpenDocument(fw::Ref<fw::FolderItem>::make(absolute));
     app->processEvents();
   }
+  // Each file named at the start has been opened (a read of a picture takes over the decode started
+  // for it early): what none took over ends.
+  fw::dropEarlyPictures();
 }
 
 void QtDriver::waitForFirstPaint() {

@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "platform/Helper.h"
 
@@ -84,23 +88,82 @@ Ref<Picture> mapPixels(int memory, PictureSize size) {
   return Ref<Picture>::make(size.width, size.height, std::move(pixels));
 }
 
+// Which file a path names, and as it was: a decode started early is taken over only for the very file
+// it started on, unchanged since.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec changed{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const std::filesystem::path& file) {
+  struct stat held {};
+  if (::stat(file.c_str(), &held) != 0) return std::nullopt;
+  return FileIdentity{held.st_dev, held.st_ino, held.st_size, held.st_mtim};
+}
+
+// A helper decoding a picture, with its memory file.
+struct Decoding {
+  MemoryFile memory;
+  HelperChild child;
+};
+
+// Starts the helper on `file`; nullptr, with `why` said, when it could not start.
+std::unique_ptr<Decoding> startDecoding(const std::filesystem::path& file, std::string& why) {
+  auto decoding = std::make_unique<Decoding>();
+  if (decoding->memory.fd() < 0) {
+    why = "cannot be read (" + systemMessage(errno) + ")";
+    return nullptr;
+  }
+  const std::string program = helperProgram(kProgram).string();
+  if (int error = 0; !decoding->child.start({program, file.string()}, decoding->memory.fd(), error)) {
+    why = "cannot be read (the picture reader " + program + " could not start: " + systemMessage(error) + ")";
+    return nullptr;
+  }
+  return decoding;
+}
+
+// Decodes started before anything asked for them (the window's thread alone keeps them).
+struct Early {
+  std::filesystem::path file;
+  FileIdentity identity;
+  std::unique_ptr<Decoding> decoding;
+};
+std::vector<Early>& earlyDecodes() {
+  static std::vector<Early> decodes;
+  return decodes;
+}
+// At most this many at once: each may take the helper's whole limit of memory.
+constexpr size_t kMostEarlyDecodes = 2;
+
+// The decode started early on this very file, unchanged since, if there is one.
+std::unique_ptr<Decoding> takeEarly(const std::filesystem::path& file) {
+  auto& decodes = earlyDecodes();
+  const auto it = std::find_if(decodes.begin(), decodes.end(), [&](const Early& e) { return e.file == file; });
+  if (it == decodes.end()) return nullptr;
+  std::unique_ptr<Decoding> decoding = std::move(it->decoding);
+  const FileIdentity identity = it->identity;
+  decodes.erase(it);  // killed and reaped with it when it is not taken
+  const std::optional<FileIdentity> now = identityOf(file);
+  if (!now || !(*now == identity)) return nullptr;
+  return decoding;
+}
+
 PictureRead decode(const std::filesystem::path& file, const std::function<StepEnd(HelperChild&)>& wait) {
   using Outcome = PictureRead::Outcome;
   PictureRead read;
   read.outcome = Outcome::Unreadable;
   if (!helperMayRead(file, read.why)) return read;
 
-  const MemoryFile memory;
-  if (memory.fd() < 0) {
-    read.why = "cannot be read (" + systemMessage(errno) + ")";
-    return read;
-  }
-  HelperChild child;
-  const std::string program = helperProgram(kProgram).string();
-  if (int error = 0; !child.start({program, file.string()}, memory.fd(), error)) {
-    read.why = "cannot be read (the picture reader " + program + " could not start: " + systemMessage(error) + ")";
-    return read;
-  }
+  std::unique_ptr<Decoding> decoding = takeEarly(file);
+  if (!decoding) decoding = startDecoding(file, read.why);
+  if (!decoding) return read;
+  HelperChild& child = decoding->child;
   switch (wait(child)) {
     case StepEnd::Done:
       break;
@@ -122,7 +185,7 @@ PictureRead decode(const std::filesystem::path& file, const std::function<StepEn
     return read;
   }
   if (read.outcome == Outcome::Decoded) {
-    read.picture = mapPixels(memory.fd(), read.size);
+    read.picture = mapPixels(decoding->memory.fd(), read.size);
     if (read.picture.isNil()) {
       read.outcome = Outcome::Unreadable;
       read.why = "cannot be read (the picture reader failed on it)";
@@ -134,6 +197,20 @@ PictureRead decode(const std::filesystem::path& file, const std::function<StepEn
 }  // namespace
 
 void setPictureProgram(const std::filesystem::path& program) { setHelperProgram(kProgram, program); }
+
+void startPictureEarly(const std::filesystem::path& file) {
+  if (earlyDecodes().size() >= kMostEarlyDecodes || !file.is_absolute()) return;
+  // Only a picture the viewer would decode: one within the pixels it shows, by its header.
+  const std::optional<PictureSize> size = pictureSizeOf(file);
+  if (!size || int64_t(size->width) * size->height > kMostPicturePixels) return;
+  const std::optional<FileIdentity> identity = identityOf(file);
+  std::string why;
+  if (!identity || !helperMayRead(file, why)) return;
+  std::unique_ptr<Decoding> decoding = startDecoding(file, why);
+  if (decoding) earlyDecodes().push_back({file, *identity, std::move(decoding)});
+}
+
+void dropEarlyPictures() { earlyDecodes().clear(); }
 
 PictureRead readPicture(const std::filesystem::path& file, LongStep step) {
   return decode(file, [&step](HelperChild& child) {

@@ -34,6 +34,15 @@ PictureRead readPicture(const std::filesystem::path& file, LongStep step);
 // The same, waiting without a window to keep going (the framework's own reads): up to limitMs.
 PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs = 5000);
 
+// Starts decoding the picture at `file` (an absolute path) at once, ahead of its read: for the
+// pictures named as the program starts, decoded while it builds its windows. The first read of that
+// file, unchanged since, takes the decode over however far it has come; a read of another file, or of
+// a file changed since, starts its own. Only a JPEG, GIF or PNG within kMostPicturePixels by its
+// header is started, and no more than two at once.
+void startPictureEarly(const std::filesystem::path& file);
+// Ends the decodes started early that no read has taken over.
+void dropEarlyPictures();
+
 // The helper: by default tessary-decode-picture in the folder of the running program; tests name
 // the one their build made.
 void setPictureProgram(const std::filesystem::path& program);

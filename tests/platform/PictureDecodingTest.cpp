@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "platform/Controls.h"
+#include "platform/Helper.h"
 #include "platform/HelperLimits.h"
 #include "platform/Window.h"
 #include "support/BareApp.h"
@@ -411,4 +413,47 @@ TEST_F(PictureDecoding, CutAndSpoiltJpegsAndPngsNeverBreakTheHelper) {
           << "outcome " << int(read.outcome) << ": " << read.why;
     }
   }
+}
+
+// A picture named as the program starts is decoded while it builds its windows: the read of that
+// file takes the decode over (one helper in all); a file changed since the decode began is decoded
+// anew; a decode no read takes over ends with the helper gone.
+TEST_F(PictureDecoding, ADecodeStartedEarlyIsTakenOverByTheReadOfThatVeryFile) {
+  const std::string helper = fw::helperProgram("tessary-decode-picture").string();
+  const auto starts = tmp.path() / "starts";
+  // The helper, counted as each run of it ends.
+  const auto counting = tmp.write("counting.sh", "#!/bin/sh\n'" + helper + "' \"$@\"\nstatus=$?\necho ended >> '" +
+                                                     starts.string() + "'\nexit $status\n");
+  ::chmod(counting.c_str(), 0755);
+  fw::setPictureProgram(counting);
+  const struct Restored {
+    std::string helper;
+    ~Restored() { fw::setPictureProgram(helper); }
+  } restored{helper};
+  const auto started = [&] {
+    std::ifstream list(starts);
+    int n = 0;
+    for (std::string line; std::getline(list, line);) ++n;
+    return n;
+  };
+  const auto photo = tmp.write("photo.png", ts::greyPng(30, 20, 0x40));
+  fw::startPictureEarly(photo);
+  PictureRead read = fw::readPicture(photo, fw::LongStep{});
+  ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+  EXPECT_EQ(read.picture->Width(), 30);
+  EXPECT_EQ(started(), 1);
+
+  // Changed once the early decode is done.
+  fw::startPictureEarly(photo);
+  for (int i = 0; i < 500 && started() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(started(), 2);
+  tmp.write("photo.png", ts::greyPng(12, 10, 0x40));
+  read = fw::readPicture(photo, fw::LongStep{});
+  ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+  EXPECT_EQ(read.picture->Width(), 12);  // the file as it is now, not as the early decode found it
+
+  fw::startPictureEarly(tmp.write("other.png", ts::greyPng(8, 8, 0x40)));
+  EXPECT_EQ(children().size(), 1u);
+  fw::dropEarlyPictures();
+  EXPECT_TRUE(children().empty()) << "a helper no read took over was left";
 }
