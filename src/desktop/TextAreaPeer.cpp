@@ -202,9 +202,11 @@ protected:
     const QTextBlock last = doc->findBlock(std::max(from, from + added - 1));
     // As Qt's own does with an edit within one paragraph, laid out here instead.
     if (first == last && count == blocks_ && first.isValid() && first.length() > 0) {
-      const QRectF before = blockBoundingRect(first);
+      // The lines it had, as its last layout counted them: asking for its place would lay the
+      // edited text out once more.
+      const int linesBefore = first.lineCount();
       layOut(first);
-      if (QPlainTextDocumentLayout::blockBoundingRect(first).height() == before.height())
+      if (first.lineCount() == linesBefore)
         emit updateBlock(first);
       else
         emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));

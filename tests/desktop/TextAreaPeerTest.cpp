@@ -1,6 +1,7 @@
 // The styled text control: colours, large texts, positions outside the BMP, the scroll position both
 // ways, presses the program takes, drops and the keys that make lines; long lines shown in several
 // paragraphs, whose breaks never reach the model.
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -156,6 +157,31 @@ TEST_F(TextAreaPeers, AWordWrappingAtTheEndOfALargePageLaysOutNoOtherParagraph) 
   EXPECT_EQ(page.Body.Length(), static_cast<int>(text.size()) + 150);
   const size_t grown = allocatedBytes() - before;
   EXPECT_LT(grown, size_t{2} << 20) << "typing took " << grown / 1024 << " KB";
+}
+
+// A key that makes its paragraph take another line moves every line below it, so the whole view
+// is repainted; any other key repaints its own paragraph only.
+TEST_F(TextAreaPeers, AParagraphThatTakesAnotherLineRepaintsTheLinesBelowIt) {
+  page.Body.SetText("a first line\rthe second\rthe third");
+  page.Body.select(12, 0);  // the end of the first line
+  body()->setFocus();
+  body()->viewport()->grab();
+  QAbstractTextDocumentLayout* layout = body()->document()->documentLayout();
+  int whole = 0, paragraph = 0;
+  QObject::connect(layout, &QAbstractTextDocumentLayout::update, body(), [&whole] { ++whole; });
+  QObject::connect(layout, &QAbstractTextDocumentLayout::updateBlock, body(), [&paragraph] { ++paragraph; });
+  const QTextBlock first = body()->document()->firstBlock();
+  for (int key = 0; key < 300 && first.layout()->lineCount() == 1; ++key) {
+    const int wholeBefore = whole, paragraphBefore = paragraph;
+    QTest::keyClick(body(), Qt::Key_X);
+    if (first.layout()->lineCount() == 1) {
+      EXPECT_EQ(whole, wholeBefore) << "key " << key;
+      EXPECT_GT(paragraph, paragraphBefore) << "key " << key;
+    } else {
+      EXPECT_GT(whole, wholeBefore) << "the key that took a second line";
+    }
+  }
+  EXPECT_EQ(first.layout()->lineCount(), 2);
 }
 
 TEST_F(TextAreaPeers, ColoursFromCodeShowWithoutAnyTextChange) {
