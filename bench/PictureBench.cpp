@@ -402,8 +402,17 @@ private:
   xcb_atom_t clients_ = 0, title_ = 0, utf8_ = 0;
 };
 
-// Seconds from the command until `file` is painted, or nothing after 30 s.
-std::optional<double> commandToPainted(Screen& screen, bool ours, const fs::path& file) {
+// A running process's peak memory so far, in MB.
+double peakOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// Seconds from the command until `file` is painted, or nothing after 30 s; with `peakMb`, the
+// program's peak memory once it has painted it.
+std::optional<double> commandToPainted(Screen& screen, bool ours, const fs::path& file, double* peakMb = nullptr) {
   static int run = 0;
   const fs::path data = fs::path(screen.runtime()) / ("data-" + std::to_string(++run));
   fs::create_directories(data);
@@ -415,6 +424,7 @@ std::optional<double> commandToPainted(Screen& screen, bool ours, const fs::path
   while (Clock::now() - begun < std::chrono::seconds(30)) {
     if (screen.showsPicture(file.filename().string())) {
       painted = std::chrono::duration<double>(Clock::now() - begun).count();
+      if (peakMb) *peakMb = peakOf(pid);
       break;
     }
     int status = 0;
@@ -466,16 +476,19 @@ std::string shown(const std::optional<double>& t) {
 
 // Rounds of the viewer and the bare program, the order turned each round; medians and each run.
 void viewerBesideBareQt(Screen& screen, const fs::path& file, int rounds, const char* what, bool goal) {
-  std::vector<double> ours, bare;
+  std::vector<double> ours, bare, oursPeaks, barePeaks;
   std::string oursRuns, bareRuns;
   int refused = 0;
   for (int round = 0; round < rounds; ++round) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool isOurs = (turn == 0) == (round % 2 == 0);
-      const std::optional<double> t = commandToPainted(screen, isOurs, file);
+      double peak = 0;
+      const std::optional<double> t = commandToPainted(screen, isOurs, file, &peak);
       (isOurs ? oursRuns : bareRuns) += " " + shown(t);
-      if (t)
+      if (t) {
         (isOurs ? ours : bare).push_back(*t);
+        (isOurs ? oursPeaks : barePeaks).push_back(peak);
+      }
       else if (isOurs)
         ++refused;
     }
@@ -484,6 +497,7 @@ void viewerBesideBareQt(Screen& screen, const fs::path& file, int rounds, const 
   std::printf("   %s: viewer %.2f s, bare Qt %.2f s: %.2fx", what, median(ours), median(bare), ratio);
   if (goal) std::printf(" (goal at most 1.1x: %s)", verdict(ratio <= 1.1 && refused == 0));
   std::printf("\n      viewer runs:%s\n      bare runs:  %s\n", oursRuns.c_str(), bareRuns.c_str());
+  std::printf("      peak memory once painted: viewer %.0f MB, bare Qt %.0f MB\n", median(oursPeaks), median(barePeaks));
   if (refused > 0) std::printf("      the viewer showed nothing in %d of %d runs\n", refused, rounds);
 }
 

@@ -9,8 +9,9 @@
 // with a busy loop on every core beside it (so that each exchange waits for a core, as on a loaded
 // machine). The medians are compared with the goals (the site at most 1.0x lftp, both ways; the large
 // file within 1.2x of curl), and the machine's load is printed beside every round, since the figures
-// mean little without it. lftp and curl come from scripts/setup-bench.sh; without them
-// (or without Python's pyftpdlib) the benchmark stops with an error instead of measuring less.
+// mean little without it; the peak memory of each is printed last. lftp, curl and GNU time come from
+// scripts/setup-bench.sh; without them (or without Python's pyftpdlib) the benchmark stops with an
+// error instead of measuring less.
 //
 //   bench/upload_bench [work folder]     (exit status 0: every goal met; 1: a goal missed; 2: cannot run)
 #include <QApplication>
@@ -20,12 +21,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -120,19 +123,62 @@ void emptyFolder(const fs::path& folder) {
   fs::create_directories(folder);
 }
 
-// Runs a command to its end; its time in seconds. A command that fails stops the benchmark.
-double timed(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
+// A command's run: its time in seconds and its peak memory in MB.
+struct Run {
+  double seconds = 0;
+  double peakMb = 0;
+};
+
+// Runs a command to its end, under GNU time for its peak (a child's own count of its peak would
+// start from this process's, which it was made from). A command that fails stops the benchmark with
+// what it printed.
+Run timed(const std::string& program, const std::vector<std::string>& arguments) {
+  char log[] = "/tmp/upload-bench-XXXXXX", peakFile[] = "/tmp/upload-bench-peak-XXXXXX";
+  const int out = ::mkstemp(log), peakOut = ::mkstemp(peakFile);
+  if (out < 0 || peakOut < 0) cannotRun("cannot make a file for the output of " + program);
+  ::unlink(log);
+  ::close(peakOut);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out, STDERR_FILENO);
+  std::vector<std::string> words{"/usr/bin/time", "-f", "%M", "-o", peakFile, program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   QElapsedTimer clock;
   clock.start();
-  p.start(program, arguments);
-  if (!p.waitForStarted(10000)) cannotRun("cannot start " + program.toStdString());
-  p.waitForFinished(-1);
-  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    cannotRun(program.toStdString() + " failed: " + p.readAll().toStdString());
-  return seconds;
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) cannotRun("cannot start " + program);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  Run run{static_cast<double>(clock.nsecsElapsed()) / 1e9, 0};
+  {
+    std::ifstream peak(peakFile);
+    double kb = 0;
+    if (peak >> kb) run.peakMb = kb / 1024.0;
+    ::unlink(peakFile);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string printed(4096, '\0');
+    const ssize_t n = ::pread(out, printed.data(), printed.size(), 0);
+    printed.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    cannotRun(program + " failed: " + printed);
+  }
+  ::close(out);
+  return run;
+}
+
+// This process's own peak memory so far, in MB.
+double ownPeakMb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
 }
 
 // A busy loop on every core for as long as it lives: child processes that spin, ended with it.
@@ -241,7 +287,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));
 
-  for (const char* tool : {"/usr/bin/lftp", "/usr/bin/curl", "/usr/bin/python3", "/usr/bin/tnftp"})
+  for (const char* tool : {"/usr/bin/lftp", "/usr/bin/curl", "/usr/bin/time", "/usr/bin/python3", "/usr/bin/tnftp"})
     if (!fs::exists(tool)) cannotRun(std::string(tool) + " is missing: run scripts/setup-bench.sh");
   if (QProcess::execute("/usr/bin/python3", {"-c", "import pyftpdlib"}) != 0)
     cannotRun("Python's pyftpdlib is missing: run scripts/setup-bench.sh");
@@ -295,10 +341,13 @@ int main(int argc, char** argv) {
 
   const int siteRow = bench.addProject("Site", site / "folder00/page0000.html");
   const int largeRow = bench.addProject("Large", large / "movie.mp4");
-  const QString ftp = "ftp://127.0.0.1:" + QString::number(bench.port);
+  const std::string ftp = "ftp://127.0.0.1:" + std::to_string(bench.port);
   const fs::path target = bench.home() / "www";
 
   std::vector<double> program, lftp, programBusy, lftpBusy, programLarge, curl;
+  std::vector<double> lftpPeaks, curlPeaks;
+  // The program's peak before any upload: what its uploads add to it is theirs.
+  const double peakBefore = ownPeakMb();
   auto check = [&](const char* who, const fs::path& local) {
     const std::string wrong = compareTrees(local, target);
     if (!wrong.empty()) cannotRun(std::string(who) + " did not deliver the files as they are: " + wrong);
@@ -312,11 +361,11 @@ int main(int argc, char** argv) {
         check("the program", site);
         std::printf("  site%s, program: %.2f s\n", how, ours.back());
       } else {
-        theirs.push_back(timed("/usr/bin/lftp",
-                               {"-u", "ann,secret", "-e",
-                                "set xfer:use-temp-file yes; mirror -R " + QString::fromStdString(site.string()) +
-                                    " /home/ann/www; quit",
-                                ftp}));
+        const Run run = timed("/usr/bin/lftp", {"-u", "ann,secret", "-e",
+                                                 "set xfer:use-temp-file yes; mirror -R " + site.string() + " /home/ann/www; quit",
+                                                 ftp});
+        theirs.push_back(run.seconds);
+        lftpPeaks.push_back(run.peakMb);
         check("lftp", site);
         std::printf("  site%s, lftp:    %.2f s\n", how, theirs.back());
       }
@@ -339,8 +388,9 @@ int main(int argc, char** argv) {
         check("the program", large);
         std::printf("  300 MB, program: %.2f s\n", programLarge.back());
       } else {
-        curl.push_back(timed("/usr/bin/curl", {"-sS", "--user", "ann:secret", "-T",
-                                               QString::fromStdString((large / "movie.mp4").string()), ftp + "/www/"}));
+        const Run run = timed("/usr/bin/curl", {"-sS", "--user", "ann:secret", "-T", (large / "movie.mp4").string(), ftp + "/www/"});
+        curl.push_back(run.seconds);
+        curlPeaks.push_back(run.peakMb);
         check("curl", large);
         std::printf("  300 MB, curl:    %.2f s\n", curl.back());
       }
@@ -361,6 +411,8 @@ int main(int argc, char** argv) {
               median(programBusy), median(lftpBusy), busyRatio, kSiteGoal, busyRatio <= kSiteGoal ? "met" : "MISSED");
   std::printf("  one 300 MB file: program %.2f s, curl %.2f s: %.2fx (goal %.1fx) %s\n", median(programLarge),
               median(curl), largeRatio, kLargeGoal, largeRatio <= kLargeGoal ? "met" : "MISSED");
+  std::printf("  peak memory: the program %.1f MB (its uploads added %.1f MB), lftp %.1f MB, curl %.1f MB\n",
+              ownPeakMb(), ownPeakMb() - peakBefore, median(lftpPeaks), median(curlPeaks));
   app->boundary([&] { tessary::MainWindow::get().Close(); });
   return siteRatio <= kSiteGoal && busyRatio <= kSiteGoal && largeRatio <= kLargeGoal ? 0 : 1;
 }
