@@ -47,6 +47,7 @@
 #include <jpeglib.h>
 
 #include "support/HostilePictures.h"
+#include "support/PictureKinds.h"
 
 extern char** environ;
 
@@ -164,42 +165,23 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 // square of 256 pixels in each corner, which the viewers' runs look for on the screen whatever the
 // turn. `segments` come right after the start of the file.
 std::string photo(int width, int height, const std::string& segments) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = JDIMENSION(width);
-  c.image_height = JDIMENSION(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(size_t(width) * 3);
   uint32_t noise = 12345;
-  while (c.next_scanline < c.image_height) {
-    const int y = int(c.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const int n = int(noise & 15) - 8;
-      const bool corner = (x < 256 || x >= width - 256) && (y < 256 || y >= height - 256);
-      unsigned char* p = &row[size_t(x) * 3];
-      p[0] = corner ? 255 : static_cast<unsigned char>(std::clamp(x * 200 / width + 30 + n, 0, 255));
-      p[1] = corner ? 0 : static_cast<unsigned char>(std::clamp(y * 180 / height + 40 + n, 0, 255));
-      p[2] = corner ? 255 : static_cast<unsigned char>(std::clamp((x + y) * 120 / (width + height) + 60 + n, 0, 255));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string jpeg(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
+  const std::string jpeg = testsupport::compressedJpeg(
+      width, height, 3, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 90, TRUE); },
+      [&](unsigned row, std::vector<unsigned char>& samples) {
+        const int y = int(row);
+        for (int x = 0; x < width; ++x) {
+          noise ^= noise << 13;
+          noise ^= noise >> 17;
+          noise ^= noise << 5;
+          const int n = int(noise & 15) - 8;
+          const bool corner = (x < 256 || x >= width - 256) && (y < 256 || y >= height - 256);
+          unsigned char* p = &samples[size_t(x) * 3];
+          p[0] = corner ? 255 : static_cast<unsigned char>(std::clamp(x * 200 / width + 30 + n, 0, 255));
+          p[1] = corner ? 0 : static_cast<unsigned char>(std::clamp(y * 180 / height + 40 + n, 0, 255));
+          p[2] = corner ? 255 : static_cast<unsigned char>(std::clamp((x + y) * 120 / (width + height) + 60 + n, 0, 255));
+        }
+      });
   return jpeg.substr(0, 2) + segments + jpeg.substr(2);
 }
 

@@ -53,6 +53,27 @@ void expectShopPageOpen(TestApp& app, const Site& site) {
   EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
 }
 
+// The site's page open, with an edit in its body that an opening refused or stopped must keep.
+Site openWithAnEdit(TestApp& app) {
+  const Site site = startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  app.user.openDocument(site.index);
+  main.BodyButton.userClick();
+  typeAt(main.Body, 0, "edited ");
+  return site;
+}
+
+// That page as it was, its edit kept, after an opening that changed nothing.
+void expectTheEditedPageStill() {
+  MainWindow& main = MainWindow::get();
+  EXPECT_EQ(main.Body.Text(), "edited <body>\r<p>Hi</p>\r</body></html>");
+  EXPECT_EQ(main.Filename.Text(), "index.html");
+  EXPECT_TRUE(main.DataHasChanged);
+  EXPECT_TRUE(main.Body.Visible());
+  EXPECT_EQ(main.LibraryItems.ListCount(), 2);
+  EXPECT_FALSE(App().passDisplay);
+}
+
 }  // namespace
 
 TEST(Opening, EveryWayOfOpeningAPageShowsItInTheHeadView) {
@@ -244,11 +265,8 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestApp app(false);
-    const Site site = startWithSite(app);
+    const Site site = openWithAnEdit(app);
     MainWindow& main = MainWindow::get();
-    app.user.openDocument(site.index);
-    main.BodyButton.userClick();
-    typeAt(main.Body, 0, "edited ");
     main.openTextEncoding = &c.encoding();
     std::filesystem::path bad;
     if (c.bytes.empty()) {
@@ -270,15 +288,10 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     EXPECT_NE(said.find("“odd.html” could not be opened."), std::string::npos) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
 
+    expectTheEditedPageStill();
     EXPECT_EQ(main.Head.Text(), "<html><head><title>Shop</title></head>");
-    EXPECT_EQ(main.Body.Text(), "edited <body>\r<p>Hi</p>\r</body></html>");
-    EXPECT_EQ(main.Filename.Text(), "index.html");
     EXPECT_EQ(main.currentFile->AbsolutePath(), site.index.string());
-    EXPECT_TRUE(main.DataHasChanged);
-    EXPECT_TRUE(main.Body.Visible());
     EXPECT_EQ(main.Library.ListIndex(), 1);
-    EXPECT_EQ(main.LibraryItems.ListCount(), 2);
-    EXPECT_FALSE(App().passDisplay);
     EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
   }
 }
@@ -299,11 +312,7 @@ TEST(Opening, APageBeingReadIsStoppedOrGivenUpBeforeAnythingChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestApp app(false);
-    const Site site = startWithSite(app);
-    MainWindow& main = MainWindow::get();
-    app.user.openDocument(site.index);
-    main.BodyButton.userClick();
-    typeAt(main.Body, 0, "edited ");
+    openWithAnEdit(app);
     const std::filesystem::path odd = app.temp.write("elsewhere/odd.html", "<p>odd</p>");
 
     std::string notice;
@@ -327,13 +336,7 @@ TEST(Opening, APageBeingReadIsStoppedOrGivenUpBeforeAnythingChanges) {
     EXPECT_EQ(said, c.said);
     if (c.stop) EXPECT_EQ(notice, "Reading “odd.html”...");
     EXPECT_FALSE(fw::liveWindow<WaitMessage>() && fw::liveWindow<WaitMessage>()->Visible());
-
-    EXPECT_EQ(main.Body.Text(), "edited <body>\r<p>Hi</p>\r</body></html>");
-    EXPECT_EQ(main.Filename.Text(), "index.html");
-    EXPECT_TRUE(main.DataHasChanged);
-    EXPECT_TRUE(main.Body.Visible());
-    EXPECT_EQ(main.LibraryItems.ListCount(), 2);
-    EXPECT_FALSE(App().passDisplay);
+    expectTheEditedPageStill();
   }
 }
 

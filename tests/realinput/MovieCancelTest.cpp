@@ -57,23 +57,16 @@ TEST_F(RealInput, AClickOnTheNoticesCancelStopsASpinningMovieAndInsertsNothing) 
     person.key("Return");
 
     // The window's own loop keeps running while the movie is read: its timers fire.
-    std::atomic<int> ticks{0};
-    QTimer* timer = person.gui([&] {
-      auto* t = new QTimer(qApp);
-      QObject::connect(t, &QTimer::timeout, [&ticks] { ++ticks; });
-      t->start(20);
-      return t;
-    });
+    auto ticks = std::make_unique<LoopTicks>(person);
     ASSERT_TRUE(person.waitUntil(noticeShown)) << "the waiting notice did not show";
-    const int before = ticks;
     const QPoint cancel = person.gui([] { return centreOf(control(*liveWindow<tessary::WaitMessage>(), "CancelButton")); });
-    ASSERT_TRUE(person.waitUntil([&] { return ticks > before + 2; })) << "the window stopped while the movie was read";
+    ASSERT_TRUE(ticks->keepGoing()) << "the window stopped while the movie was read";
     person.click(cancel);
     EXPECT_TRUE(person.waitUntil([] { return !noticeShown(); })) << "the notice did not go";
     // Stopped by the person: nothing to tell. Reading to its time limit would end with a notice.
     EXPECT_TRUE(person.gui([] { return QApplication::activeModalWidget() == nullptr; }))
         << "the click on Cancel did not stop the reading";
-    person.gui([&] { delete timer; });
+    ticks.reset();
 
     EXPECT_TRUE(person.gui([&] { return editor("Body")->toPlainText() == body; })) << "something was inserted";
     EXPECT_TRUE(fs::exists(movie));

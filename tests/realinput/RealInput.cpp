@@ -524,28 +524,32 @@ bool readingNoticeShown() {
 
 }  // namespace
 
-void stopTheReading(Person& person, Stop how) {
-  std::atomic<int> ticks{0};
-  QTimer* timer = person.gui([&] {
+LoopTicks::LoopTicks(Person& person) : person_(person) {
+  timer_ = person.gui([this] {
     auto* t = new QTimer(qApp);
-    QObject::connect(t, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(t, &QTimer::timeout, [this] { ++ticks_; });
     t->start(20);
     return t;
   });
-  const struct Stopped {
-    Person& person;
-    QTimer* timer;
-    ~Stopped() {
-      person.gui([this] { delete timer; });
-    }
-  } stopped{person, timer};
+}
+
+LoopTicks::~LoopTicks() {
+  person_.gui([this] { delete timer_; });
+}
+
+bool LoopTicks::keepGoing() {
+  const int before = ticks_;
+  return person_.waitUntil([&] { return ticks_ > before + 2; });
+}
+
+void stopTheReading(Person& person, Stop how) {
+  LoopTicks ticks(person);
   // In the window manager's frame, which gives it its close box.
   ASSERT_TRUE(person.waitUntil([] {
     QWidget* frame = readingNoticeShown() ? frameOf(liveWindow<tessary::WaitMessage>()) : nullptr;
     return frame && frame->frameGeometry().top() < frame->geometry().top();
   })) << "the Reading notice did not show";
-  const int before = ticks;
-  EXPECT_TRUE(person.waitUntil([&] { return ticks > before + 2; })) << "the window stopped while the file was read";
+  EXPECT_TRUE(ticks.keepGoing()) << "the window stopped while the file was read";
   switch (how) {
     case Stop::Escape:
       person.key("Escape");

@@ -100,10 +100,12 @@
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -242,6 +244,23 @@ bool answerPrompt(Person& person, const char* question, const std::string& answe
 bool openedFromOutside(Person& person, const std::string& fileName, const std::string& project);
 bool showEditor(Person& person, const char* name);
 bool showDrawer(Person& person);
+
+// A timer of 20 ms on the program's thread for as long as it lives: whether the program's loop runs
+// while a long step is under way.
+class LoopTicks {
+public:
+  explicit LoopTicks(Person& person);
+  ~LoopTicks();
+  LoopTicks(const LoopTicks&) = delete;
+  LoopTicks& operator=(const LoopTicks&) = delete;
+  // Whether the timer fires a few more times from now.
+  bool keepGoing();
+
+private:
+  Person& person_;
+  std::atomic<int> ticks_{0};
+  QTimer* timer_ = nullptr;
+};
 
 // The three ways a person stops a long step: Escape, a click on Cancel, the close box.
 enum class Stop { Escape, Cancel, CloseBox };

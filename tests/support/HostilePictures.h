@@ -20,6 +20,7 @@
 #include <jpeglib.h>
 
 #include "support/HostileFiles.h"
+#include "support/PictureKinds.h"
 #include "support/TempFolder.h"
 
 namespace testsupport {
@@ -97,29 +98,9 @@ inline std::string pngWithDataPastItsRows(uint64_t unpackedBytes) {
 // components its colour is sampled at a quarter of the pixels (2 bytes a pixel of coefficients at
 // 1.5 samples), with 4 it is CMYK (8 bytes a pixel).
 inline std::string progressiveJpegClaiming(uint16_t width, uint16_t height, int components = 3) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 8;
-  c.image_height = 8;
-  c.input_components = components;
-  c.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(size_t(8 * components), 100);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string jpeg(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
+  std::string jpeg = compressedJpeg(
+      8, 8, components, [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); },
+      [](unsigned, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 100); });
   for (size_t i = 2; i + 9 < jpeg.size();) {
     const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
     const size_t length = size_t(static_cast<unsigned char>(jpeg[i + 2])) << 8 | static_cast<unsigned char>(jpeg[i + 3]);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>  // before jpeglib.h, which needs FILE
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,11 @@ struct JpegKind {
   int sampling;    // the colour's sampling across and down: 2 (a quarter of the pixels) or 1 (every pixel)
 };
 
-// A JPEG of that kind: a smooth picture with some detail, so that every part of the decoder has work.
-inline std::string jpegOf(const JpegKind& kind) {
+// A JPEG made in memory with libjpeg, `width` x `height` of `components` (1 grey, 3 colour, 4
+// CMYK): `setUp` sets the compressor past its defaults, `fill` writes the samples of row `y`.
+inline std::string compressedJpeg(int width, int height, int components,
+                                  const std::function<void(jpeg_compress_struct&)>& setUp,
+                                  const std::function<void(unsigned y, std::vector<unsigned char>& row)>& fill) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -123,24 +127,16 @@ inline std::string jpegOf(const JpegKind& kind) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &out, &size);
-  c.image_width = JDIMENSION(kind.width);
-  c.image_height = JDIMENSION(kind.height);
-  c.input_components = kind.components;
-  c.in_color_space = kind.components == 1 ? JCS_GRAYSCALE : kind.components == 4 ? JCS_CMYK : JCS_RGB;
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(height);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  if (kind.components == 3) {
-    c.comp_info[0].h_samp_factor = kind.sampling;
-    c.comp_info[0].v_samp_factor = kind.sampling;
-  }
-  if (kind.progressive) jpeg_simple_progression(&c);
+  setUp(c);
   jpeg_start_compress(&c, TRUE);
-  const std::vector<unsigned char> noise = detail::samples(size_t(kind.width) * kind.components, 3);
-  std::vector<unsigned char> row(size_t(kind.width) * kind.components);
+  std::vector<unsigned char> row(size_t(width) * size_t(components));
   while (c.next_scanline < c.image_height) {
-    const unsigned y = c.next_scanline;
-    for (size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<unsigned char>((i * 255 / row.size() + y * 3 + (noise[(i + y) % noise.size()] & 31)) & 255);
+    fill(c.next_scanline, row);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
   }
@@ -149,6 +145,25 @@ inline std::string jpegOf(const JpegKind& kind) {
   std::free(out);
   jpeg_destroy_compress(&c);
   return jpeg;
+}
+
+// A JPEG of that kind: a smooth picture with some detail, so that every part of the decoder has work.
+inline std::string jpegOf(const JpegKind& kind) {
+  const std::vector<unsigned char> noise = detail::samples(size_t(kind.width) * kind.components, 3);
+  return compressedJpeg(
+      kind.width, kind.height, kind.components,
+      [&kind](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 85, TRUE);
+        if (kind.components == 3) {
+          c.comp_info[0].h_samp_factor = kind.sampling;
+          c.comp_info[0].v_samp_factor = kind.sampling;
+        }
+        if (kind.progressive) jpeg_simple_progression(&c);
+      },
+      [&noise](unsigned y, std::vector<unsigned char>& row) {
+        for (size_t i = 0; i < row.size(); ++i)
+          row[i] = static_cast<unsigned char>((i * 255 / row.size() + y * 3 + (noise[(i + y) % noise.size()] & 31)) & 255);
+      });
 }
 
 }  // namespace testsupport
