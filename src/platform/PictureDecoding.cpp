@@ -144,7 +144,9 @@ constexpr size_t kMostEarlyDecodes = 2;
 // The decode started early on this very file, unchanged since, if there is one.
 std::unique_ptr<Decoding> takeEarly(const std::filesystem::path& file) {
   auto& decodes = earlyDecodes();
-  const auto it = std::find_if(decodes.begin(), decodes.end(), [&](const Early& e) { return e.file == file; });
+  if (decodes.empty()) return nullptr;
+  const std::filesystem::path named = file.lexically_normal();
+  const auto it = std::find_if(decodes.begin(), decodes.end(), [&](const Early& e) { return e.file == named; });
   if (it == decodes.end()) return nullptr;
   std::unique_ptr<Decoding> decoding = std::move(it->decoding);
   const FileIdentity identity = it->identity;
@@ -198,16 +200,21 @@ PictureRead decode(const std::filesystem::path& file, const std::function<StepEn
 
 void setPictureProgram(const std::filesystem::path& program) { setHelperProgram(kProgram, program); }
 
-void startPictureEarly(const std::filesystem::path& file) {
-  if (earlyDecodes().size() >= kMostEarlyDecodes || !file.is_absolute()) return;
-  // Only a picture the viewer would decode: one within the pixels it shows, by its header.
+void startPictureEarly(const std::filesystem::path& path) {
+  auto& decodes = earlyDecodes();
+  if (decodes.size() >= kMostEarlyDecodes || !path.is_absolute()) return;
+  // Named as the viewer's read names it (./ and ../ taken out), and once.
+  const std::filesystem::path file = path.lexically_normal();
+  if (std::any_of(decodes.begin(), decodes.end(), [&](const Early& e) { return e.file == file; })) return;
+  // Only a picture the viewer would decode: one within the pixels it shows, by its header (read as
+  // the helper may read it: a file, opened without waiting).
   const std::optional<PictureSize> size = pictureSizeOf(file);
   if (!size || int64_t(size->width) * size->height > kMostPicturePixels) return;
   const std::optional<FileIdentity> identity = identityOf(file);
+  if (!identity) return;
   std::string why;
-  if (!identity || !helperMayRead(file, why)) return;
   std::unique_ptr<Decoding> decoding = startDecoding(file, why);
-  if (decoding) earlyDecodes().push_back({file, *identity, std::move(decoding)});
+  if (decoding) decodes.push_back({file, *identity, std::move(decoding)});
 }
 
 void dropEarlyPictures() { earlyDecodes().clear(); }

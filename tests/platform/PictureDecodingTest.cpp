@@ -216,17 +216,20 @@ TEST_F(PictureDecoding, MetadataIsNeverUnpackedAndCostsNothing) {
 TEST_F(PictureDecoding, APictureComesTurnedAsItsOrientationSays) {
   // The corners' colours of the picture shown, for the quarters stored red, green, blue and white.
   const std::string corners[] = {"rgbw", "grwb", "wbgr", "bwrg", "rbgw", "brwg", "wgbr", "gwrb"};
-  for (unsigned orientation = 1; orientation <= 8; ++orientation) {
-    SCOPED_TRACE(orientation);
-    PictureRead read = fw::readPicture(tmp.write("photo.jpg", ts::turnedJpeg(64, 32, orientation)), fw::LongStep{});
-    ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
-    const bool onItsSide = orientation >= 5;
-    ASSERT_EQ(read.picture->Width(), onItsSide ? 32 : 64);
-    ASSERT_EQ(read.picture->Height(), onItsSide ? 64 : 32);
-    EXPECT_EQ(read.size.width, read.picture->Width());
-    EXPECT_EQ(ts::cornerColours(read.picture->rgba().data(), read.picture->Width(), read.picture->Height()),
-              corners[orientation - 1]);
-  }
+  // Small, and tall enough that the helper turns it in three bands of rows.
+  for (const auto [width, height] : {std::pair{64, 32}, std::pair{64, 2100}})
+    for (unsigned orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", orientation " + std::to_string(orientation));
+      PictureRead read =
+          fw::readPicture(tmp.write("photo.jpg", ts::turnedJpeg(width, height, orientation)), fw::LongStep{});
+      ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+      const bool onItsSide = orientation >= 5;
+      ASSERT_EQ(read.picture->Width(), onItsSide ? height : width);
+      ASSERT_EQ(read.picture->Height(), onItsSide ? width : height);
+      EXPECT_EQ(read.size.width, read.picture->Width());
+      EXPECT_EQ(ts::cornerColours(read.picture->rgba().data(), read.picture->Width(), read.picture->Height()),
+                corners[orientation - 1]);
+    }
 }
 
 // Regression: a stop only made the decoder's further reads fail, and the window then joined its
@@ -437,11 +440,15 @@ TEST_F(PictureDecoding, ADecodeStartedEarlyIsTakenOverByTheReadOfThatVeryFile) {
     return n;
   };
   const auto photo = tmp.write("photo.png", ts::greyPng(30, 20, 0x40));
+  // Named with a detour, then again, as a command line may name it: one decode.
+  fw::startPictureEarly(tmp.path() / "." / "photo.png");
   fw::startPictureEarly(photo);
+  EXPECT_EQ(children().size(), 1u);
   PictureRead read = fw::readPicture(photo, fw::LongStep{});
   ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
   EXPECT_EQ(read.picture->Width(), 30);
   EXPECT_EQ(started(), 1);
+  EXPECT_TRUE(children().empty()) << "a decode started early was left beside the read";
 
   // Changed once the early decode is done.
   fw::startPictureEarly(photo);
