@@ -128,7 +128,6 @@ QtDriver::QtDriver() {
   wakeUp_.setSingleShot(true);
   connect(&wakeUp_, &QTimer::timeout, this, [this] { wokenUp(); });
   restLook_.setSingleShot(true);
-  restLook_.setInterval(50);
   connect(&restLook_, &QTimer::timeout, this, [this] { openFromOutside(); });
   fw::setPictureReader(&QtPictureReader::instance());
   // The model decides when the program ends (Quit, or the last document window closing).
@@ -168,6 +167,9 @@ bool QtDriver::atRest() const {
          !QApplication::activePopupWidget() && !(fw::Application::current() && fw::Application::current()->modalWindow());
 }
 
+// How often files handed over look again whether the program is at rest.
+constexpr int kRestLookMs = 50;
+
 void QtDriver::openFromOutside() {
   if (awaitingPaint_) return;  // the first paint looks again
   while (!fromOutside_.empty()) {
@@ -176,7 +178,8 @@ void QtDriver::openFromOutside() {
     // A sheet, a question or a step is up: the file waits until it is over. A poll, since a loop of
     // Qt's ends without telling anyone.
     if (!atRest()) {
-      restLook_.start();
+      // Its time given each look: a look started at once (start(0)) keeps 0 as the timer's own.
+      restLook_.start(kRestLookMs);
       return;
     }
     const std::string path = fromOutside_.front();

@@ -199,6 +199,7 @@ TEST_F(UploadScripts, AFolderArrivesWithItsSubfoldersAndHiddenFilesButNotVersion
   EXPECT_EQ(readFile(server.home() / "shop/my pics/logo.gif"), readFile(site / "my pics/logo.gif"));
   // The file under way at each look of the watch, each told once, the last of them at the end.
   ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.front(), (std::pair<int, int>{1, 3}));
   EXPECT_EQ(started.back(), (std::pair<int, int>{3, 3}));
   EXPECT_TRUE(std::is_sorted(started.begin(), started.end()));
   EXPECT_EQ(std::adjacent_find(started.begin(), started.end()), started.end());

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 
+#include <time.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/AskDialog.h"
 #include "mainwindow/MainWindow.h"
@@ -58,6 +62,15 @@ TEST_F(RealInput, StartsDuringTheSaveQuestionOpenTheirPagesAfterItInTheOrderThey
     const auto third = startTessary({p07.string()});
     EXPECT_EQ(third->wait(), 0) << "the third start, during the question";
     person.settle();
+    // While the file waits, the window's thread rests between its looks: it never spins.
+    const auto cpuMs = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    const double cpuBefore = person.gui(cpuMs);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(person.gui(cpuMs) - cpuBefore, 300.0) << "the window's thread spun while the file waited";
     // The question is the second start's still, over the page as it was.
     EXPECT_EQ(person.gui(saveQuestion), question);
     EXPECT_EQ(person.gui([] { return tessary::MainWindow::get().Filename.Text(); }), "p03.html");
