@@ -277,7 +277,15 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step) {
   try {
     std::thread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece] {
       std::string why;
-      std::optional<std::string> bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
+      std::optional<std::string> bytes;
+      // Room the system will not give ends this read, as it would on the window's thread, never
+      // the program.
+      try {
+        bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
+      } catch (const std::bad_alloc&) {
+        bytes.reset();
+        why = "cannot be read (not enough memory)";
+      }
       const std::lock_guard<std::mutex> hold(apart->lock);
       apart->bytes = std::move(bytes);
       apart->why = std::move(why);
