@@ -18,17 +18,13 @@
 // out, so that an edit costs one layout of its paragraph. Only the paragraphs in view take their
 // colours at once; the others take them when they are next painted, so that opening a page or
 // colouring all of it costs what the view shows and not the page's length in format ranges.
-#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QtMath>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -36,12 +32,12 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <unordered_map>
 
+#include "desktop/PageEdit.h"
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtGraphics.h"
 #include "platform/Application.h"
@@ -171,169 +167,6 @@ bool carriesPageText(const QMimeData& mime) {
     if (url.isLocalFile()) return false;
   return true;
 }
-
-// Qt's layout of plain text, which lays each paragraph out as Qt's own does but keeps no widest
-// paragraph. Qt's own remembers its widest, and whenever that one is laid out narrower (a word typed
-// at the end of a long line wraps to the next) it measures every paragraph of the document again,
-// giving each one that has none a layout of its own: in a page of a hundred thousand lines, tenths
-// of a second at one key and tens of megabytes kept from then on, and a walk over every paragraph
-// at each such key after that. The paragraphs are wrapped to the view, which has no horizontal
-// scroll bar: the widest is never needed. Paragraphs are laid out when first asked for their place
-// and when an edit within one of them is reported; edits that add or remove paragraphs go to Qt's
-// own, which lays nothing out then.
-class PageLayout : public QPlainTextDocumentLayout {
-public:
-  PageLayout(QTextDocument* doc, std::function<int()> viewWidth)
-      : QPlainTextDocumentLayout(doc), viewWidth_(std::move(viewWidth)), blocks_(doc->blockCount()) {}
-
-  QRectF blockBoundingRect(const QTextBlock& block) const override {
-    if (block.isValid() && block.layout()->lineCount() == 0) const_cast<PageLayout*>(this)->layOut(block);
-    return QPlainTextDocumentLayout::blockBoundingRect(block);
-  }
-
-protected:
-  void documentChanged(int from, int removed, int added) override {
-    QTextDocument* doc = document();
-    const int count = doc->blockCount();
-    // With as many paragraphs as before, the edit is within one when the text it brought is. Qt's
-    // own counts what it removed after that too, which takes in the paragraphs that follow when a
-    // paragraph's colours are given during the edit (they report its whole text as changed).
-    const QTextBlock first = doc->findBlock(from);
-    const QTextBlock last = doc->findBlock(std::max(from, from + added - 1));
-    // As Qt's own does with an edit within one paragraph, laid out here instead.
-    if (first == last && count == blocks_ && first.isValid() && first.length() > 0) {
-      // The lines it had, as its last layout counted them: asking for its place would lay the
-      // edited text out once more.
-      const int linesBefore = first.lineCount();
-      layOut(first);
-      if (first.lineCount() == linesBefore)
-        emit updateBlock(first);
-      else
-        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
-      return;
-    }
-    blocks_ = count;
-    QPlainTextDocumentLayout::documentChanged(from, removed, added);
-  }
-
-private:
-  // As Qt's own lays a paragraph out, at the width the editor gave it, the view's.
-  void layOut(const QTextBlock& block) {
-    QTextDocument* doc = document();
-    const qreal margin = doc->documentMargin();
-    QTextLayout* layout = block.layout();
-    const QTextOption option = doc->defaultTextOption();
-    layout->setTextOption(option);
-    int extraMargin = 0;
-    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-      extraMargin += QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
-    qreal width = viewWidth_();
-    if (width <= 0) width = qreal(INT_MAX);
-    width -= 2 * margin + extraMargin;
-    qreal height = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-      line.setLeadingIncluded(true);
-      line.setLineWidth(width);
-      line.setPosition(QPointF(margin, height));
-      height += line.height();
-      if (line.leading() < 0) height += qCeil(line.leading());
-    }
-    layout->endLayout();
-    const int lines = doc->lineCount();
-    QTextBlock(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
-    if (doc->lineCount() != lines) emit documentSizeChanged(documentSize());
-  }
-
-  std::function<int()> viewWidth_;
-  int blocks_;  // the document's paragraphs as Qt's own layout last counted them
-};
-
-// The editor, whose copies, cuts and drags carry the model's text: a display break is no line end.
-// What is pasted goes in through the model, which shows it with the breaks it needs: the editor
-// would first lay a long pasted line out as one paragraph.
-class PageEdit : public QPlainTextEdit {
-public:
-  explicit PageEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    auto* doc = new QTextDocument(this);
-    doc->setDocumentLayout(new PageLayout(doc, [this] { return viewport()->width(); }));
-    setDocument(doc);
-  }
-  std::function<std::optional<QString>(int docFrom, int docTo)> modelText;
-  std::function<bool(const QString&)> pasteText;
-  // Told of each paragraph a paint is about to show, before the paint lays it out.
-  std::function<void(const QTextBlock&)> aboutToShow;
-
-protected:
-  void paintEvent(QPaintEvent* e) override {
-    if (aboutToShow) {
-      const int height = viewport()->height();
-      qreal top = contentOffset().y();
-      for (QTextBlock block = firstVisibleBlock(); block.isValid() && top <= height; block = block.next()) {
-        if (!block.isVisible()) continue;
-        aboutToShow(block);
-        top += blockBoundingRect(block).height();
-      }
-    }
-    QPlainTextEdit::paintEvent(e);
-  }
-  // Qt's editor starts a drag of its selection from a move with the button held, and runs the drag
-  // inside that move. When the drag is over, the button is up, but the editor has not heard it go:
-  // a first move that left the view also started its auto-scroll, whose moves, with the button
-  // held, would each start another drag, inside whatever the program does next (the question that
-  // a drop on the clips asks). Once a drag is over, the auto-scroll stops, and no move starts
-  // anything until the button is pressed again.
-  void mousePressEvent(QMouseEvent* e) override {
-    dragOver_ = false;
-    QPlainTextEdit::mousePressEvent(e);
-  }
-  void mouseDoubleClickEvent(QMouseEvent* e) override {
-    dragOver_ = false;
-    QPlainTextEdit::mouseDoubleClickEvent(e);
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (dragOver_ && (e->buttons() & Qt::LeftButton)) return;
-    const int drags = drags_;
-    QPlainTextEdit::mouseMoveEvent(e);
-    if (drags_ == drags) return;
-    dragOver_ = true;
-    stopAutoScroll();
-  }
-  // When the move that started the drag came from a tick of the auto-scroll, the tick restarts it
-  // once the move is over.
-  void timerEvent(QTimerEvent* e) override {
-    QPlainTextEdit::timerEvent(e);
-    if (dragOver_) stopAutoScroll();
-  }
-  QMimeData* createMimeDataFromSelection() const override {
-    ++drags_;  // made as a drag starts (and for a copy, which no move makes)
-    const QTextCursor c = textCursor();
-    if (c.hasSelection() && modelText)
-      if (std::optional<QString> text = modelText(c.selectionStart(), c.selectionEnd())) {
-        auto* mime = new QMimeData;
-        mime->setText(*text);
-        return mime;
-      }
-    return QPlainTextEdit::createMimeDataFromSelection();
-  }
-  void insertFromMimeData(const QMimeData* source) override {
-    if (source->hasText() && pasteText && pasteText(source->text())) return;
-    QPlainTextEdit::insertFromMimeData(source);
-  }
-
-private:
-  // The release of no button: the editor stops its auto-scroll at any release, while its text
-  // control would take the left button's for a click in the selection and drop the selection.
-  void stopAutoScroll() {
-    const QPointF at = viewport()->mapFromGlobal(QCursor::pos());
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport()->mapTo(window(), at), QCursor::pos(), Qt::NoButton,
-                        Qt::NoButton, QGuiApplication::keyboardModifiers());
-    QPlainTextEdit::mouseReleaseEvent(&release);
-  }
-
-  mutable int drags_ = 0;  // drags started (data made for the selection)
-  bool dragOver_ = false;  // since the last press
-};
 
 class TextAreaPeer : public QtControlPeer {
 public:
