@@ -1,5 +1,7 @@
 #pragma once
 // The notice shown when a command cannot go on. Every caller hides Cancel, so only OK is seen.
+#include <string>
+
 #include "app/MessageSheet.h"
 
 namespace tessary {
@@ -9,5 +11,8 @@ public:
   HelpMessage() : MessageSheet("OK", "OK") {}
   static HelpMessage& get() { return fw::accessor<HelpMessage>(); }
 };
+
+// Tells the person on the notice sheet; OK only.
+void showRefusal(const std::string& headline, const std::string& explanation);
 
 }  // namespace tessary

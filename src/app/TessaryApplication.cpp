@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/AboutBox.h"
+#include "app/HelpMessage.h"
 #include "app/TessaryMenuBar.h"
 #include "library/NameCheck.h"
 #include "library/OldData.h"

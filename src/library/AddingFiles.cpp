@@ -1,6 +1,7 @@
 // Files entering the library: the project prompt of Add to Library, the files lying directly in a
 // folder (or one dropped file), one record each, and the item type that a file's name gives.
 #include "app/AskDialog.h"
+#include "app/HelpMessage.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"

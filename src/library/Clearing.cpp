@@ -1,5 +1,6 @@
 // Edit > Clear in the library view: the selected record of the focused record list, or the selected
 // project with all its records, after the delete sheet has confirmed it. A record's file may go too.
+#include "app/HelpMessage.h"
 #include "library/DeleteMessage.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"

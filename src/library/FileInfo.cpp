@@ -1,5 +1,6 @@
 #include "library/FileInfo.h"
 
+#include "app/HelpMessage.h"
 #include "app/Pictures.h"
 #include "app/TessaryApplication.h"
 #include "library/NameCheck.h"

@@ -57,15 +57,6 @@ std::string shownAsText(std::string_view text) {
 
 std::string shownOnOneLine(std::string_view text) { return fw::echoed(text); }
 
-void showRefusal(const std::string& headline, const std::string& explanation) {
-  HelpMessage& notice = HelpMessage::get();
-  notice.StaticText1.SetText(headline);
-  notice.StaticText2.SetText(explanation);
-  notice.CancelButton.SetVisible(false);
-  notice.ShowModal();
-  notice.Close();
-}
-
 void refuseToOpen(std::string_view name, const std::string& why) {
   showRefusal("“" + shownOnOneLine(name) + "” could not be opened.", why);
 }

@@ -45,8 +45,6 @@ std::string shownAsText(std::string_view text);
 // marked by "…" (fw::echoed).
 std::string shownOnOneLine(std::string_view text);
 
-// Tells the person on the notice sheet; OK only.
-void showRefusal(const std::string& headline, const std::string& explanation);
 // The notice that a file (by its name) or a web address could not be opened, and why.
 void refuseToOpen(std::string_view name, const std::string& why);
 

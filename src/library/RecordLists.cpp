@@ -3,6 +3,7 @@
 // ProjectList mirrored into LibraryItems, opening by a double-click, and files dropped on
 // ProjectList.
 #include "app/FileTypes.h"
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"

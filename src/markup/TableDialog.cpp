@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/HelpMessage.h"
 #include "app/Pictures.h"
 #include "app/TessaryApplication.h"
 #include "library/NameCheck.h"

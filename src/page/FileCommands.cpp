@@ -1,6 +1,7 @@
 // The File menu's commands that work with no page open: New, Open..., New Project... and Add to
 // Library....
 #include "app/AskDialog.h"
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"

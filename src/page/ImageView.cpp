@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "app/TessaryMenuBar.h"
 #include "app/WaitMessage.h"

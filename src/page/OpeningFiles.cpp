@@ -2,6 +2,7 @@
 // desktop's application for it, anything else as the page in the head and body editors.
 #include <optional>
 
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "app/WaitMessage.h"
 #include "library/NameCheck.h"

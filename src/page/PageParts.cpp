@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/HelpMessage.h"
 #include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
 #include "parts/PartsDrawer.h"

@@ -1,6 +1,7 @@
 // Preview: the page is saved to its own file and that file is opened with the system's default
 // application for it. The button at the top left colours and saves any page shown; Window > Review
 // In Web Browser only previews a page that has a file already.
+#include "app/HelpMessage.h"
 #include "library/NameCheck.h"
 #include "mainwindow/MainWindow.h"
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/AskDialog.h"
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "library/FileInfo.h"
 #include "library/NameCheck.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AskDialog.h"
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "app/WaitMessage.h"
 #include "library/NameCheck.h"

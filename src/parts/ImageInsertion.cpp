@@ -1,6 +1,7 @@
 // Image insertion: a picture chosen from Content > Image... or double-clicked in the drawer goes
 // through the image sheet into the page's body, beside the page and into the library as a movie
 // does; while the body is not where the person works, it only opens in a viewer.
+#include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
 #include "library/NameCheck.h"
 #include "library/Records.h"

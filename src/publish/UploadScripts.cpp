@@ -2,38 +2,27 @@
 
 #include <curl/curl.h>
 
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string_view>
-#include <thread>
 #include <tuple>
 
 #include "library/NameCheck.h"
 #include "platform/FolderItem.h"
 #include "platform/Strings.h"
+#include "publish/FtpClient.h"
 #include "publish/FtpTalk.h"
-#include "publish/HeldSockets.h"
 
 namespace tessary {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const TransferWatcher* g_watcher = nullptr;
 
 std::string text(const fw::ScriptValue& v) {
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
@@ -52,12 +41,6 @@ std::string run(int script, const std::vector<fw::ScriptValue>& values) {
   return run.Complete();
 }
 
-// Where the files go and who logs in.
-struct Target {
-  std::string local, host, user, password, folder;
-  long port = 21;
-};
-
 std::optional<Target> targetOf(const std::vector<fw::ScriptValue>& p) {
   if (p.size() != 6) return std::nullopt;
   Target t{text(p[0]), text(p[1]), text(p[3]), text(p[4]), text(p[5])};
@@ -71,283 +54,6 @@ std::optional<Target> targetOf(const std::vector<fw::ScriptValue>& p) {
   return t;
 }
 
-// How often the program looks at the person's input, and paints, while the server works.
-constexpr int kLookMs = 20;
-// What is left of an upload after a stop or a limit (the clean-up of its temporary, the goodbye),
-// and a goodbye at any time, gets this long before it is dropped and its connection cut: the person
-// is not kept waiting for a server that may never answer again.
-constexpr int64_t kAfterStopMs = 700;
-// libcurl's own waits (for a connection, a greeting, a reply) stand behind the watch's limit, which
-// ends an exchange first and cuts its connection; libcurl would go on to wait for a goodbye as long
-// again.
-constexpr long kCurlReplyLimitS = 2 * kStageLimitMs / 1000;
-
-int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// One server's worth of transfers: the handle, and the multi handle that runs it and keeps its
-// connection open from one file to the next.
-//
-// A whole upload (every exchange with the server, clean-ups and the goodbye included) runs on one
-// thread of its own (`run`), while the program's thread watches it: the windows are painted, the
-// person's stop is taken, and a server that has said nothing for the stage limit is given up. No
-// exchange waits for the program's thread, so a site of small files goes at the server's pace even
-// on a busy machine. libcurl waits inside some of its calls (for the reply after a file's bytes, for
-// the reply to a goodbye) and looks at nothing else meanwhile; a stop or a limit therefore cuts the
-// connections under it, which ends every such wait at once and leaves no goodbye to wait for.
-class Client {
-public:
-  enum class Ending { None, Stopped, TooLong };
-
-  Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
-  ~Client() { close(); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-  explicit operator bool() const { return easy_ && multi_; }
-  CURL* get() const { return easy_; }
-
-  // Runs `work` and then the goodbye on the upload's thread, while this thread watches; answers
-  // what `work` answered.
-  std::string run(const std::function<std::string()>& work) {
-    std::mutex mutex;
-    std::condition_variable over;
-    bool done = false;
-    std::string result;
-    std::exception_ptr failure;
-    lastWord_ = steadyMs();
-    // The first file is told, and the person has a look, before anything else happens.
-    tellFile();
-    look();
-    std::thread worker([&] {
-      try {
-        result = work();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      close();
-      std::lock_guard lock(mutex);
-      done = true;
-      over.notify_one();
-    });
-    try {
-      for (;;) {
-        {
-          std::unique_lock lock(mutex);
-          if (over.wait_for(lock, std::chrono::milliseconds(kLookMs), [&] { return done; })) break;
-        }
-        look();
-      }
-    } catch (...) {
-      // The watch's look failed: nothing more is waited for.
-      dropAt_ = steadyMs();
-      if (ending_ == Ending::None) ending_ = Ending::Stopped;
-      cut();
-      worker.join();
-      throw;
-    }
-    worker.join();
-    tellFile();
-    if (failure) std::rethrow_exception(failure);
-    return result;
-  }
-
-  // File `number` of `count` begins: told at once before `run`, else at the watch's next look.
-  void fileStarted(int number, int count) {
-    fileCount_ = count;
-    fileNumber_ = number;
-  }
-
-  // The handle, cleared of the last exchange's settings, logging in to `t` under the watch.
-  void prepare(const Target& t) {
-    curl_easy_reset(easy_);
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, t.user.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, t.password.c_str());
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    // A greeting that never comes is a silence like any other: the watch's limit ends it first.
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, kCurlReplyLimitS);
-    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kCurlReplyLimitS);
-    curl_easy_setopt(easy_, CURLOPT_TRANSFERTEXT, 0L);
-    // A name still being looked up is left to finish by itself.
-    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, openSocket);
-    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
-    curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
-    // What the server says and what it takes, as it happens: the watch's clock of its last word.
-    curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, heard);
-    curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-  }
-
-  // What curl_easy_perform does, but that waits a second whenever libcurl believes it has nothing to
-  // wait for, as this libcurl does after an FTP passive-mode reply that had arrived before it looked
-  // (most files, on a busy machine). Here no wait is longer than 10 ms. On the upload's thread.
-  //
-  // An exchange that must `finish` is not cut at a stop or a limit but given their moment (the
-  // replacement of a live page, whose old version may already be gone).
-  CURLcode perform(bool finish = false) {
-    // After a stop or a limit, what is left has its moment and no more.
-    abort_ = false;
-    if (dropped()) return CURLE_ABORTED_BY_CALLBACK;
-    stored_ = false;
-    deleSent_ = awaitingDele_ = deleRefused_ = false;
-    finishing_ = finish;
-    lastWord_ = steadyMs();
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return CURLE_FAILED_INIT;
-    CURLcode result = CURLE_FAILED_INIT;
-    for (int running = 1; running && !abort_;) {
-      if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
-      if (!running) break;
-      // While it makes an FTP data connection, libcurl may name nothing to wait on: it is asked
-      // again after a millisecond rather than ten.
-      fd_set reading, writing, failing;
-      FD_ZERO(&reading);
-      FD_ZERO(&writing);
-      FD_ZERO(&failing);
-      int highest = -1;
-      curl_multi_fdset(multi_, &reading, &writing, &failing, &highest);
-      curl_multi_poll(multi_, nullptr, 0, highest < 0 ? 1 : 10, nullptr);
-    }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left))
-      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) result = message->data.result;
-    if (abort_ && result == CURLE_FAILED_INIT) result = CURLE_ABORTED_BY_CALLBACK;
-    curl_multi_remove_handle(multi_, easy_);
-    finishing_ = false;
-    return result;
-  }
-
-  // Why the upload ended before its time, if it did.
-  Ending ending() const { return ending_; }
-  // Whether the last exchange asked the server to store a file: only then can a piece of it be there.
-  bool stored() const { return stored_; }
-  // Whether the last exchange may have deleted a file: it asked to, and no refusal came back.
-  bool deleted() const { return deleSent_ && !deleRefused_; }
-
-private:
-  bool dropped() const {
-    const int64_t at = dropAt_;
-    return at != 0 && steadyMs() >= at;
-  }
-
-  // On the program's thread, every few milliseconds while the upload runs.
-  void look() {
-    const TransferWatcher* w = g_watcher;
-    const bool stop = w && w->goOn && !w->goOn();
-    tellFile();
-    const int64_t now = steadyMs();
-    if (ending_ == Ending::None && !closing_) {
-      if (stop)
-        end(Ending::Stopped);
-      else if (now - lastWord_ >= kStageLimitMs)
-        end(Ending::TooLong);
-    } else if (closing_ && stop) {
-      cut();
-    }
-    if (dropped()) cut();
-  }
-
-  // Tells the watcher of the file under way, once.
-  void tellFile() {
-    const int number = fileNumber_;
-    if (number == toldFile_) return;
-    toldFile_ = number;
-    if (const TransferWatcher* w = g_watcher; w && w->fileStarted) w->fileStarted(number, fileCount_);
-  }
-
-  void end(Ending why) {
-    ending_ = why;
-    dropAt_ = steadyMs() + kAfterStopMs;
-    if (!finishing_) cut();
-  }
-
-  // Ends the exchange under way: every connection is shut at once, so that whatever libcurl waits
-  // for fails now, and a goodbye cannot be sent.
-  void cut() {
-    abort_ = true;
-    sockets_.shutDown();
-  }
-
-  // Closes the connection. A goodbye is said only while the server is answering, for a moment.
-  void close() {
-    if (!multi_ && !easy_) return;
-    closing_ = true;
-    if (ending_ != Ending::None) {
-      cut();
-    } else {
-      abort_ = false;
-      const int64_t by = steadyMs() + kAfterStopMs;
-      const int64_t at = dropAt_;
-      if (at == 0 || by < at) dropAt_ = by;
-    }
-    if (multi_) curl_multi_cleanup(multi_);
-    if (easy_) curl_easy_cleanup(easy_);
-    multi_ = nullptr;
-    easy_ = nullptr;
-  }
-
-  static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
-    auto* client = static_cast<Client*>(self);
-    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (s == CURL_SOCKET_BAD || client->sockets_.opened(s)) return s;
-    ::close(s);
-    return CURL_SOCKET_BAD;
-  }
-
-  static int closeSocket(void* self, curl_socket_t s) { return static_cast<Client*>(self)->sockets_.close(s); }
-
-  static int heard(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    auto* client = static_cast<Client*>(self);
-    switch (type) {
-      case CURLINFO_HEADER_IN:
-        client->lastWord_ = steadyMs();
-        // The last line of the reply to a DELE: "550 ..." keeps the file.
-        if (client->awaitingDele_ && size > 3 && data[3] == ' ' && data[0] >= '1' && data[0] <= '5') {
-          client->awaitingDele_ = false;
-          client->deleRefused_ = data[0] >= '4';
-        }
-        break;
-      case CURLINFO_DATA_IN:
-      case CURLINFO_DATA_OUT:
-        client->lastWord_ = steadyMs();
-        break;
-      case CURLINFO_HEADER_OUT: {
-        const std::string_view command(data, size);
-        if (command.starts_with("STOR ")) client->stored_ = true;
-        if (command.starts_with("DELE ")) client->deleSent_ = client->awaitingDele_ = true;
-        break;
-      }
-      default:
-        break;
-    }
-    return 0;
-  }
-
-  static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Client*>(self)->abort_ ? 1 : 0;
-  }
-
-  CURL* easy_;
-  CURLM* multi_;
-  HeldSockets sockets_;  // every socket libcurl has open for this server
-  // Shared by the upload's thread and the watch.
-  std::atomic<bool> abort_{false};
-  std::atomic<bool> stored_{false};
-  std::atomic<bool> deleSent_{false}, awaitingDele_{false}, deleRefused_{false};
-  std::atomic<bool> finishing_{false};
-  std::atomic<int64_t> lastWord_{0};
-  std::atomic<Ending> ending_{Ending::None};
-  std::atomic<int64_t> dropAt_{0};  // when what is left is cut; 0 while nothing ended
-  std::atomic<bool> closing_{false};
-  std::atomic<int> fileNumber_{0}, fileCount_{0};
-  int toldFile_ = 0;  // the watch's own
-};
 using Commands = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 std::string escaped(CURL* curl, const std::string& segment) {
@@ -539,7 +245,7 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
   const SiteContents site = siteContents(root);
   if (!site.unreadable.empty()) return site.unreadable;
   if (!site.unsendable.empty()) return unsendableName(site.unsendable);
-  if (const TransferWatcher* w = g_watcher; w && w->listed) w->listed(site);
+  if (const TransferWatcher* w = TransferWatch::current(); w && w->listed) w->listed(site);
 
   Client client;
   if (!client) return "no transfer library";
@@ -628,13 +334,5 @@ std::string unsendableName(const std::string& pathInside) {
          "” cannot be sent: its name holds a control character (a line end or a tab), which cannot travel in an FTP "
          "command. Nothing was sent. Rename it, then upload again.";
 }
-
-TransferWatch::TransferWatch(TransferWatcher watcher) : previous_(g_watcher), watcher_(std::move(watcher)) {
-  g_watcher = &watcher_;
-}
-
-TransferWatch::~TransferWatch() { g_watcher = previous_; }
-
-const TransferWatcher* TransferWatch::current() { return g_watcher; }
 
 }  // namespace tessary

@@ -5,11 +5,11 @@
 // from the login folder); both answer "true" when every file arrived, "cancelled" when the person
 // stopped them, and any other text when something failed.
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Scripts.h"
+#include "publish/FtpClient.h"
 
 namespace tessary {
 
@@ -42,31 +42,5 @@ SiteContents siteContents(const std::filesystem::path& folder);
 std::string leftBehindText(const SiteContents& site);
 // Why that file cannot be sent, for the person: its path inside the folder, and what to do.
 std::string unsendableName(const std::string& pathInside);
-
-// Who watches a running upload: told as each file starts, and asked whether to go on every few
-// milliseconds while the server works (each of its exchanges, the clean-up of a temporary and the
-// goodbye included), on the program's own thread: the moment to paint and to look for the person's
-// stop. After a stop or once the server has said nothing for the stage limit, what is left gets
-// 700 ms, then its connection is cut without a goodbye. One is set for the length of a run by the
-// caller (TransferWatch below).
-struct TransferWatcher {
-  std::function<void(int number, int count)> fileStarted;
-  std::function<bool()> goOn;
-  // What a folder upload found in the folder, told before its first file.
-  std::function<void(const SiteContents&)> listed;
-};
-
-class TransferWatch {
-public:
-  explicit TransferWatch(TransferWatcher watcher);
-  ~TransferWatch();
-  TransferWatch(const TransferWatch&) = delete;
-  TransferWatch& operator=(const TransferWatch&) = delete;
-  static const TransferWatcher* current();
-
-private:
-  const TransferWatcher* previous_;
-  TransferWatcher watcher_;
-};
 
 }  // namespace tessary

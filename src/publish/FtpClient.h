@@ -1,0 +1,133 @@
+#pragma once
+// The FTP client of the upload scripts: one server's worth of transfers through libcurl, run on a
+// thread of its own while the program's thread watches it, and the watcher a caller sets for the
+// length of a run.
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "publish/HeldSockets.h"
+
+namespace tessary {
+
+struct SiteContents;
+
+// Who watches a running upload: told as each file starts, and asked whether to go on every few
+// milliseconds while the server works (each of its exchanges, the clean-up of a temporary and the
+// goodbye included), on the program's own thread: the moment to paint and to look for the person's
+// stop. After a stop or once the server has said nothing for the stage limit, what is left gets
+// 700 ms, then its connection is cut without a goodbye. One is set for the length of a run by the
+// caller (TransferWatch below).
+struct TransferWatcher {
+  std::function<void(int number, int count)> fileStarted;
+  std::function<bool()> goOn;
+  // What a folder upload found in the folder, told before its first file.
+  std::function<void(const SiteContents&)> listed;
+};
+
+class TransferWatch {
+public:
+  explicit TransferWatch(TransferWatcher watcher);
+  ~TransferWatch();
+  TransferWatch(const TransferWatch&) = delete;
+  TransferWatch& operator=(const TransferWatch&) = delete;
+  static const TransferWatcher* current();
+
+private:
+  const TransferWatcher* previous_;
+  TransferWatcher watcher_;
+};
+
+// Where the files go and who logs in.
+struct Target {
+  std::string local, host, user, password, folder;
+  long port = 21;
+};
+
+// One server's worth of transfers: the handle, and the multi handle that runs it and keeps its
+// connection open from one file to the next.
+//
+// A whole upload (every exchange with the server, clean-ups and the goodbye included) runs on one
+// thread of its own (`run`), while the program's thread watches it: the windows are painted, the
+// person's stop is taken, and a server that has said nothing for the stage limit is given up. No
+// exchange waits for the program's thread, so a site of small files goes at the server's pace even
+// on a busy machine. libcurl waits inside some of its calls (for the reply after a file's bytes, for
+// the reply to a goodbye) and looks at nothing else meanwhile; a stop or a limit therefore cuts the
+// connections under it, which ends every such wait at once and leaves no goodbye to wait for.
+class Client {
+public:
+  enum class Ending { None, Stopped, TooLong };
+
+  Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
+  ~Client() { close(); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  explicit operator bool() const { return easy_ && multi_; }
+  CURL* get() const { return easy_; }
+
+  // Runs `work` and then the goodbye on the upload's thread, while this thread watches; answers
+  // what `work` answered.
+  std::string run(const std::function<std::string()>& work);
+
+  // File `number` of `count` begins: told at once before `run`, else at the watch's next look.
+  void fileStarted(int number, int count) {
+    fileCount_ = count;
+    fileNumber_ = number;
+  }
+
+  // The handle, cleared of the last exchange's settings, logging in to `t` under the watch.
+  void prepare(const Target& t);
+
+  // What curl_easy_perform does, but that waits a second whenever libcurl believes it has nothing to
+  // wait for, as this libcurl does after an FTP passive-mode reply that had arrived before it looked
+  // (most files, on a busy machine). Here no wait is longer than 10 ms. On the upload's thread.
+  //
+  // An exchange that must `finish` is not cut at a stop or a limit but given their moment (the
+  // replacement of a live page, whose old version may already be gone).
+  CURLcode perform(bool finish = false);
+
+  // Why the upload ended before its time, if it did.
+  Ending ending() const { return ending_; }
+  // Whether the last exchange asked the server to store a file: only then can a piece of it be there.
+  bool stored() const { return stored_; }
+  // Whether the last exchange may have deleted a file: it asked to, and no refusal came back.
+  bool deleted() const { return deleSent_ && !deleRefused_; }
+
+private:
+  bool dropped() const;
+  // On the program's thread, every few milliseconds while the upload runs.
+  void look();
+  // Tells the watcher of the file under way, once.
+  void tellFile();
+  void end(Ending why);
+  // Ends the exchange under way: every connection is shut at once, so that whatever libcurl waits
+  // for fails now, and a goodbye cannot be sent.
+  void cut();
+  // Closes the connection. A goodbye is said only while the server is answering, for a moment.
+  void close();
+
+  static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address);
+  static int closeSocket(void* self, curl_socket_t s);
+  static int heard(CURL*, curl_infotype type, char* data, size_t size, void* self);
+  static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  CURL* easy_;
+  CURLM* multi_;
+  HeldSockets sockets_;  // every socket libcurl has open for this server
+  // Shared by the upload's thread and the watch.
+  std::atomic<bool> abort_{false};
+  std::atomic<bool> stored_{false};
+  std::atomic<bool> deleSent_{false}, awaitingDele_{false}, deleRefused_{false};
+  std::atomic<bool> finishing_{false};
+  std::atomic<int64_t> lastWord_{0};
+  std::atomic<Ending> ending_{Ending::None};
+  std::atomic<int64_t> dropAt_{0};  // when what is left is cut; 0 while nothing ended
+  std::atomic<bool> closing_{false};
+  std::atomic<int> fileNumber_{0}, fileCount_{0};
+  int toldFile_ = 0;  // the watch's own
+};
+
+}  // namespace tessary
