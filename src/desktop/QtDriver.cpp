@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -34,6 +32,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "desktop/FileDialog.h"
 #include "desktop/MenuBarPeer.h"
 #include "desktop/PictureReader.h"
 #include "desktop/QtControlPeer.h"
@@ -92,31 +91,6 @@ private:
   QtDriver& driver_;
   QtDriver::KeysBefore before_;
 };
-
-// Icons and kinds of the files a dialog lists, told by their names alone. Qt's own provider learns a
-// file's kind from its first bytes, on the thread that lists the folder and, for a path typed into
-// the name field, on the window's: a file whose reading waits (/proc/kmsg, a file another program
-// holds a lease on, a stalled network or FUSE folder) held that thread, and the lock of Qt's type
-// database with it, which every later lookup of a kind waits for, by name or not: the window then
-// waited too, for good. So the kind is the program's own file type of the name, and Qt's type
-// database is never asked.
-class IconsByName : public QFileIconProvider {
-public:
-  using QFileIconProvider::icon;
-  QIcon icon(const QFileInfo& info) const override { return QFileIconProvider::icon(info.isDir() ? Folder : File); }
-  QString type(const QFileInfo& info) const override {
-    if (info.isDir()) return QObject::tr("Folder");
-    const std::string declared = fw::FileTypes::typeOfName(info.fileName().toStdString());
-    return declared.empty() ? QObject::tr("File") : QString::fromStdString(declared);
-  }
-};
-
-// Qt's own dialog, on every desktop: only there can the icons be chosen by name. It keeps `icons`,
-// which outlives it.
-void useOwnDialog(QFileDialog& dialog, IconsByName& icons) {
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setIconProvider(&icons);
-}
 
 }  // namespace
 
@@ -619,11 +593,8 @@ bool QtDriver::eventFilter(QObject* watched, QEvent* event) {
 
 fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
   KeysGoBack keys(*this);
-  IconsByName icons;
-  QFileDialog dialog(dialogParent(), QObject::tr("Open"), startFolder(), nameFilter(typeNames));
-  useOwnDialog(dialog, icons);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  FileDialog dialog(dialogParent(), FileDialog::Mode::Open, QObject::tr("Open"), startFolder(), typeNames,
+                    nameFilter(typeNames));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString path = dialog.selectedFiles().front();
   remember(path, false);
@@ -634,13 +605,9 @@ fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
 
 fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
   KeysGoBack keys(*this);
-  IconsByName icons;
   const QString folder = startFolder();
-  QFileDialog dialog(dialogParent(), QObject::tr("Save"), folder, nameFilter(typeName));
-  useOwnDialog(dialog, icons);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.selectFile(QDir(folder).filePath(QString::fromStdString(defaultName)));
+  FileDialog dialog(dialogParent(), FileDialog::Mode::Save, QObject::tr("Save"), folder, typeName, nameFilter(typeName));
+  dialog.selectFile(QString::fromStdString(defaultName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString path = dialog.selectedFiles().front();
   remember(path, false);
@@ -649,15 +616,9 @@ fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, co
 
 fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, const std::string& actionCaption) {
   KeysGoBack keys(*this);
-  IconsByName icons;
-  QFileDialog dialog(dialogParent());
-  // Qt's own dialog also takes the caption of the accept button, which the platform ones ignore.
-  useOwnDialog(dialog, icons);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  dialog.setDirectory(startFolder());
-  dialog.setWindowTitle(prompt.empty() ? QObject::tr("Select Folder") : QString::fromStdString(prompt));
-  if (!actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(actionCaption));
+  FileDialog dialog(dialogParent(), FileDialog::Mode::Folder,
+                    prompt.empty() ? QObject::tr("Select Folder") : QString::fromStdString(prompt), startFolder());
+  if (!actionCaption.empty()) dialog.setAcceptCaption(QString::fromStdString(actionCaption));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   remember(dialog.selectedFiles().front(), true);
   return itemFor(dialog.selectedFiles().front());

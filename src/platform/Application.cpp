@@ -127,7 +127,12 @@ void Application::EnableMenuItems() {
     modal->Event_EnableMenuItems();
   } else {
     Event_EnableMenuItems();
-    if (Window* front = frontWindow()) front->Event_EnableMenuItems();
+    if (Window* front = frontWindow()) {
+      // A drawer belongs to its window: that window enables its commands as when it is in front, and
+      // the drawer has the last word on its own.
+      if (Window* owner = drawerOwner(*front)) owner->Event_EnableMenuItems();
+      front->Event_EnableMenuItems();
+    }
   }
   // The edits of the focused text control belong to the framework and are on whenever it is.
   Control* focused = focusedControl();
@@ -147,11 +152,18 @@ bool Application::dispatchMenuItem(const std::string& name) {
     return true;
   }
   Window* modal = modalWindow();
-  if (Window* front = modal ? modal : frontWindow())
+  if (Window* front = modal ? modal : frontWindow()) {
     if (const auto* h = front->menuHandlers().find(name)) {
       (*h)();
       return true;
     }
+    // What a drawer does not do itself, the window it belongs to does.
+    if (Window* owner = modal ? nullptr : drawerOwner(*front))
+      if (const auto* h = owner->menuHandlers().find(name)) {
+        (*h)();
+        return true;
+      }
+  }
   if (const auto* h = modal ? nullptr : handlers_.find(name)) {
     (*h)();
     return true;
@@ -202,6 +214,18 @@ bool Application::Quit() {
   quit_ = true;
   if (driver_) driver_->quitEventLoop();
   return true;
+}
+
+Window* Application::drawerOwner(const Window& drawer) const {
+  if (drawer.Kind != WindowKind::Drawer) return nullptr;
+  Window* owner = drawer.parentWindow();
+  if (!owner)
+    for (const auto& w : live_)
+      if (w->Kind == WindowKind::Document && !w->isClosed() && (w->IsMainWindow || !owner)) {
+        owner = w.get();
+        if (w->IsMainWindow) break;
+      }
+  return owner && owner != &drawer && owner->Kind == WindowKind::Document && !owner->isClosed() ? owner : nullptr;
 }
 
 Window* Application::frontWindow() const {

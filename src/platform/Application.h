@@ -74,6 +74,10 @@ public:
 
   // Windows.
   Window* frontWindow() const;  // the front visible document, drawer, sheet or modal window
+  // The document window a drawer belongs to: the one it names, else the main window, else the first
+  // document window; null for a window of any other kind. While the drawer is the front window, the
+  // menus are that window's as much as the drawer's own.
+  Window* drawerOwner(const Window& drawer) const;
   // The sheet or modal window that is up, the one shown last when several are; null when none is.
   // While one is up, the menus offer only what it offers itself and the edits of its text fields.
   Window* modalWindow() const;

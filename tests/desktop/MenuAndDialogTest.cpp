@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -16,6 +15,7 @@
 
 #include "QtFixture.h"
 #include "RealProgram.h"
+#include "desktop/FileDialog.h"
 #include "platform/Controls.h"
 #include "platform/FileTypes.h"
 #include "platform/TextArea.h"
@@ -190,7 +190,7 @@ TEST_F(Dialogs, OpenDialogOffersOnlyTheListedTypes) {
   fw::FileTypes::declare({"text/html", ".html;.htm", "TEXT", "TESS"});
   fw::FileTypes::declare({"image/gif", ".gif", "GIFf", "TESS"});
   QStringList filters;
-  whenShown<QFileDialog>([&](QFileDialog* dialog) {
+  whenShown<desktop::FileDialog>([&](desktop::FileDialog* dialog) {
     filters = dialog->nameFilters();
     dialog->reject();
   });
@@ -205,7 +205,7 @@ TEST_F(Dialogs, OpenDialogOffersOnlyTheListedTypes) {
 TEST_F(Dialogs, SaveDialogProposesTheNameAndGivesTheFileAsTyped) {
   const QString folder = QDir::tempPath();
   QString proposed;
-  whenShown<QFileDialog>([&](QFileDialog* dialog) {
+  whenShown<desktop::FileDialog>([&](desktop::FileDialog* dialog) {
     proposed = dialog->selectedFiles().value(0);
     dialog->setDirectory(folder);
     dialog->selectFile(folder + "/About Us.HTM");
@@ -224,7 +224,7 @@ TEST_F(Dialogs, FileDialogsOpenInTheProgramsFolderElseTheLastOneUsedElseHome) {
   // Where the next dialog opens; `choose` is what the person then picks, or nothing.
   auto opensIn = [&](const std::function<void()>& showDialog, const QString& choose = {}) {
     QString shown;
-    whenShown<QFileDialog>([&shown, choose](QFileDialog* dialog) {
+    whenShown<desktop::FileDialog>([&shown, choose](desktop::FileDialog* dialog) {
       shown = dialog->directory().absolutePath();
       if (choose.isEmpty()) return dialog->reject();
       dialog->selectFile(choose);
@@ -269,9 +269,9 @@ TEST_F(Dialogs, ColourPickerStartsAtTheColourAndGivesTheChosenOne) {
 TEST_F(Dialogs, FolderDialogShowsPromptAndCaptionAndGivesTheFolder) {
   const QString folder = QDir::tempPath();
   QString title, accept;
-  whenShown<QFileDialog>([&](QFileDialog* dialog) {
+  whenShown<desktop::FileDialog>([&](desktop::FileDialog* dialog) {
     title = dialog->windowTitle();
-    accept = dialog->labelText(QFileDialog::Accept);
+    accept = dialog->acceptCaption();
     dialog->setDirectory(folder);
     dialog->selectFile(folder);
     QMetaObject::invokeMethod(dialog, "accept");

@@ -64,6 +64,10 @@ public:
     VisibleAtBuild = false;
   }
   static Drawer& get() { return fw::accessor<Drawer>(); }
+  std::function<void()> onEnable;
+  void Event_EnableMenuItems() override {
+    if (onEnable) onEnable();
+  }
 };
 
 class Question : public fw::Window {
@@ -230,6 +234,26 @@ TEST_F(EventTest, AShownDrawerLeavesTheMenusToItsWindowUntilActivated) {
   EXPECT_EQ(b.app.frontWindow(), &p);
   Drawer::get().userActivate();
   EXPECT_EQ(b.app.frontWindow(), &Drawer::get());
+}
+
+// Regression: after a clip was dragged out of the active drawer, Save's shortcut did nothing: the
+// drawer has no Save, and the enabling pass of its window did not run.
+TEST_F(EventTest, AnActiveDrawersWindowEnablesAndRunsItsCommandsTheDrawerLastToEnable) {
+  Panel& p = Panel::get();
+  Drawer& d = Drawer::get();
+  d.onEnable = [&] { p.log.push_back("drawer enable"); };
+  d.Show();
+  d.userActivate();
+  ASSERT_EQ(b.app.frontWindow(), &d);
+  p.log.clear();
+  EXPECT_TRUE(b.user.chooseMenuItem("Save"));
+  EXPECT_EQ(p.log, (std::vector<std::string>{"window enable", "drawer enable", "panel save"}));
+
+  // The drawer's own pass has the last word.
+  d.onEnable = [&] { d.menuBar()->find("Save")->Enabled = false; };
+  p.log.clear();
+  EXPECT_FALSE(b.user.chooseMenuItem("Save"));
+  EXPECT_EQ(p.log, (std::vector<std::string>{"window enable"}));
 }
 
 TEST_F(EventTest, AnUnscriptedModalWindowFailsAtOnceWithItsName) {

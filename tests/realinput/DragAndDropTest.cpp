@@ -270,7 +270,9 @@ TEST_F(DragAndDrop, AFileDroppedFromAnotherProgramOnTheProjectListIsRecordedAndS
 
 // Regression guard: a clip is read apart from the window as its row is dragged out, in a long step
 // that hears the held button's moves; a quick read lets the person's drag go on into the page.
-TEST_F(DragAndDrop, AClipDraggedOutOfTheDrawerGoesIntoTheBody) {
+// Regression: the drawer stays the active window after the drag, and ctrl+S there did nothing: the
+// drawer has no Save of its own, and the enabling pass of its window did not run.
+TEST_F(DragAndDrop, AClipDraggedOutOfTheDrawerGoesIntoTheBodyAndCtrlSInTheDrawerSavesIt) {
   temp.write("data/Tessary Clips/sig", "-- Ann");
   runProgram({page}, [&](Person& person) {
     ASSERT_TRUE(openedFromOutside(person, "words.html", "Words"));
@@ -281,7 +283,16 @@ TEST_F(DragAndDrop, AClipDraggedOutOfTheDrawerGoesIntoTheBody) {
     });
     const QPoint to = person.gui([] { return insideCharacter(positionOf(editor("Body"), "four")); });
     person.drag(from, to);
-    EXPECT_TRUE(person.waitUntil([] { return bodyText().find("-- Ann") != std::string::npos; }))
+    ASSERT_TRUE(person.waitUntil([] { return bodyText().find("-- Ann") != std::string::npos; }))
         << bodyText() << "; " << person.gui(inputState);
+
+    ASSERT_TRUE(person.waitUntil([] {
+      return QApplication::activeWindow() && QApplication::activeWindow() == frameOf(liveWindow<tessary::PartsDrawer>());
+    })) << person.gui(inputState);
+    person.key("ctrl+s");
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (testsupport::readFile(page).find("-- Ann") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      person.settle();
+    EXPECT_NE(testsupport::readFile(page).find("-- Ann"), std::string::npos) << "not saved; " << person.gui(inputState);
   });
 }

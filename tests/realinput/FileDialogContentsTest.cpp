@@ -1,21 +1,23 @@
-// The Open and Save dialogs list a folder, and take a path typed into their name field,
-// without reading any file's contents: a file whose reading waits never holds the window.
-#include <QAbstractItemView>
+// The Open and Save dialogs list a folder, and take a path typed into their name field, without
+// reading any file's contents and without holding the window, whatever the folder holds.
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "desktop/FileDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "realinput/RealInput.h"
 
@@ -61,24 +63,38 @@ private:
   struct sigaction before_ = {};
 };
 
-bool fileDialogShown() {
-  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-  return dialog && dialog->isVisible() && dialog->isActiveWindow();
+desktop::FileDialog* fileDialog() {
+  auto* dialog = qobject_cast<desktop::FileDialog*>(QApplication::activeModalWidget());
+  return dialog && dialog->isVisible() && dialog->isActiveWindow() ? dialog : nullptr;
 }
+
+// Once the dialog has the keys in its name field (before that, on a loaded machine, the first
+// characters went elsewhere).
+bool nameFieldHasTheKeys() { return fileDialog() && qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
 // Presses Escape until the dialog of that title has gone, asking the X server only: a window
 // whose thread waits cannot be asked. Whether it went within the bound.
 bool escapedWithin(Person& person, const std::string& title, std::chrono::steady_clock::time_point until) {
-  // The first Escape may only close the list of names the field offers.
   for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < until;) {
     if (person.windowGeometry(title).isEmpty()) return true;
     if (std::chrono::steady_clock::now() >= next) {
       person.key("Escape");
       next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return person.windowGeometry(title).isEmpty();
+}
+
+// A page is being written in the main window, whose Head has the keys.
+void startAPage(Person& person) {
+  ASSERT_TRUE(person.waitUntil([] {
+    auto* main = liveWindow<tessary::MainWindow>();
+    return main && control(*main, "Library")->window()->isActiveWindow();
+  }));
+  person.key("ctrl+n");
+  ASSERT_TRUE(person.waitUntil([] { return editor("Head") && editor("Head")->isVisible(); }));
+  person.click(person.gui([] { return textPoint(editor("Head"), 0); }));
 }
 
 }  // namespace
@@ -97,14 +113,7 @@ TEST_F(RealInput, TheFileDialogsNeverWaitForAFilesContents) {
   constexpr std::chrono::seconds kBound{20};
 
   runProgram({}, [&](Person& person) {
-    ASSERT_TRUE(person.waitUntil([] {
-      auto* main = liveWindow<tessary::MainWindow>();
-      return main && control(*main, "Library")->window()->isActiveWindow();
-    }));
-    person.key("ctrl+n");
-    ASSERT_TRUE(person.waitUntil([] { return editor("Head") && editor("Head")->isVisible(); }));
-    person.click(person.gui([] { return textPoint(editor("Head"), 0); }));
-
+    startAPage(person);
     struct Round {
       const char* dialog;
       const char* key;
@@ -115,23 +124,20 @@ TEST_F(RealInput, TheFileDialogsNeverWaitForAFilesContents) {
         {"Open", "ctrl+o", "Open.*", folder},
         {"Save", "ctrl+s", "Save.*", folder},
         // As root, where reading /proc/kmsg waits for the next message of the kernel.
-        {"Open", "ctrl+o", "Open.*", "/proc/sel"},
+        {"Open", "ctrl+o", "Open.*", "/proc/"},
     };
     for (const Round& round : rounds) {
       SCOPED_TRACE(std::string(round.dialog) + " dialog, typed " + round.typed);
       person.key(round.key);
-      ASSERT_TRUE(person.waitUntil(fileDialogShown)) << "no dialog";
-      // Typed once the name field has the keys: before that, on a loaded machine, the first
-      // characters went to the dialog's list of files.
-      ASSERT_TRUE(person.waitUntil([] {
-        return fileDialogShown() && qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      })) << "the name field never had the keys";
+      ASSERT_TRUE(person.waitUntil(nameFieldHasTheKeys)) << "no dialog, or its name field never had the keys";
       person.type(round.typed);
+      person.key("Return");
       const auto until = std::chrono::steady_clock::now() + kBound;
-      // The field offers the names of the folder typed: the dialog has listed it.
-      ASSERT_TRUE(person.waitUntil([] {
-        auto* names = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
-        return names && names->isVisible() && names->model() && names->model()->rowCount() > 0;
+      // The dialog shows the folder typed, read.
+      ASSERT_TRUE(person.waitUntil([&] {
+        desktop::FileDialog* dialog = fileDialog();
+        return dialog && dialog->folderRead() && dialog->listed() > 0 &&
+               dialog->directory() == QDir(QString::fromStdString(round.typed));
       })) << "the dialog did not list the folder typed";
       if (!escapedWithin(person, round.title, until)) {
         hold.letGo();
@@ -144,6 +150,55 @@ TEST_F(RealInput, TheFileDialogsNeverWaitForAFilesContents) {
           << "the key was not taken";
       const bool inTime = std::chrono::steady_clock::now() < until;
       EXPECT_TRUE(inTime) << "the window answered only after " << kBound.count() << " s";
+    }
+  });
+}
+
+// Regression: typing a folder of 100,000 files into the Open dialog held the window's thread for
+// minutes (Qt's dialog sorted and laid out the whole folder again for each part its reader handed
+// over): what was typed meanwhile did not show and Escape was lost. Escaped while the folder is
+// read, and once it is shown whole.
+TEST_F(RealInput, TheOpenDialogAnswersInAFolderOf100000Files) {
+  const fs::path big = temp.folder("big");
+  for (int i = 0; i < 100000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page%06d.html", i);
+    const int fd = ::open((big / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ::close(fd);
+  }
+  // On a loaded machine of two cores, with the sanitizers: a person gives up far sooner.
+  constexpr std::chrono::seconds kEscapeBound{2};
+
+  runProgram({}, [&](Person& person) {
+    startAPage(person);
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(whole ? "escaped once the folder shows whole" : "escaped while the folder is read");
+      person.key("ctrl+o");
+      ASSERT_TRUE(person.waitUntil(nameFieldHasTheKeys)) << "no dialog, or its name field never had the keys";
+      person.type(big.string());
+      person.key("Return");
+      ASSERT_TRUE(person.waitUntil([&] {
+        return fileDialog() && fileDialog()->directory() == QDir(QString::fromStdString(big.string()));
+      })) << "the dialog did not go to the folder typed";
+      {
+        // The window goes on meanwhile, and what the person types shows.
+        LoopTicks ticks(person);
+        EXPECT_TRUE(ticks.keepGoing()) << "the window stopped";
+        person.type("page0");
+        EXPECT_TRUE(person.waitUntil([] {
+          auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+          return field && field->text() == QStringLiteral("page0");
+        })) << "what was typed did not show";
+        if (whole) {
+          ASSERT_TRUE(person.waitUntil([] { return fileDialog() && fileDialog()->folderRead() && fileDialog()->listed() == 100000; }))
+              << person.gui([] { return fileDialog() ? fileDialog()->listed() : -1; }) << " files listed";
+        }
+      }
+      const auto pressed = std::chrono::steady_clock::now();
+      EXPECT_TRUE(escapedWithin(person, "Open.*", pressed + kEscapeBound))
+          << "the dialog still stood " << kEscapeBound.count() << " s after Escape";
+      ASSERT_TRUE(person.waitUntil([] { return !QApplication::activeModalWidget(); }));
     }
   });
 }

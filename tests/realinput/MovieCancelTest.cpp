@@ -1,6 +1,5 @@
 // A movie whose reader never answers, stopped with a person's own click on the waiting notice's Cancel.
 #include <QApplication>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -8,6 +7,7 @@
 #include <filesystem>
 
 #include "app/WaitMessage.h"
+#include "desktop/FileDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Movie.h"
 #include "realinput/RealInput.h"
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool fileDialogOpen() {
-  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  auto* dialog = qobject_cast<desktop::FileDialog*>(QApplication::activeModalWidget());
   return dialog && dialog->isVisible();
 }
 

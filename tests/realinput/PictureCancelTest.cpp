@@ -2,12 +2,12 @@
 // the person's own Escape and click on the notice's Cancel end the wait at once, the window going
 // all along.
 #include <QApplication>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 
 #include <filesystem>
 
 #include "app/WaitMessage.h"
+#include "desktop/FileDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "markup/ImageDialog.h"
 #include "page/ImageView.h"
@@ -24,7 +24,7 @@ namespace {
 const char* const kPage = "<html><head><title>Photo</title></head>\n<body>\n\n</body></html>\n";
 
 bool fileDialogOpen() {
-  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  auto* dialog = qobject_cast<desktop::FileDialog*>(QApplication::activeModalWidget());
   return dialog && dialog->isVisible();
 }
 

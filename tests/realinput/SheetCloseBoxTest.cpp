@@ -2,7 +2,6 @@
 // the sheet, and nothing while Escape would do nothing.
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -12,6 +11,7 @@
 
 #include "app/AskDialog.h"
 #include "app/HelpMessage.h"
+#include "desktop/FileDialog.h"
 #include "library/FileInfo.h"
 #include "mainwindow/MainWindow.h"
 #include "realinput/RealInput.h"
@@ -106,7 +106,7 @@ TEST_F(RealInput, ASheetsCloseBoxDoesWhatEscapeDoesAndNothingWhileEscapeWouldNot
     // nothing, and Update records the page.
     person.key("ctrl+s");
     ASSERT_TRUE(person.waitUntil([] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<desktop::FileDialog*>(QApplication::activeModalWidget());
       return dialog && dialog->isVisible();
     })) << "no save dialog";
     person.type(page.string());
