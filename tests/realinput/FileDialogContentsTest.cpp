@@ -178,9 +178,12 @@ TEST_F(RealInput, TheOpenDialogAnswersInAFolderOf100000Files) {
       ASSERT_TRUE(person.waitUntil(nameFieldHasTheKeys)) << "no dialog, or its name field never had the keys";
       person.type(big.string());
       person.key("Return");
-      ASSERT_TRUE(person.waitUntil([&] {
-        return fileDialog() && fileDialog()->directory() == QDir(QString::fromStdString(big.string()));
-      })) << "the dialog did not go to the folder typed";
+      person.settle();
+      // The folder is read apart from the window, which answers at once, long before it is read.
+      ASSERT_TRUE(person.gui([&] {
+        return fileDialog() && fileDialog()->directory() == QDir(QString::fromStdString(big.string())) &&
+               !fileDialog()->folderRead();
+      })) << "the dialog did not go to the folder typed, or the window answered only once it was read";
       {
         // The window goes on meanwhile, and what the person types shows.
         LoopTicks ticks(person);
