@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/FileTypes.h"
+#include "platform/Strings.h"
 
 namespace desktop {
 
@@ -44,7 +45,10 @@ struct FolderReading {
   std::atomic<bool> stop{false};
   QString folder;
   FileDialog::Mode mode = FileDialog::Mode::Open;
-  std::string typeNames;
+  // The files offered: every one, or those with one of these extensions (taken from the program's
+  // types on the window's thread, which may change them once the dialog has gone).
+  bool everyFile = true;
+  std::vector<std::string> extensions;
   QPointer<FileDialog> dialog;  // read on the window's thread only
   // Filled apart, read once it is back.
   std::vector<Entry> entries;
@@ -52,6 +56,16 @@ struct FolderReading {
 };
 
 namespace {
+
+// As fw::FileTypes::nameMatchesTypes, from extensions taken beforehand.
+bool hasExtension(std::string_view name, const std::vector<std::string>& extensions) {
+  const int length = fw::Len(name);
+  for (const std::string& extension : extensions) {
+    const int wanted = fw::Len(extension);
+    if (wanted > 0 && wanted <= length && fw::textEquals(fw::Right(name, wanted), extension)) return true;
+  }
+  return false;
+}
 
 // Lists the folder: its folders, then the files the mode offers, each part in the order a person
 // reads names in (numbers by their value, case aside); names that begin with a dot are hidden.
@@ -71,7 +85,7 @@ void readFolder(FolderReading& reading) {
     std::error_code kindError;
     const bool folder = it->is_directory(kindError);
     if (!folder && (reading.mode == FileDialog::Mode::Folder ||
-                    (!reading.typeNames.empty() && !fw::FileTypes::nameMatchesTypes(name, reading.typeNames))))
+                    (!reading.everyFile && !hasExtension(name, reading.extensions))))
       continue;
     entries.push_back({QString::fromStdString(name), folder});
   }
@@ -210,7 +224,11 @@ void FileDialog::read(const QString& folder) {
   auto reading = std::make_shared<FolderReading>();
   reading->folder = folder;
   reading->mode = mode_;
-  reading->typeNames = typeNames_;
+  reading->everyFile = typeNames_.empty();
+  for (const std::string& typeName : fw::Split(typeNames_, ";"))
+    for (const fw::FileType& type : fw::FileTypes::all())
+      if (fw::textEquals(type.Name, typeName))
+        for (const std::string& extension : fw::Split(type.Extensions, ";")) reading->extensions.push_back(extension);
   reading->dialog = this;
   reading_ = reading;
   std::thread([reading] {
@@ -244,7 +262,7 @@ void FileDialog::rowChosen(int row) {
 void FileDialog::rowDoubleClicked(int row) {
   const Entry* entry = entries_->at(row);
   if (!entry) return;
-  if (entry->folder && mode_ != Mode::Folder) {
+  if (entry->folder) {
     setDirectory(QDir(folder_).filePath(entry->name));
     return;
   }
