@@ -122,10 +122,10 @@ void selectProjectOf(MainWindow& main, const fw::FolderItem& file, const std::st
 
 void TessaryApplication::Event_OpenDocument(fw::Ref<fw::FolderItem> item) {
   if (item.isNil()) return;
-  // Named on the command line or dropped, a name may be any bytes, not only UTF-8 text. The file
-  // keeps its reference by those bytes and is saved back to them; only the library cannot record it.
   MainWindow* main = fw::liveWindow<MainWindow>();
   const fw::Ref<fw::FolderItem> before = main ? main->currentFile : fw::Ref<fw::FolderItem>();
+  // Named on the command line or dropped, a name may be any bytes, not only UTF-8 text. The file
+  // keeps its reference by those bytes and is saved back to them; only the library cannot record it.
   openFile(item);
   // The person looks for the file they opened: a page comes forward in the main window, over the
   // viewers of pictures opened before it (a picture's own new viewer comes forward as it shows).

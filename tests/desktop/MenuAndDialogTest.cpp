@@ -217,6 +217,33 @@ TEST_F(Dialogs, SaveDialogProposesTheNameAndGivesTheFileAsTyped) {
   EXPECT_EQ(chosen->Name(), "About Us.HTM");
 }
 
+// The dialog is the program's own: a file that is there is replaced only once the person says so.
+TEST_F(Dialogs, SaveDialogReplacesAFileThatIsThereOnlyOnceThePersonSaysSo) {
+  testsupport::TempFolder temp;
+  const QString there = QString::fromStdString(temp.write("site/index.html", "old").string());
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "Yes" : "No");
+    QString asked;
+    bool stillUp = false;
+    whenShown<desktop::FileDialog>([&](desktop::FileDialog* dialog) {
+      // Asked from inside the dialog's accept.
+      whenShown<QMessageBox>([&](QMessageBox* box) {
+        asked = box->text();
+        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+      });
+      dialog->selectFile(there);
+      dialog->accept();
+      stillUp = dialog->isVisible();
+      if (stillUp) dialog->reject();
+    });
+    auto chosen = driver.saveFileDialog("", "new.html");
+    EXPECT_EQ(asked, "“index.html” already exists. Do you want to replace it?");
+    EXPECT_EQ(stillUp, !replace);
+    ASSERT_EQ(bool(chosen), replace);
+    if (chosen) EXPECT_EQ(chosen->AbsolutePath(), there.toStdString());
+  }
+}
+
 TEST_F(Dialogs, FileDialogsOpenInTheProgramsFolderElseTheLastOneUsedElseHome) {
   testsupport::TempFolder temp;
   const QString used = QString::fromStdString(temp.folder("used").string());
