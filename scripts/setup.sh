@@ -12,6 +12,7 @@ packages=(
   xvfb xauth imagemagick
   openbox xdotool x11-utils xclip gdb libxcb1-dev
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
+  python3-fusepy
   "$@"
 )
 

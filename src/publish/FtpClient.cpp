@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -25,6 +26,9 @@ constexpr int kLookMs = 20;
 // and a goodbye at any time, gets this long before it is dropped and its connection cut: the person
 // is not kept waiting for a server that may never answer again.
 constexpr int64_t kAfterStopMs = 700;
+// After that, once its connections were cut, the upload's thread gets this long to come back before
+// it is let go.
+constexpr int64_t kLetGoAfterMs = 200;
 // libcurl's own waits (for a connection, a greeting, a reply) stand behind the watch's limit, which
 // ends an exchange first and cuts its connection; libcurl would go on to wait for a goodbye as long
 // again.
@@ -37,47 +41,81 @@ int64_t steadyMs() {
 
 }  // namespace
 
-std::string Client::run(const std::function<std::string()>& work) {
-  std::mutex mutex;
-  std::condition_variable over;
-  bool done = false;
-  std::string result;
-  std::exception_ptr failure;
+std::optional<std::string> Client::run(std::function<std::string()> work) {
+  // What the upload's thread hands back, shared with it: it may outlive this call.
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::string result;
+    std::exception_ptr failure;
+  };
+  const auto outcome = std::make_shared<Outcome>();
   lastWord_ = steadyMs();
   // The first file is told, and the person has a look, before anything else happens.
   tellFile();
   look();
-  std::thread worker([&] {
+  std::thread worker([self = shared_from_this(), outcome, work = std::move(work)] {
+    std::string result;
+    std::exception_ptr failure;
     try {
       result = work();
     } catch (...) {
       failure = std::current_exception();
     }
-    close();
-    std::lock_guard lock(mutex);
-    done = true;
-    over.notify_one();
+    self->close();
+    std::lock_guard lock(outcome->mutex);
+    outcome->result = std::move(result);
+    outcome->failure = failure;
+    outcome->done = true;
+    outcome->over.notify_one();
   });
+  auto over = [&](int64_t waitMs) {
+    std::unique_lock lock(outcome->mutex);
+    return outcome->over.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return outcome->done; });
+  };
   try {
     for (;;) {
-      {
-        std::unique_lock lock(mutex);
-        if (over.wait_for(lock, std::chrono::milliseconds(kLookMs), [&] { return done; })) break;
-      }
+      if (over(kLookMs)) break;
       look();
+      if (toBeLetGo()) {
+        letGo();
+        worker.detach();
+        tellFile();
+        return std::nullopt;
+      }
     }
   } catch (...) {
-    // The watch's look failed: nothing more is waited for.
+    // The watch's look failed: nothing more is waited for than a moment.
     dropAt_ = steadyMs();
     if (ending_ == Ending::None) ending_ = Ending::Stopped;
     cut();
-    worker.join();
+    if (over(kLetGoAfterMs)) {
+      worker.join();
+    } else {
+      letGo();
+      worker.detach();
+    }
     throw;
   }
   worker.join();
   tellFile();
-  if (failure) std::rethrow_exception(failure);
-  return result;
+  if (outcome->failure) std::rethrow_exception(outcome->failure);
+  return std::move(outcome->result);
+}
+
+bool Client::toBeLetGo() const {
+  if (ending_ == Ending::None) return false;
+  // A local read is never a server's exchange that a stop leaves its moment.
+  if (localReads_ > 0) return true;
+  const int64_t at = dropAt_;
+  return at != 0 && steadyMs() >= at + kLetGoAfterMs;
+}
+
+void Client::letGo() {
+  const int64_t now = steadyMs();
+  if (dropAt_ == 0 || dropAt_ > now) dropAt_ = now;
+  cut();
 }
 
 void Client::prepare(const Target& t) {
@@ -195,6 +233,8 @@ void Client::close() {
 
 curl_socket_t Client::openSocket(void* self, curlsocktype, curl_sockaddr* address) {
   auto* client = static_cast<Client*>(self);
+  // Once what is left was dropped, nothing connects any more.
+  if (client->dropped()) return CURL_SOCKET_BAD;
   const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (s == CURL_SOCKET_BAD || client->sockets_.opened(s)) return s;
   ::close(s);

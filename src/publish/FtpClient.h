@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "publish/HeldSockets.h"
@@ -26,6 +28,9 @@ struct TransferWatcher {
   std::function<bool()> goOn;
   // What a folder upload found in the folder, told before its first file.
   std::function<void(const SiteContents&)> listed;
+  // The folder's contents, walked already by the caller: the folder upload sends these and does not
+  // walk the folder again. Without them it walks the folder itself.
+  std::shared_ptr<const SiteContents> site;
 };
 
 class TransferWatch {
@@ -57,11 +62,18 @@ struct Target {
 // on a busy machine. libcurl waits inside some of its calls (for the reply after a file's bytes, for
 // the reply to a goodbye) and looks at nothing else meanwhile; a stop or a limit therefore cuts the
 // connections under it, which ends every such wait at once and leaves no goodbye to wait for.
-class Client {
+//
+// What the upload's thread does with a local file (opening it, reading it for libcurl) no cut ends:
+// a file on a network or FUSE folder may not give its bytes for minutes. So after a stop or a limit
+// the upload's thread is let go (left to end by itself) as soon as it is seen inside such a read, or
+// once the moment left after the stop is over: the person is not kept waiting, nor the program's
+// end. A client is therefore held by shared_ptr, and `work` holds copies (or shared_ptrs) of all it
+// uses: the thread keeps those alive for as long as it runs, and nothing else of the program's.
+class Client : public std::enable_shared_from_this<Client> {
 public:
   enum class Ending { None, Stopped, TooLong };
 
-  Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
+  static std::shared_ptr<Client> make() { return std::shared_ptr<Client>(new Client); }
   ~Client() { close(); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -69,8 +81,22 @@ public:
   CURL* get() const { return easy_; }
 
   // Runs `work` and then the goodbye on the upload's thread, while this thread watches; answers
-  // what `work` answered.
-  std::string run(const std::function<std::string()>& work);
+  // what `work` answered, or nothing when the upload's thread was let go after a stop or a limit
+  // (ending() tells which).
+  std::optional<std::string> run(std::function<std::string()> work);
+
+  // Marks the upload's thread as inside the opening or reading of a local file for as long as it
+  // lives: a stop finding it there lets the thread go at once.
+  class LocalRead {
+  public:
+    explicit LocalRead(Client& client) : client_(client) { ++client_.localReads_; }
+    ~LocalRead() { --client_.localReads_; }
+    LocalRead(const LocalRead&) = delete;
+    LocalRead& operator=(const LocalRead&) = delete;
+
+  private:
+    Client& client_;
+  };
 
   // File `number` of `count` begins: told at once before `run`, else at the watch's next look.
   void fileStarted(int number, int count) {
@@ -97,7 +123,13 @@ public:
   bool deleted() const { return deleSent_ && !deleRefused_; }
 
 private:
+  Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
   bool dropped() const;
+  // After a stop or a limit: whether the upload's thread, not yet back, is let go now.
+  bool toBeLetGo() const;
+  // The upload's thread is let go: it is given no more time (every exchange it starts ends at once,
+  // no connection opens) and its connections are shut.
+  void letGo();
   // On the program's thread, every few milliseconds while the upload runs.
   void look();
   // Tells the watcher of the file under way, once.
@@ -127,6 +159,7 @@ private:
   std::atomic<int64_t> dropAt_{0};  // when what is left is cut; 0 while nothing ended
   std::atomic<bool> closing_{false};
   std::atomic<int> fileNumber_{0}, fileCount_{0};
+  std::atomic<int> localReads_{0};  // LocalRead guards alive
   int toldFile_ = 0;  // the watch's own
 };
 

@@ -1,7 +1,12 @@
 #include "publish/UploadDialog.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 #include "app/HelpMessage.h"
 #include "app/Pictures.h"
@@ -9,6 +14,7 @@
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/LongStep.h"
 #include "platform/Strings.h"
 #include "publish/FolderDialog.h"
 #include "publish/ProjectFolder.h"
@@ -118,19 +124,70 @@ void UploadDialog::UploadButton_Action() {
     return;
   }
   // Every name is looked at before anything connects: one that cannot be sent stops it all.
-  const SiteContents site = siteContents(*folder);
-  if (!site.unreadable.empty()) {
-    refuse(site.unreadable + " Nothing was sent.");
+  const std::shared_ptr<const SiteContents> site = walk(*folder);
+  if (!site) return;
+  if (!site->unreadable.empty()) {
+    refuse(site->unreadable + " Nothing was sent.");
     return;
   }
-  if (!site.unsendable.empty()) {
-    refuse(unsendableName(site.unsendable));
+  if (!site->unsendable.empty()) {
+    refuse(unsendableName(site->unsendable));
     return;
   }
+  project_ = project;
+  folder_ = *folder;
+  site_ = site;
   startDialogue(server);
 }
 
+std::shared_ptr<const SiteContents> UploadDialog::walk(const std::string& folder) {
+  // Shared with the walk's thread, which a stop leaves to end by itself: a folder on a disk that has
+  // stopped answering may hold it for long.
+  struct Walk {
+    std::mutex mutex;
+    std::condition_variable over;
+    std::shared_ptr<const SiteContents> site;
+    std::atomic<bool> stop{false};
+  };
+  const auto w = std::make_shared<Walk>();
+  std::thread([w, folder] {
+    auto site = std::make_shared<const SiteContents>(siteContents(folder, &w->stop));
+    std::lock_guard lock(w->mutex);
+    w->site = std::move(site);
+    w->over.notify_one();
+  }).detach();
+  fw::LongStep step;
+  step.finished = [w](int waitMs) {
+    std::unique_lock lock(w->mutex);
+    return w->over.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return w->site != nullptr; });
+  };
+  // However large the folder, the walk goes on while the person lets it: it is told, and Cancel
+  // (or Escape) stops it.
+  step.limitMs = std::numeric_limits<int64_t>::max();
+  step.stop = &CancelButton;
+  step.slow = [this] { tell("Looking through the project's folder... Cancel stops it."); };
+  if (fw::waitForStep(step) == fw::StepEnd::Done) {
+    std::lock_guard lock(w->mutex);
+    Feedback.SetText("");
+    return w->site;
+  }
+  w->stop = true;
+  // What Cancel does during an upload.
+  Feedback.SetText("Upload cancelled.");
+  Hide();
+  return nullptr;
+}
+
+bool UploadDialog::toldOfATemporaryName(const std::string& result) {
+  if (!tellsOfATemporaryName(result)) return false;
+  // The site has no file under that name now: the person must know, whatever ended the upload.
+  refuse("The upload did not finish: " + result + ".");
+  tell("Upload failed.");
+  return true;
+}
+
 void UploadDialog::showResult(const std::string& result, const std::string& success) {
+  if (toldOfATemporaryName(result)) return;
   if (result == kScriptCancelled) {
     // The person pressed Cancel during the transfer: what Cancel does, with what came of it.
     Feedback.SetText("Upload cancelled.");
@@ -161,7 +218,7 @@ void UploadDialog::uploadPage() {
   tell("Uploading to the server...");
   const std::string local = main.currentFile->AbsolutePath();
   lastLook_ = {};
-  TransferWatch watch({{}, [this] { return !cancelPressed(); }, {}});
+  TransferWatch watch({{}, [this] { return !cancelPressed(); }, {}, {}});
   showResult(uploadFile(scriptValues(local, server_, *this, InitialPath.Text())), "Upload was successful.");
 }
 
@@ -247,31 +304,31 @@ void UploadDialog::endDialogue(const std::string& text) {
 }
 
 void UploadDialog::uploadProject(const std::string& remoteFolder) {
-  MainWindow& main = MainWindow::get();
-  const std::string project = main.Library.ListIndex() > 0 ? main.Library.List(main.Library.ListIndex()) : "";
-  auto folder = projectFolder(main, project);
-  if (project.empty() || !folder) {
+  const std::shared_ptr<const SiteContents> site = std::move(site_);
+  site_.reset();
+  if (!site) {
     UploadButton.SetEnabled(true);
-    refuse(projectFolderRefusal(main, project));
+    endDialogue("Upload failed.");
     return;
   }
-  const std::string uploading = "Uploading the " + project + " project...";
+  const std::string uploading = "Uploading the " + project_ + " project...";
   tell(uploading);
   std::string result;
-  SiteContents sent;
   lastLook_ = {};
   {
-    TransferWatch watch({[this, uploading](int number, int count) {
-                           tell(uploading + " (" + std::to_string(number) + " of " + std::to_string(count) + ")");
-                         },
-                         [this] { return !cancelPressed(); },
-                         [&sent](const SiteContents& site) { sent = site; }});
-    result = uploadDirectory(scriptValues(*folder, server_, *this, remoteFolder));
+    TransferWatcher watcher{[this, uploading](int number, int count) {
+                              tell(uploading + " (" + std::to_string(number) + " of " + std::to_string(count) + ")");
+                            },
+                            [this] { return !cancelPressed(); },
+                            {},
+                            site};
+    TransferWatch watch(std::move(watcher));
+    result = uploadDirectory(scriptValues(folder_, server_, *this, remoteFolder));
   }
   UploadButton.SetEnabled(true);
-  if (result == "true" && sent.leftBehind > 0) {
+  if (result == "true" && site->leftBehind > 0) {
     // What stayed behind is told, and stays readable until the person closes the sheet.
-    tell("Upload successful. " + leftBehindText(sent));
+    tell("Upload successful. " + leftBehindText(*site));
     return;
   }
   if (result != "true" && result != kScriptCancelled) {

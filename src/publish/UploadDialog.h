@@ -3,6 +3,7 @@
 // project upload first logs in with the FTP client and changes to the remote folder, so that a
 // wrong name, password or folder is told before anything is sent.
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/Application.h"
@@ -10,6 +11,7 @@
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "publish/FtpTalk.h"
+#include "publish/UploadScripts.h"
 
 namespace tessary {
 
@@ -66,7 +68,13 @@ private:
   void act(const FtpReply& reply);
   void endDialogue(const std::string& text);
   void stopClient();
+  // Walks the project's folder apart from the window's thread, as a long step; its contents, or
+  // nothing when the person stopped the walk (the sheet has gone then).
+  std::shared_ptr<const SiteContents> walk(const std::string& folder);
   void uploadProject(const std::string& remoteFolder);
+  // An upload that ended with the server's old file deleted and the new one left under its
+  // temporary name is told in a notice that stays until dismissed; whether `result` was one.
+  bool toldOfATemporaryName(const std::string& result);
   // Runs an upload script; shows its result.
   void showResult(const std::string& result, const std::string& success);
   // Whether Cancel was pressed during a transfer; looks at the desktop's input now and then.
@@ -76,6 +84,11 @@ private:
   ReplyReader reader_;
   FtpServer server_;
   std::chrono::steady_clock::time_point lastLook_;
+  // The project being uploaded, its folder and what the walk found there, from the click on Upload
+  // to the end of the upload: the folder is walked once.
+  std::string project_;
+  std::string folder_;
+  std::shared_ptr<const SiteContents> site_;
 };
 
 }  // namespace tessary

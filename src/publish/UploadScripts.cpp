@@ -81,8 +81,16 @@ std::string folderUrl(CURL* curl, const Target& t, const std::vector<std::string
   return url;
 }
 
-size_t readFile(char* buffer, size_t size, size_t count, void* file) {
-  return std::fread(buffer, size, count, static_cast<std::FILE*>(file));
+// A local file as libcurl reads it, on the upload's thread.
+struct Source {
+  Client* client;
+  std::FILE* file;
+};
+
+size_t readFile(char* buffer, size_t size, size_t count, void* source) {
+  auto* from = static_cast<Source*>(source);
+  const Client::LocalRead reading(*from->client);
+  return std::fread(buffer, size, count, from->file);
 }
 
 // What the script answers for an upload that the person stopped or a silent server ended; empty
@@ -166,11 +174,17 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   // The names travel inside FTP commands: a line end would end the command early.
   if (hasControlCharacter(name)) return "a file name holds a control character";
   const std::string temporary = "." + name + ".upload";
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"), std::fclose);
-  if (!in) return "cannot read " + file.string();
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(nullptr, std::fclose);
   std::error_code error;
-  const auto size = fs::file_size(file, error);
+  uintmax_t size = 0;
+  {
+    const Client::LocalRead reading(client);
+    in.reset(std::fopen(file.c_str(), "rb"));
+    if (!in) return "cannot read " + file.string();
+    size = fs::file_size(file, error);
+  }
   if (error) return "cannot read " + file.string();
+  Source source{&client, in.get()};
 
   client.prepare(t);
   const std::string target = url + escaped(curl, temporary);
@@ -180,7 +194,7 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
-  curl_easy_setopt(curl, CURLOPT_READDATA, in.get());
+  curl_easy_setopt(curl, CURLOPT_READDATA, &source);
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, makeFolders ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.get());
@@ -195,11 +209,11 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
     sent = commandsIn(client, t, url, {"DELE " + name, "RNFR " + temporary, "RNTO " + name}, true);
     if (sent == CURLE_OK) return "true";
     if (client.deleted()) {
+      // Not a plain stop or failure: the server holds no file under the name, and the person is told.
       std::string reason = endedEarly(client);
-      if (reason == kScriptCancelled) return reason;
+      if (reason == kScriptCancelled) reason = "it was stopped";
       if (reason.empty()) reason = failureText(sent);
-      return reason + "; the old “" + shownOnOneLine(name) + "” was deleted, and the new one is on the server as “" +
-             shownOnOneLine(temporary) + "”";
+      return leftUnderTemporaryName(reason, name, temporary);
     }
   }
   std::string reason = endedEarly(client);
@@ -227,41 +241,47 @@ std::string leftBehindBecause(const fs::path& path, const fs::file_status& statu
 std::string fileScript(const std::vector<fw::ScriptValue>& parameters) {
   auto t = targetOf(parameters);
   if (!t) return "the script needs six values";
-  Client client;
-  if (!client) return "no transfer library";
-  client.fileStarted(1, 1);
-  return client.run([&] {
-    if (std::string early = endedEarly(client); !early.empty()) return early;
-    return sendFile(client, *t, folderUrl(client.get(), *t, {}), t->local, false);
+  const std::shared_ptr<Client> client = Client::make();
+  if (!*client) return "no transfer library";
+  client->fileStarted(1, 1);
+  // The upload's thread holds what it uses: it may be let go, and outlive this call.
+  const auto result = client->run([client, t = *t] {
+    if (std::string early = endedEarly(*client); !early.empty()) return early;
+    return sendFile(*client, t, folderUrl(client->get(), t, {}), t.local, false);
   });
+  return result ? *result : endedEarly(*client);
 }
 
 // Script 169: what the folder holds into the folder, subfolders made where missing. Every name is
-// checked before the first byte goes, so that a name that cannot travel stops nothing half-way.
+// checked before the first byte goes, so that a name that cannot travel stops nothing half-way. The
+// folder is walked here unless the watcher hands over its walk.
 std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
   auto t = targetOf(parameters);
   if (!t) return "the script needs six values";
   const fs::path root = fs::path(t->local);
-  const SiteContents site = siteContents(root);
-  if (!site.unreadable.empty()) return site.unreadable;
-  if (!site.unsendable.empty()) return unsendableName(site.unsendable);
-  if (const TransferWatcher* w = TransferWatch::current(); w && w->listed) w->listed(site);
+  const TransferWatcher* w = TransferWatch::current();
+  const std::shared_ptr<const SiteContents> site =
+      w && w->site ? w->site : std::make_shared<const SiteContents>(siteContents(root));
+  if (!site->unreadable.empty()) return site->unreadable;
+  if (!site->unsendable.empty()) return unsendableName(site->unsendable);
+  if (w && w->listed) w->listed(*site);
 
-  Client client;
-  if (!client) return "no transfer library";
-  const int count = static_cast<int>(site.files.size());
-  if (count > 0) client.fileStarted(1, count);
-  return client.run([&]() -> std::string {
+  const std::shared_ptr<Client> client = Client::make();
+  if (!*client) return "no transfer library";
+  const int count = static_cast<int>(site->files.size());
+  if (count > 0) client->fileStarted(1, count);
+  // The upload's thread holds what it uses: it may be let go, and outlive this call.
+  const auto result = client->run([client, t = *t, root, site, count]() -> std::string {
     for (int i = 0; i < count; ++i) {
-      const fs::path inside = site.files[i].lexically_relative(root);
+      const fs::path inside = site->files[i].lexically_relative(root);
       // A stop that came as a file arrived in whole ends the upload after it.
-      std::string result = endedEarly(client);
+      std::string result = endedEarly(*client);
       if (result.empty()) {
-        client.fileStarted(i + 1, count);
+        client->fileStarted(i + 1, count);
         std::vector<std::string> below;
         for (const fs::path& part : inside.parent_path())
           if (part != ".") below.push_back(part.string());
-        result = sendFile(client, *t, folderUrl(client.get(), *t, below), site.files[i], true);
+        result = sendFile(*client, t, folderUrl(client->get(), t, below), site->files[i], true);
         if (result == "true") continue;
       }
       if (result == kScriptCancelled) return result;
@@ -270,8 +290,9 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
                      : "The " + std::to_string(i) + (i == 1 ? " file" : " files") +
                            " before it arrived and stay on the server.");
     }
-    return client.ending() == Client::Ending::Stopped ? kScriptCancelled : std::string("true");
+    return client->ending() == Client::Ending::Stopped ? kScriptCancelled : std::string("true");
   });
+  return result ? *result : endedEarly(*client);
 }
 
 }  // namespace
@@ -286,7 +307,7 @@ void registerUploadScripts() {
   fw::RegisterScript(kUploadDirectoryScript, folderScript);
 }
 
-SiteContents siteContents(const fs::path& root) {
+SiteContents siteContents(const fs::path& root, const std::atomic<bool>* stop) {
   SiteContents site;
   std::error_code error;
   if (!fs::is_directory(fs::symlink_status(root, error))) {
@@ -296,6 +317,10 @@ SiteContents siteContents(const fs::path& root) {
   std::vector<std::pair<std::string, std::string>> behind;
   fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
   for (; !error && it != end; it.increment(error)) {
+    if (stop && *stop) {
+      site.unreadable = "The walk through " + shownOnOneLine(root.string()) + " was stopped.";
+      return site;
+    }
     const fs::file_status status = it->symlink_status(error);
     if (error) break;
     const std::string inside = it->path().lexically_relative(root).string();
@@ -328,6 +353,14 @@ std::string leftBehindText(const SiteContents& site) {
   return site.leftBehind == 1 ? "Left behind: " + first
                               : std::to_string(site.leftBehind) + " left behind, the first " + first;
 }
+
+std::string leftUnderTemporaryName(const std::string& why, const std::string& name, const std::string& temporary) {
+  const std::string named = "“" + shownOnOneLine(name) + "”";
+  return why + "; the old " + named + kLeftUnderTemporaryName + shownOnOneLine(temporary) + "”: rename it " + named +
+         " there, or upload again";
+}
+
+bool tellsOfATemporaryName(const std::string& answer) { return answer.find(kLeftUnderTemporaryName) != std::string::npos; }
 
 std::string unsendableName(const std::string& pathInside) {
   return "“" + shownOnOneLine(pathInside) +

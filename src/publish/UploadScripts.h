@@ -4,6 +4,7 @@
 // name, the password and the remote folder (a path beginning with "/" is absolute, any other counts
 // from the login folder); both answer "true" when every file arrived, "cancelled" when the person
 // stopped them, and any other text when something failed.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,10 +37,18 @@ struct SiteContents {
   std::string unsendable;  // the first file whose path inside the folder cannot travel in an FTP command
   std::string unreadable;  // why the folder could not be read; empty when it was
 };
-SiteContents siteContents(const std::filesystem::path& folder);
+// A walk that `stop` ends early answers what it found by then, its `unreadable` saying it was stopped.
+SiteContents siteContents(const std::filesystem::path& folder, const std::atomic<bool>* stop = nullptr);
 // What a folder upload left behind, short enough for two lines of the sheet's status text: how many
 // and the first (a long path shows its end, where the name is). Empty when nothing was.
 std::string leftBehindText(const SiteContents& site);
+// An upload that ended after the server's old file was deleted, the new one left under its
+// temporary name: what the script answers, naming why it ended and both names, with what to do.
+std::string leftUnderTemporaryName(const std::string& why, const std::string& name, const std::string& temporary);
+// Whether a script's answer tells of such a file: the server holds nothing under its name.
+bool tellsOfATemporaryName(const std::string& answer);
+inline const std::string kLeftUnderTemporaryName = " was deleted, and the new one is on the server as “";
+
 // Why that file cannot be sent, for the person: its path inside the folder, and what to do.
 std::string unsendableName(const std::string& pathInside);
 

@@ -136,19 +136,22 @@ TEST_F(UploadScripts, OnceTheOldPageIsDeletedTheNewOneIsNeverDeleted) {
     std::vector<std::string> options;
     bool stop, goOn;
     const char* underName;  // what the server holds under the page's name, else nothing
+    bool folder = false;    // sent by the folder upload
   } cases[] = {
       {"the rename is refused after the DELE", {"--refuse-rename"}, false, false, nullptr},
       {"stopped right after the DELE, the server going on at once",
        {"--no-rename-over", "--hold-after-dele", gate.string()}, true, true, "new version"},
       {"stopped right after the DELE, the server never going on",
        {"--no-rename-over", "--hold-after-dele", gate.string()}, true, false, nullptr},
+      {"a folder's page stopped right after the DELE, the server never going on",
+       {"--no-rename-over", "--hold-after-dele", gate.string()}, true, false, nullptr, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(gate);
     TestFtpServer server(c.options);
     { std::ofstream(server.home() / "index.html", std::ios::binary) << "old version"; }
-    const fs::path page = local.write("index.html", "new version");
+    const fs::path page = local.write(c.folder ? "Site/index.html" : "index.html", "new version");
     std::optional<std::chrono::steady_clock::time_point> stopped;
     TransferWatch watch({{},
                          [&] {
@@ -160,7 +163,8 @@ TEST_F(UploadScripts, OnceTheOldPageIsDeletedTheNewOneIsNeverDeleted) {
                            return false;
                          },
                          {}});
-    const std::string result = uploadFile(values(page, server, "."));
+    const std::string result = c.folder ? uploadDirectory(values(page.parent_path(), server, "."))
+                                        : uploadFile(values(page, server, "."));
     EXPECT_NE(logged(server, "COMMAND DELE"), 0u) << server.log();
     if (c.stop) {
       ASSERT_TRUE(stopped) << server.log();
@@ -171,7 +175,10 @@ TEST_F(UploadScripts, OnceTheOldPageIsDeletedTheNewOneIsNeverDeleted) {
       EXPECT_EQ(readFile(server.home() / "index.html"), c.underName);
       EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{"index.html"});
     } else {
-      EXPECT_EQ(result == kScriptCancelled, c.stop) << result;
+      // Never a plain "cancelled": the person is told where the page is.
+      EXPECT_TRUE(tessary::tellsOfATemporaryName(result)) << result;
+      EXPECT_NE(result.find("“index.html”"), std::string::npos) << result;
+      EXPECT_NE(result.find("“.index.html.upload”"), std::string::npos) << result;
       EXPECT_EQ(readFile(server.home() / ".index.html.upload"), "new version") << "the server lost the page";
       EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{".index.html.upload"});
     }

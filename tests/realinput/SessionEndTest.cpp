@@ -15,6 +15,7 @@
 #include "publish/FtpServer.h"
 #include "publish/UploadDialog.h"
 #include "realinput/RealInput.h"
+#include "support/StallingFolder.h"
 
 using namespace realinput;
 using tessary::UploadDialog;
@@ -141,4 +142,29 @@ TEST_F(SessionEnd, DuringASiteUploadTheProgramEndsWithin2s) {
   };
   EXPECT_LT(endTheSessionOnce(server, [&] { return arrived() > 40'000; }), std::chrono::seconds(2));
   EXPECT_LT(arrived(), fs::file_size(big));
+}
+
+// Regression: the signal waited for the upload's worker, which waited for a read of the site that
+// never ended (a network folder whose server had gone): SIGKILL alone ended the program.
+TEST_F(SessionEnd, DuringASiteUploadHeldByAReadThatNeverEndsTheProgramEndsWithin2s) {
+  writeShop();
+  if (apart()) {
+    endSessionOnSignals = true;
+    runProgram({}, [&](Person& person) {
+      ASSERT_TRUE(person.waitUntil([] {
+        QWidget* active = QApplication::activeWindow();
+        return active && active == frameOf(liveWindow<tessary::MainWindow>());
+      }));
+      person.settle();
+      person.click(person.gui([] {
+        return listRowPoint(qobject_cast<QTreeView*>(control(tessary::MainWindow::get(), "Library")), 1);
+      }));
+      ASSERT_TRUE(person.waitUntil([] { return tessary::MainWindow::get().Library.ListIndex() == 1; }));
+      uploadAndWait(person);
+    });
+    return;
+  }
+  testsupport::StallingFolder stalling(folder() / "work/Shop/slow", "page.html", 1000);
+  testsupport::TestFtpServer server;
+  EXPECT_LT(endTheSessionOnce(server, [&] { return stalling.reading(); }), std::chrono::seconds(2));
 }

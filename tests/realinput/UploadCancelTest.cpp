@@ -1,5 +1,7 @@
 // Stopping an upload with a person's own click on Cancel, while the transfer runs.
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <chrono>
@@ -105,5 +107,44 @@ TEST_F(RealInput, EscapeAfterTheOldPageWasDeletedLeavesTheServerAWholePage) {
     EXPECT_TRUE(person.waitUntil([&] { return !sheet()->Visible(); }));
     EXPECT_TRUE(fileText(remote) == fileText(local)) << "the server lost the page: " << fileText(remote);
     EXPECT_FALSE(fs::exists(server.home() / ".index.html.upload"));
+  });
+}
+
+// Regression: when the server did not go on after the DELE, Escape closed the sheet without a word
+// ("Upload cancelled." when it was opened again), and the site was left without its page, the new
+// one on the server under its temporary name.
+TEST_F(RealInput, EscapeThatLeavesThePageUnderItsTemporaryNameIsToldUntilDismissed) {
+  const fs::path gate = temp.path() / "never";
+  testsupport::TestFtpServer server({"--no-rename-over", "--hold-after-dele", gate.string()});
+  { std::ofstream(server.home() / "index.html", std::ios::binary) << "the page as it was"; }
+  const fs::path local = temp.write("site/index.html", "<html><head><title>Site</title></head>\n<body>\n\n</body></html>\n");
+
+  runProgram({local}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "index.html", "Site"));
+    person.key("ctrl+u");
+    auto sheet = [] { return liveWindow<UploadDialog>(); };
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
+    person.gui([&] {
+      sheet()->Username.SetText("ann");
+      sheet()->Password.SetText("secret");
+      sheet()->Domain.SetText(server.domain());
+      sheet()->InitialPath.SetText(".");
+    });
+    person.click(person.gui([&] { return centreOf(control(*sheet(), "UploadButton")); }));
+    ASSERT_TRUE(person.waitUntil([&] { return server.log().find("DELETED") != std::string::npos; })) << server.log();
+    person.key("Escape");
+    auto notice = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    ASSERT_TRUE(person.waitUntil([&] { return notice() && notice()->isActiveWindow(); })) << "nothing was told";
+    const std::string said = person.gui([&] { return notice()->text().toStdString(); });
+    EXPECT_NE(said.find("“index.html” was deleted"), std::string::npos) << said;
+    EXPECT_NE(said.find("on the server as “.index.html.upload”"), std::string::npos) << said;
+    // It stays past the moment a result shows in the sheet, until the person answers it.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(person.gui([&] { return notice() && notice()->isVisible(); })) << "the notice went by itself";
+    person.key("Return");
+    EXPECT_TRUE(person.waitUntil([&] { return notice() == nullptr; }));
+    EXPECT_EQ(person.gui([&] { return sheet()->Feedback.Text(); }), "Upload failed.");
+    EXPECT_FALSE(fs::exists(server.home() / "index.html"));
+    EXPECT_TRUE(fileText(server.home() / ".index.html.upload") == fileText(local));
   });
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""A file system whose one file answers every question at once but never gives its bytes.
+
+  stalling_fs.py MOUNTPOINT NAME SIZE
+
+mounts, on MOUNTPOINT, a folder holding one plain file NAME of SIZE bytes. Looking at it (its
+folder, its size, its opening) answers at once, as a network folder does; reading it waits until the
+file system is unmounted or the reader is interrupted, as a network folder whose server has gone
+away does. Prints "READY" once
+mounted, and "READING" each time a read begins to wait. Runs until it is unmounted or killed.
+"""
+import ctypes
+import errno
+import stat
+import sys
+import threading
+import time
+
+import fusepy
+from fusepy import FUSE, FuseOSError, Operations
+
+fusepy._libfuse.fuse_interrupted.restype = ctypes.c_int
+
+
+class Stalling(Operations):
+    def __init__(self, name, size):
+        self.name = "/" + name
+        self.size = size
+        self.now = time.time()
+        self.gone = threading.Event()
+
+    def init(self, path):
+        print("READY", flush=True)
+
+    def destroy(self, path):
+        self.gone.set()
+
+    def getattr(self, path, fh=None):
+        times = dict(st_atime=self.now, st_mtime=self.now, st_ctime=self.now)
+        if path == "/":
+            return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, **times)
+        if path == self.name:
+            return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=self.size, **times)
+        raise FuseOSError(errno.ENOENT)
+
+    def readdir(self, path, fh):
+        return [".", "..", self.name[1:]]
+
+    def open(self, path, flags):
+        if path != self.name:
+            raise FuseOSError(errno.ENOENT)
+        return 0
+
+    def read(self, path, size, offset, fh):
+        print("READING", flush=True)
+        # A reader that is ending (a signal, its process killed) is let go, as a network folder lets
+        # an interrupted read go; no other is.
+        while not self.gone.wait(0.02):
+            if fusepy._libfuse.fuse_interrupted():
+                raise FuseOSError(errno.EINTR)
+        raise FuseOSError(errno.EIO)
+
+
+def main():
+    mountpoint, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    # Threads of its own, so that a read that waits holds no other question up; direct I/O, so that
+    # no read is answered from the kernel's cache.
+    FUSE(Stalling(name, size), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
+
+
+if __name__ == "__main__":
+    main()
