@@ -13,8 +13,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QValidator>
 #include <memory>
+#include <vector>
 
 #include "desktop/QtGraphics.h"
 #include "platform/Application.h"
@@ -41,20 +44,88 @@ QString shownText(const std::string& text) {
   return displayText(text.substr(0, cut)) + QChar(0x2026);
 }
 
+QString shownEnds(const std::string& text) {
+  if (text.size() <= kShownBytes) return displayText(text);
+  // Cut where characters begin: a UTF-8 sequence is never split, and so neither is the pair of
+  // surrogates it would make.
+  const auto continues = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  size_t headEnd = kShownBytes * 3 / 4, tailStart = text.size() - kShownBytes / 4;
+  for (int back = 0; back < 3 && continues(headEnd); ++back) --headEnd;
+  for (int on = 0; on < 3 && continues(tailStart); ++on) ++tailStart;
+  return displayText(text.substr(0, headEnd)) + QChar(0x2026) + displayText(text.substr(tailStart));
+}
+
+QString brokenWords(const QString& text, const QFont& font, int width) {
+  if (width <= 0) return text;
+  QString broken;
+  broken.reserve(text.size() + 16);
+  const QStringList paragraphs = text.split(QLatin1Char('\n'));
+  for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+    if (p > 0) broken += QLatin1Char('\n');
+    const QString& paragraph = paragraphs[p];
+    // Laid out as a label lays it out, but breaking a word that has no line of its own wide enough
+    // rather than letting it run past the edge; only those breaks are made here, the others are
+    // the label's own.
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    qsizetype from = 0;
+    for (const int start : starts) {
+      if (start <= from) continue;
+      breaks.setPosition(start);
+      if (breaks.isAtBoundary()) continue;
+      broken += QStringView(paragraph).mid(from, start - from);
+      broken += QLatin1Char('\n');
+      from = start;
+    }
+    broken += QStringView(paragraph).mid(from);
+  }
+  return broken;
+}
+
 QString fittedText(const QString& text, const QFont& font, int width, int height) {
   const QFontMetrics metrics(font);
   const auto tall = [&](const QString& shown) {
     return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown)
         .height();
   };
-  if (tall(text) <= height) return text;
+  // A room lower than a line still shows its first line, as the label does.
+  height = std::max(height, metrics.height());
+  const QString whole = brokenWords(text, font, width);
+  if (tall(whole) <= height) return whole;
+  // Cut in the middle, as a name is echoed: the beginning and the end stay in view, the beginning
+  // with the larger part.
+  const auto cut = [&](qsizetype keep) {
+    const qsizetype tail = keep * 3 / 10;
+    qsizetype head = keep - tail, tailStart = text.size() - tail;
+    if (head > 0 && text[head - 1].isHighSurrogate()) --head;
+    if (tail > 0 && text[tailStart].isLowSurrogate()) ++tailStart;
+    return brokenWords(text.left(head) + QChar(0x2026) + text.mid(tailStart), font, width);
+  };
   qsizetype fits = 0, over = text.size();
   while (over - fits > 1) {
     const qsizetype middle = (fits + over) / 2;
-    (tall(text.left(middle) + QChar(0x2026)) <= height ? fits : over) = middle;
+    (tall(cut(middle)) <= height ? fits : over) = middle;
   }
-  if (fits > 0 && text[fits - 1].isHighSurrogate()) --fits;
-  return text.left(fits) + QChar(0x2026);
+  return cut(fits);
+}
+
+QString elidedLines(const QString& text, const QFont& font, int width) {
+  if (width <= 0) return text;
+  const QFontMetrics metrics(font);
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (metrics.horizontalAdvance(line) > width) line = metrics.elidedText(line, Qt::ElideMiddle, width);
+  return lines.join(QLatin1Char('\n'));
 }
 
 bool fitsLineEditor(const std::string& text) { return !fw::tooLongForAField(text); }
@@ -286,11 +357,13 @@ private:
   }
   void applyAll() override {
     auto& m = static_cast<fw::StaticText&>(*model_);
-    // A sheet grows to show its texts, up to the screen's height: what is beyond that is cut, and
-    // the cut is marked.
-    const bool inSheet = m.Multiline && m.window().Kind == fw::WindowKind::Sheet;
-    label_->setText(inSheet ? fittedText(shownText(m.Text()), label_->font(), m.Width(), m.Height())
-                            : shownText(m.Text()));
+    // A sheet grows to show its texts, up to the screen's height. A text that has no room to be
+    // shown whole is shown cut in the middle, both its ends in view: a word wider than the label is
+    // broken, a text taller than the label loses its middle lines, a line of a one-line label its
+    // middle characters.
+    const QString text = shownEnds(m.Text());
+    label_->setText(m.Multiline ? fittedText(text, label_->font(), m.Width(), m.Height())
+                                : elidedLines(text, label_->font(), m.Width()));
     label_->setWordWrap(m.Multiline);
     const Qt::Alignment h = m.Alignment == fw::Align::Centre  ? Qt::AlignHCenter
                             : m.Alignment == fw::Align::Right ? Qt::AlignRight

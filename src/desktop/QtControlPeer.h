@@ -68,9 +68,19 @@ QString displayText(const std::string& text);
 // whole text.
 inline constexpr size_t kShownBytes = 8 * 1024;
 QString shownText(const std::string& text);
-// The longest beginning of the text that `height` pixels show, wrapped at `width` in that font, with
-// "…" after it when it was cut; the text itself when it fits.
+// A text for a view that shows it whole or cut in the middle (a label, a notice): the text itself
+// up to kShownBytes, else its beginning and its end around "…".
+QString shownEnds(const std::string& text);
+// The text with a line break inside each word that is wider than `width` in that font, where a
+// line of that width ends; the text itself where every word fits. Laid out word-wrapped at that
+// width, no line of it is wider.
+QString brokenWords(const QString& text, const QFont& font, int width);
+// The text as `height` pixels show it, wrapped at `width` in that font: whole, or the most of its
+// beginning and end around "…" that fit (at least a line), its long words broken (brokenWords).
 QString fittedText(const QString& text, const QFont& font, int width, int height);
+// Each line of the text that is wider than `width` in that font cut in its middle to that width,
+// the cut marked by "…".
+QString elidedLines(const QString& text, const QFont& font, int width);
 // Whether a single-line editor shows the text whole and takes the person's keys: whether it has no
 // more characters than a field takes from the person (fw::kMostFieldCharacters). A longer text is
 // shown cut (shownText) and read-only, so that no key hands the model the cut text.

@@ -638,10 +638,11 @@ void QtDriver::msgBox(const std::string& text) {
   box.setWindowTitle(QCoreApplication::applicationName());
   box.setTextFormat(Qt::PlainText);
   // Never past the screen, whatever the text holds: the box is at most half the screen wide (Qt's
-  // rule), and its title, its OK and its margins take less than 200 pixels of the height.
+  // rule, kept by breaking the words that are wider), and its title, its OK and its margins take
+  // less than 200 pixels of the height.
   QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-  box.setText(fittedText(shownText(text), box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200));
+  box.setText(fittedText(shownEnds(text), box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200));
   box.setStandardButtons(QMessageBox::Ok);
   // Qt sizes a short notice to its text and leaves the title too little room beside the window
   // manager's buttons: "Tessary" came out as "T... y". A row of its own holds the box open.
@@ -738,10 +739,12 @@ bool QtDriver::showURL(const std::string& url, std::string& why) {
 }
 
 int QtDriver::textHeight(const std::string& text, const std::string& font, int size, int width) {
-  // As a word-wrapped label lays its plain text out.
-  const QFontMetrics metrics(fontFor(font, size));
+  // As a word-wrapped label lays its plain text out, its long words broken.
+  const QFont shownIn = fontFor(font, size);
+  const QFontMetrics metrics(shownIn);
   const QRect bounds(0, 0, std::max(width, 1), 1 << 20);
-  return metrics.boundingRect(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, displayText(text)).height();
+  const QString shown = brokenWords(shownEnds(text), shownIn, width);
+  return metrics.boundingRect(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown).height();
 }
 
 int QtDriver::screenWidth() {

@@ -239,6 +239,12 @@ void QtWindowPeer::modelChanged(fw::WindowProp what) {
       break;
     case fw::WindowProp::Geometry:
       applySize();
+      // A size set by the program while the window shows (the one saved with the library, say) is
+      // kept to the screen as a size it opens with is; the person's own resizing is left as made.
+      if (model_ && frame_->isVisible() && !applying_ && !resizedByPerson_ && kind_ != fw::WindowKind::Drawer) {
+        fitOnScreen();
+        if (model_) moveInside(frame_->pos());
+      }
       break;
     case fw::WindowProp::Redraw:
       content_->update();
@@ -293,7 +299,11 @@ void QtWindowPeer::contentResized() {
   if (!model_ || applying_ || !frame_->isVisible() || driver_.yielding()) return;
   const QSize now = content_->size();
   if (now == QSize(model_->Width(), model_->Height())) return;
-  model_->userResize(now.width(), now.height());
+  {
+    const bool was = std::exchange(resizedByPerson_, true);
+    model_->userResize(now.width(), now.height());
+    resizedByPerson_ = was;
+  }
   // The model keeps its size within its limits; the frame shows what it kept.
   if (model_ && content_->size() != QSize(model_->Width(), model_->Height())) applySize();
 }

@@ -110,6 +110,7 @@ private:
 
   std::vector<QPointer<QEventLoop>> modalLoops_;
   bool applying_ = false;
+  bool resizedByPerson_ = false;  // while the model takes the size the person gave the frame
   bool placed_ = false;
   bool drawerOnLeft_ = false;
   QSize drawerPlacedSize_;

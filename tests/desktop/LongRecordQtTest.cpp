@@ -103,7 +103,9 @@ TEST_P(LongRecordOnQt, StartsScrollsAndUpdatesKeepingEveryByte) {
   settle();
   EXPECT_EQ(fw::liveWindow<FileInfo>(), nullptr);
   EXPECT_TRUE(bounded(file)) << file.size();
-  EXPECT_TRUE(file.startsWith(QString::fromStdString(longName().substr(0, 100))));
+  // Cut in its middle to the label's width: its beginning and its end in view.
+  EXPECT_TRUE(file.startsWith(QString::fromUtf8("na\xC3\xAFve")) && file.contains(QChar(0x2026)) && file.endsWith(".html"))
+      << file.toStdString();
   // More than the field can hold: shown cut.
   EXPECT_TRUE(bounded(remark)) << remark.size();
   EXPECT_EQ(project, "Site");

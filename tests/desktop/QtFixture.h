@@ -11,8 +11,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "desktop/QtControlPeer.h"
 #include "desktop/QtDriver.h"
@@ -23,12 +25,29 @@
 
 namespace desktoptest {
 
-// Made once and never destroyed: Qt must outlive every static of the test program.
+// Made once and never destroyed: Qt must outlive every static of the test program. The offscreen
+// platform's screen is 800 by 800 pixels unless told otherwise: the binding is tested on one of 800
+// by 600, the smallest a person is likely to have, its windows framed as the platform frames them
+// (2 pixels each side).
 inline QApplication& qtApplication() {
   static int argc = 1;
   static char name[] = "desktop_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static char* argv[] = {name, nullptr, nullptr, nullptr};
+  static QApplication* app = [] {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return new QApplication(argc, argv);
+    // Read as the application starts; a file of this process's own, as tests run side by side.
+    const std::filesystem::path screen =
+        std::filesystem::temp_directory_path() / ("tessary-desktop-tests-screen-" + std::to_string(getpid()) + ".json");
+    std::ofstream(screen) << R"({"windowFrameMargins": true, "screens": [{"name": "Screen", "x": 0, "y": 0,)"
+                             R"( "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    static std::string option = "-platform", platform = "offscreen:configfile=" + screen.string();
+    argv[1] = option.data();
+    argv[2] = platform.data();
+    argc = 3;
+    auto* made = new QApplication(argc, argv);
+    std::filesystem::remove(screen);
+    return made;
+  }();
   return *app;
 }
 

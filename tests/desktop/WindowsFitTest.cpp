@@ -2,8 +2,12 @@
 // area, wide enough for its title beside the window manager's buttons, titled with the program's
 // name rather than "Untitled", and the size the program believes it has. The image viewer shows its
 // whole menu bar, its way back to the main window; the About window shows none.
-// Every notice fits the screen with its title and OK, whatever text it echoes or is given.
+// Every notice fits the screen with its title and OK, whatever text it echoes or is given. A name
+// or text shown cut shows where it was cut, and both its ends.
 #include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -29,6 +33,7 @@
 #include "markup/StyleDialog.h"
 #include "markup/TableDialog.h"
 #include "page/FindDialog.h"
+#include "mainwindow/MainWindow.h"
 #include "page/ImageView.h"
 #include "page/PageFixtures.h"
 #include "parts/PartsDrawer.h"
@@ -43,6 +48,8 @@ using namespace tessary;
 
 class WindowsFit : public ProgramOnQt {
 protected:
+  WindowsFit() = default;
+  explicit WindowsFit(const std::string& library) : ProgramOnQt(library) {}
   static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
   // What is wrong with the window as it stands, or empty.
@@ -205,9 +212,9 @@ TEST_F(WindowsFit, NoticesThatEchoAPersonsTextFitTheScreenWithTheTextCut) {
 }
 
 // The notice and the message box fit the screen with their title and buttons whatever text the
-// program gives them: what has no room is cut, and the cut marked.
+// program gives them: what has no room is cut from the middle, and the cut marked.
 TEST_F(WindowsFit, ANoticeOfAnyLengthFitsTheScreen) {
-  const std::string text = words(20000);
+  const std::string text = words(20000) + "the end.";
   std::string boxNotice = "not shown";
   QString shown;
   thenInTheLoop([&] {
@@ -219,7 +226,7 @@ TEST_F(WindowsFit, ANoticeOfAnyLengthFitsTheScreen) {
   });
   driver.msgBox(text);
   EXPECT_EQ(boxNotice, "");
-  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith("paragraph the end.")) << shown.toStdString();
 
   std::string sheetNotice = "not shown";
   QString explanation;
@@ -232,7 +239,198 @@ TEST_F(WindowsFit, ANoticeOfAnyLengthFitsTheScreen) {
   });
   app->boundary([&] { showRefusal("A headline.", text); });
   EXPECT_EQ(sheetNotice, "");
-  EXPECT_TRUE(explanation.endsWith(QChar(0x2026))) << explanation.toStdString();
+  EXPECT_TRUE(explanation.contains(QChar(0x2026)) && explanation.endsWith("paragraph the end.")) << explanation.toStdString();
+}
+
+// A word of 5,000 characters, and a name of 255 bytes (the most a file's name has), neither with
+// a space; each ends in characters of its own.
+const std::string& longWord() {
+  static const std::string word = std::string(4990, 'W') + "0123456789";
+  return word;
+}
+const std::string& longestName() {
+  static const std::string name = std::string(240, 'n') + "abcdefghij.html";
+  return name;
+}
+
+// What hides the name in a label's text, or empty: its window past the screen, the label past its
+// window, a line of it past the label's edge or below it; or, unless the name is shown whole, the
+// text without the "…" of its cut or without the name's end.
+std::string cutHidden(const QLabel* label, const std::string& name) {
+  if (!label || !label->isVisible()) return " not shown;";
+  std::string wrong;
+  const QWidget* window = label->window();
+  if (!QGuiApplication::primaryScreen()->availableGeometry().contains(window->frameGeometry()))
+    wrong += " its window outside the screen;";
+  if (!window->rect().contains(QRect(label->mapTo(window, QPoint(0, 0)), label->size()))) wrong += " outside its window;";
+  const QRect room = label->contentsRect();
+  const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+  const QRect used = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text());
+  if (used.width() > room.width()) wrong += " a line past the label's edge;";
+  if (used.height() > room.height()) wrong += " lines below the label;";
+  const QString text = label->text().remove(QLatin1Char('\n'));
+  if (text.contains(QString::fromStdString(name))) return wrong;
+  if (!text.contains(QChar(0x2026))) wrong += " no …;";
+  if (!text.contains(QString::fromStdString(name.substr(name.size() - 5)))) wrong += " not the name's end;";
+  if (wrong.empty()) return wrong;
+  return wrong + " shown: " + text.toStdString();
+  return wrong;
+}
+
+// The library of a window saved 800 pixels wide, with a record of each long name.
+std::string libraryOfLongNames() {
+  std::string bytes = "Site\rLibraryItems\tHelvetica\t13\tHelvetica\t13\t800\t441\tUTF-8\tUTF-8\r";
+  for (const std::string* name : {&longWord(), &longestName()})
+    bytes += *name + "\tSite\ttext/html\t/site/" + *name + "\t\r";
+  return bytes;
+}
+
+class WindowsFitSmallScreen : public WindowsFit {
+protected:
+  WindowsFitSmallScreen() : WindowsFit(libraryOfLongNames()) {}
+  void SetUp() override {
+    // The offscreen platform's screen, the smallest a person is likely to have.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(800, 600));
+  }
+
+  // Each label that shows the name, by where it stands, with what hides its cut.
+  using Found = std::vector<std::pair<std::string, std::string>>;
+
+  Found newProjectRefused(const std::string& name) {
+    // A file of that name where its folder would be made: a name the system takes is refused too.
+    const std::filesystem::path parent = temp.folder("projects");
+    if (name.size() < 256) temp.write("projects/" + name, "");
+    Found found;
+    const auto refusal = [&] {
+      HelpMessage* notice = fw::liveWindow<HelpMessage>();
+      if (!notice) return;
+      found.emplace_back("headline", cutHidden(widget<QLabel>(*notice, "StaticText1"), name));
+      found.emplace_back("explanation", cutHidden(widget<QLabel>(*notice, "StaticText2"), name));
+      notice->OKButton.userPush();
+    };
+    const auto folderDialog = [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      thenInTheLoop(refusal);
+      const QString folder = QString::fromStdString(parent.string());
+      dialog->setDirectory(folder);
+      dialog->selectFile(folder);
+      QMetaObject::invokeMethod(dialog, "accept");
+    };
+    // From the program's loop, as the person's choice comes: the sheet that asked for the name is
+    // closed before the folder dialog opens, and goes once that loop comes round again.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+      thenInTheLoop([&] {
+        AskDialog* ask = fw::liveWindow<AskDialog>();
+        if (!ask) return;
+        thenInTheLoop(folderDialog);
+        ask->EditField1.SetText(name);
+        ask->OKButton.userPush();
+      });
+      app->userChooseMenuItem("FileNewProject");
+      loop.quit();
+    });
+    loop.exec();
+    return found;
+  }
+
+  Found notFound(const std::string& name) {
+    if (!fw::liveWindow<FindDialog>()) typedPage();
+    Found found;
+    thenInTheLoop([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      found.emplace_back("box", boxMisfit(box) + cutHidden(box->findChild<QLabel*>("qt_msgbox_label"), name));
+      box->button(QMessageBox::Ok)->click();
+    });
+    app->boundary([&] {
+      FindDialog& find = FindDialog::get();
+      find.EditField1.SetText(name);
+      find.OKButton.userPush();
+    });
+    return found;
+  }
+
+  Found clipNameRefused(const std::string& name) {
+    Found found;
+    thenInTheLoop([&] {
+      AskDialog* ask = fw::liveWindow<AskDialog>();
+      if (!ask) return;
+      thenInTheLoop([&] {
+        HelpMessage* notice = fw::liveWindow<HelpMessage>();
+        if (!notice) return;
+        found.emplace_back("headline", cutHidden(widget<QLabel>(*notice, "StaticText1"), name));
+        thenInTheLoop([] {
+          if (AskDialog* again = fw::liveWindow<AskDialog>()) again->CancelButton.userPush();
+        });
+        notice->OKButton.userPush();
+      });
+      ask->EditField1.SetText("a/" + name);
+      ask->OKButton.userPush();
+    });
+    app->boundary([&] { PartsDrawer::get().saveClip("the clip's text"); });
+    return found;
+  }
+
+  Found getInfo(const std::string& name) {
+    MainWindow& main = MainWindow::get();
+    int row = -1;
+    for (int r = 0; r < main.LibraryItems.ListCount(); ++r)
+      if (main.LibraryItems.Cell(r, 0) == name) row = r;
+    Found found;
+    if (row < 0) return {{"record", " not listed;"}};
+    app->boundary([&] { main.LibraryItems.userSelectRow(row); });
+    thenInTheLoop([&] {
+      FileInfo* sheet = fw::liveWindow<FileInfo>();
+      if (!sheet) return;
+      found.emplace_back("file", cutHidden(widget<QLabel>(*sheet, "theFile"), name));
+      found.emplace_back("location", cutHidden(widget<QLabel>(*sheet, "thePath"), name));
+      sheet->CancelBtn.userPush();
+    });
+    app->userChooseMenuItem("FileGetInfo");
+    return found;
+  }
+
+  Found projectAsked(const std::string& name) {
+    Found found;
+    thenInTheLoop([&] {
+      AskDialog* ask = fw::liveWindow<AskDialog>();
+      if (!ask) return;
+      found.emplace_back("question", cutHidden(widget<QLabel>(*ask, "StaticText1"), name));
+      ask->CancelButton.userPush();
+    });
+    app->boundary([&] { MainWindow::get().askForProject(name, ""); });
+    return found;
+  }
+};
+
+// Regression: the first 70 characters of a name echoed without a space were one line that a sheet's
+// label cut at its edge, and that made Find's notice as wide as the screen and cut it there; a
+// label of one line cut a name in the middle of a letter: the "…" of the echo and the name's end
+// were not seen.
+TEST_F(WindowsFitSmallScreen, ANameShownCutShowsItsCutAndBothEnds) {
+  using Shows = std::function<Found(const std::string&)>;
+  const std::vector<std::pair<const char*, Shows>> places = {
+      {"New Project's refusal", [this](const std::string& name) { return newProjectRefused(name); }},
+      {"Find's notice", [this](const std::string& name) { return notFound(name); }},
+      {"the refusal of a clip's name", [this](const std::string& name) { return clipNameRefused(name); }},
+      {"Get Info", [this](const std::string& name) { return getInfo(name); }},
+      {"the project question", [this](const std::string& name) { return projectAsked(name); }},
+  };
+  for (const auto& [place, shows] : places)
+    for (const std::string* name : {&longWord(), &longestName()}) {
+      SCOPED_TRACE(std::string(place) + ", a name of " + std::to_string(name->size()) + " bytes");
+      const Found found = shows(*name);
+      EXPECT_FALSE(found.empty()) << "nothing shown";
+      for (const auto& [label, wrong] : found) EXPECT_EQ(wrong, "") << label;
+      settle();
+    }
+}
+
+// Regression: a window saved as wide as the screen opened with its frame past the screen's edge.
+TEST_F(WindowsFitSmallScreen, AWindowSavedAsWideAsTheScreenOpensInsideIt) {
+  EXPECT_EQ(misfit(MainWindow::get()), "");
 }
 
 TEST_F(WindowsFit, TheImageViewerShowsEveryMenuOfItsBarAndItsWholeFolderName) {
