@@ -256,13 +256,13 @@ TEST_F(DragAndDrop, AFileDroppedFromAnotherProgramOnTheProjectListIsRecordedAndS
     const QPoint to = person.gui([] {
       return centreOf(static_cast<QTreeView*>(control(*liveWindow<tessary::MainWindow>(), "ProjectList"))->viewport());
     });
-    person.drag(from.center(), to);
+    EXPECT_EQ(person.dragFromOtherProgram(source, from.center(), to), "copy");
     EXPECT_TRUE(person.waitUntil([&] {
       const fw::ListBox& list = liveWindow<tessary::MainWindow>()->ProjectList;
       return list.ListCount() == 1 && list.Cell(0, 0) == "words.html";
     }));
     source.closeInput();
-    EXPECT_EQ(source.readAll(), "copy\n");
+    EXPECT_EQ(source.readAll(), "");
     EXPECT_EQ(source.wait(), 0);
     EXPECT_TRUE(fs::exists(page));
   });

@@ -119,11 +119,9 @@ const Way kWays[] = {
        person.xdotool({"windowmove", "--sync", id.substr(0, id.find('\n')), "1000", "800"});
        person.settle();
        from = person.windowGeometry("Drag source");
-       person.drag(from.center(), at);
+       const std::string taken = person.dragFromOtherProgram(source, from.center(), at);
        source.closeInput();
-       std::string taken = source.readAll();
        source.wait();
-       if (!taken.empty() && taken.back() == '\n') taken.pop_back();
        // The keys stay with the other program until the person comes back to the field.
        person.click(at);
        return taken;

@@ -138,8 +138,8 @@ int Child::terminate() {
   return status;
 }
 
-std::string Child::readLine() {
-  const auto deadline = Clock::now() + kDeadline;
+std::string Child::readLine(std::chrono::milliseconds within) {
+  const auto deadline = Clock::now() + within;
   for (;;) {
     if (const size_t end = buffered_.find('\n'); end != std::string::npos) {
       std::string line = buffered_.substr(0, end);
@@ -416,6 +416,26 @@ void Person::dragThrough(QPoint from, QPoint first, QPoint to) {
   moveTo(first);
   if (first != to) moveInSteps(first, to);
   dropAt(to);
+}
+
+std::string Person::dragFromOtherProgram(Child& source, QPoint from, QPoint to) {
+  press(from);
+  // A move before the other program's drag holds the pointer goes to its window as a plain move,
+  // and a release then ends the drag before any target has heard of it.
+  EXPECT_EQ(source.readLine(), "dragging") << "the other program started no drag";
+  const QPoint started = from + QPoint(0, from.y() < to.y() ? 24 : -24);
+  moveInSteps(from, started);
+  moveInSteps(started, to);
+  moveInSteps(to, to + QPoint(1, 0));
+  // A target that takes the drop says so before the button comes up; one that refuses it never
+  // does, so the wait for it is short.
+  std::string line = source.readLine(std::chrono::seconds(5));
+  release(to + QPoint(1, 0));
+  while (line.empty() || line == "over") {
+    line = source.readLine();
+    if (line.empty()) break;  // ended, or the deadline
+  }
+  return line;
 }
 
 void Person::dropAt(QPoint to) {

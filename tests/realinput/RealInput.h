@@ -54,6 +54,9 @@
 //                             presses at `from`, moves to `first` at once (the first move the
 //                             program hears, as from a quick hand: it may already be far away),
 //                             then to `to` in small steps, and releases.
+//   dragFromOtherProgram(source, from, to)
+//                             the same out of the tests' drag source, step by step as it says
+//                             its drag holds the pointer and the target takes it; what was taken.
 //   moveInSteps(from, to)     moves the mouse from `from` to `to` in small steps, as a hand does.
 //   type(text)                types ASCII text into whatever has the keyboard focus.
 //   key(combo)                presses one key or combination, in xdotool's names ("ctrl+c",
@@ -144,8 +147,8 @@ public:
   int wait();
   // Ends it with SIGTERM and waits; its exit code as wait() tells it.
   int terminate();
-  // One line of its output, without the line end; empty at its end or at the deadline.
-  std::string readLine();
+  // One line of its output, without the line end; empty at its end or once `within` has passed.
+  std::string readLine(std::chrono::milliseconds within = kDeadline);
   // All of its output, up to its end.
   std::string readAll();
   void closeInput();
@@ -200,6 +203,9 @@ public:
   void release(QPoint p);
   void drag(QPoint from, QPoint to);
   void dragThrough(QPoint from, QPoint first, QPoint to);
+  // A drag out of the tests' other program (TESSARY_DRAG_SOURCE, started with its output and input
+  // taken): what the target took, as the other program tells it ("copy", "move", "link", "none").
+  std::string dragFromOtherProgram(Child& source, QPoint from, QPoint to);
   void moveInSteps(QPoint from, QPoint to);
   void type(const std::string& text);
   void key(const std::string& combo);

@@ -2,8 +2,9 @@
 // source" that, on a press of the mouse in it, drags the address of the file named as its argument,
 // as a file manager does; or, given "--text" before the file's name, the file's contents as text,
 // as an editor does. It offers the drop a copy, a move or a link: a copy first for an address, a
-// move first for text, as an editor moves what is dragged out of it. Once the drag is over it prints
-// what the target took ("copy", "move", "link" or "none"); for a move it deletes the file, as a file
+// move first for text, as an editor moves what is dragged out of it. It prints "dragging" once its
+// drag holds the pointer, "over" the first time a target says it would take the drop, and once the
+// drag is over what the target took ("copy", "move", "link" or "none"); for a move it deletes the file, as a file
 // manager does once a move is done. It keeps running, so that the target can read what it dropped,
 // until its standard input ends; then it ends, with 0 after a copy or a link, 1 after a move, 2 when
 // no one took the drop and 3 when there was no drag.
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -20,6 +22,11 @@
 #include <unistd.h>
 
 namespace {
+
+void say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
 
 class Source : public QWidget {
 public:
@@ -38,11 +45,20 @@ protected:
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
+    // Told on standard output, for a test that moves the pointer only once the drag holds it and
+    // lets the button go only once the target has said it takes the drop: a loaded machine may
+    // take a while for either.
+    QTimer::singleShot(0, this, [] { say("dragging"); });
+    connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+      if (action != Qt::IgnoreAction && !overTarget_) {
+        overTarget_ = true;
+        say("over");
+      }
+    });
     const Qt::DropAction taken =
         drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, asText_ ? Qt::MoveAction : Qt::CopyAction);
     const char* name = taken == Qt::CopyAction ? "copy" : taken == Qt::MoveAction ? "move" : taken == Qt::LinkAction ? "link" : "none";
-    std::printf("%s\n", name);
-    std::fflush(stdout);
+    say(name);
     status = 0;
     if (taken == Qt::MoveAction) {
       QFile::remove(file_);
@@ -58,6 +74,7 @@ private:
   QString file_;
   bool asText_;
   bool dragging_ = false;
+  bool overTarget_ = false;
 };
 
 }  // namespace
