@@ -11,6 +11,8 @@ packages=(
   xdg-utils
   xvfb xauth imagemagick
   openbox xdotool x11-utils xclip gdb libxcb1-dev
+  # a Devanagari font, which the editor's font lacks: its tests type a character shown in it
+  fonts-lohit-deva
   tnftp libcurl4-gnutls-dev python3-pyftpdlib
   python3-fusepy
   "$@"

@@ -17,31 +17,67 @@ namespace desktop {
 
 // ---- PageLayout
 
+namespace {
+
+// An edit that leaves the number of paragraphs as it was and touches at most this many is laid out
+// at once; a longer one is left to Qt's own, which lays out those painted.
+constexpr int kMostLaidOutAtOnce = 8;
+
+}  // namespace
+
 PageLayout::PageLayout(QTextDocument* doc, std::function<int()> viewWidth)
-    : QPlainTextDocumentLayout(doc), viewWidth_(std::move(viewWidth)), blocks_(doc->blockCount()) {}
+    : QPlainTextDocumentLayout(doc), viewWidth_(std::move(viewWidth)), blocks_(doc->blockCount()) {
+  // Heard before anyone else hears of the edit (the editor and its peer connect later): those
+  // may give the edited paragraphs their formats while they hear of it, which drops the lines of
+  // their last layout and makes the document report more than the edit as changed.
+  connect(doc, &QTextDocument::contentsChange, this, &PageLayout::noteEdit);
+}
 
 QRectF PageLayout::blockBoundingRect(const QTextBlock& block) const {
   if (block.isValid() && block.layout()->lineCount() == 0) const_cast<PageLayout*>(this)->layOut(block);
   return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
 
+// The document's text has changed; its paragraphs' layouts are still those of the text before.
+// The edit's text [from, from + added) touched the paragraphs it lies in and the one after it: an
+// edit that took a line end away gave that paragraph the text that followed the line end, in the
+// layout of whichever paragraph the document kept for it.
+void PageLayout::noteEdit(int from, int, int added) {
+  QTextDocument* doc = document();
+  const QTextBlock first = doc->findBlock(from);
+  QTextBlock last = doc->findBlock(from + added);
+  if (!last.isValid()) last = doc->lastBlock();
+  if (!first.isValid() || last.blockNumber() < first.blockNumber()) {
+    edit_.reset();
+    return;
+  }
+  Edit edit{first.blockNumber(), last.blockNumber(), -1.};
+  // Within one paragraph, the height it took: its last layout's lines, where the document kept
+  // them. Without them the height it took is not known, and the view is repainted whole.
+  if (first == last && first.layout()->lineCount() > 0) edit.heightBefore = first.layout()->boundingRect().height();
+  edit_ = edit;
+}
+
 void PageLayout::documentChanged(int from, int removed, int added) {
   QTextDocument* doc = document();
   const int count = doc->blockCount();
-  // With as many paragraphs as before, the edit is within one when the text it brought is. Qt's
-  // own counts what it removed after that too, which takes in the paragraphs that follow when a
-  // paragraph's colours are given during the edit (they report its whole text as changed).
-  const QTextBlock first = doc->findBlock(from);
-  const QTextBlock last = doc->findBlock(std::max(from, from + added - 1));
-  // As Qt's own does with an edit within one paragraph, laid out here instead.
-  if (first == last && count == blocks_ && first.isValid() && first.length() > 0) {
-    // The lines it had, as its last layout counted them: asking for its place would lay the
-    // edited text out once more.
-    const int linesBefore = first.lineCount();
-    layOut(first);
-    if (first.lineCount() == linesBefore)
-      emit updateBlock(first);
-    else
+  // The report may take in more than the edit (paragraphs given their formats while it was told),
+  // never less.
+  std::optional<Edit> edit = std::exchange(edit_, std::nullopt);
+  if (edit && (doc->findBlock(from).blockNumber() > edit->first || edit->last >= count)) edit.reset();
+  if (edit && count == blocks_ && edit->last - edit->first < kMostLaidOutAtOnce) {
+    QTextBlock block = doc->findBlockByNumber(edit->first);
+    // The lines it had, as its last layout counted them.
+    const int linesBefore = block.lineCount();
+    for (;; block = block.next()) {
+      layOut(block);
+      if (block.blockNumber() == edit->last) break;
+    }
+    const bool inPlace = edit->first == edit->last && edit->heightBefore >= 0 && block.lineCount() == linesBefore &&
+                         block.layout()->boundingRect().height() == edit->heightBefore;
+    if (inPlace)
+      emit updateBlock(block);
+    else  // the lines below it moved
       emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
     return;
   }

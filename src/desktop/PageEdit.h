@@ -19,8 +19,11 @@ namespace desktop {
 // of a second at one key and tens of megabytes kept from then on, and a walk over every paragraph
 // at each such key after that. The paragraphs are wrapped to the view, which has no horizontal
 // scroll bar: the widest is never needed. Paragraphs are laid out when first asked for their place
-// and when an edit within one of them is reported; edits that add or remove paragraphs go to Qt's
-// own, which lays nothing out then.
+// and when an edit that leaves the number of paragraphs as it was touches them: every paragraph
+// the edit's text touched is laid out again then, and the view is repainted whole unless the edit
+// stayed within one paragraph that kept its height and rows. Edits that add or remove paragraphs
+// go to Qt's own, which lays nothing out then and leaves the paragraphs they touched to be laid
+// out when next painted.
 class PageLayout : public QPlainTextDocumentLayout {
 public:
   PageLayout(QTextDocument* doc, std::function<int()> viewWidth);
@@ -31,11 +34,19 @@ protected:
   void documentChanged(int from, int removed, int added) override;
 
 private:
+  // The paragraphs an edit touched, by number, and the height the one it stayed within took
+  // before it (negative when it spans several or had no layout).
+  struct Edit {
+    int first, last;
+    qreal heightBefore;
+  };
+  void noteEdit(int from, int removed, int added);
   // As Qt's own lays a paragraph out, at the width the editor gave it, the view's.
   void layOut(const QTextBlock& block);
 
   std::function<int()> viewWidth_;
   int blocks_;  // the document's paragraphs as Qt's own layout last counted them
+  std::optional<Edit> edit_;  // the edit the document reported and has not yet laid out
 };
 
 // The editor, whose copies, cuts and drags carry the model's text: a display break is no line end.

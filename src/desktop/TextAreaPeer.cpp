@@ -189,9 +189,10 @@ public:
       if (model_ && pending_.empty() && block.userState() != kColoured) {
         const fw::TextArea& m = area();
         // New formats are a change the document would otherwise add to the next edit it reports:
-        // told now, it lays the paragraph out once, for this paint.
+        // told now, it lays the paragraph out once, for this paint. Told without its end, which
+        // would tell the layout that the paragraph after it changed too.
         if (colourBlock(block, true, [&m](int i) { return m.colorAt(i); }))
-          doc_->markContentsDirty(block.position(), block.length());
+          doc_->markContentsDirty(block.position(), block.length() - 1);
       }
     };
     edit_->pasteText = [this](const QString& text) {

@@ -2,7 +2,11 @@
 // ways, presses the program takes, drops and the keys that make lines; long lines shown in several
 // paragraphs, whose breaks never reach the model.
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -16,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();  // AddressSanitize
 #endif
 
 #include "QtFixture.h"
+#include "desktop/PageEdit.h"
 #include "platform/Strings.h"
 #include "platform/TextArea.h"
 
@@ -182,6 +187,155 @@ TEST_F(TextAreaPeers, AParagraphThatTakesAnotherLineRepaintsTheLinesBelowIt) {
     }
   }
   EXPECT_EQ(first.layout()->lineCount(), 2);
+}
+
+// The view after an edit against a fresh layout of the same text: every paragraph laid out as a
+// fresh layout lays it out, and every pixel the view shows as a paint of it all would draw it.
+class PageLayouts : public TextAreaPeers {
+protected:
+  // The caret stays shown, with no blink that a look at the screen could catch half painted.
+  PageLayouts() : flashTime_(QApplication::cursorFlashTime()) { QApplication::setCursorFlashTime(0); }
+  ~PageLayouts() override { QApplication::setCursorFlashTime(flashTime_); }
+  const int flashTime_;
+
+  // A line of words that takes two rows of the view, the second holding only its last word.
+  QString twoRowLine(const QString& start) {
+    const QFontMetrics metrics(body()->document()->defaultFont());
+    const int width = body()->viewport()->width() - 2 * static_cast<int>(body()->document()->documentMargin()) - 2;
+    QString line = start;
+    while (metrics.horizontalAdvance(line + " word") < width) line += " word";
+    return line + " word";
+  }
+
+  // Each paragraph's place as a layout gives it, each laid out as a paint would lay it out.
+  struct Place {
+    QString text;
+    int rows, firstRow;
+    qreal height;
+  };
+  static std::vector<Place> places(QTextDocument* doc) {
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) layout->blockBoundingRect(block);
+    std::vector<Place> out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      out.push_back({block.text(), block.layout()->lineCount(), block.firstLineNumber(), layout->blockBoundingRect(block).height()});
+    return out;
+  }
+  ::testing::AssertionResult laidOutAsAFreshLayout() {
+    QTextDocument* doc = body()->document();
+    QTextDocument fresh;
+    fresh.setDefaultFont(doc->defaultFont());
+    fresh.setDefaultTextOption(doc->defaultTextOption());
+    fresh.setDocumentMargin(doc->documentMargin());
+    QWidget* view = body()->viewport();
+    fresh.setDocumentLayout(new desktop::PageLayout(&fresh, [view] { return view->width(); }));
+    QTextCursor(&fresh).insertText(doc->toRawText());
+    const std::vector<Place> shown = places(doc), wanted = places(&fresh);
+    if (shown.size() != wanted.size())
+      return ::testing::AssertionFailure() << shown.size() << " paragraphs, a fresh layout has " << wanted.size();
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const Place &a = shown[i], &b = wanted[i];
+      if (a.text != b.text || a.rows != b.rows || a.firstRow != b.firstRow || a.height != b.height)
+        return ::testing::AssertionFailure() << "paragraph " << i << " \"" << a.text.left(20).toStdString() << "\" has "
+                                             << a.rows << " rows from row " << a.firstRow << ", " << a.height
+                                             << " px high; a fresh layout gives " << b.rows << " from row " << b.firstRow
+                                             << ", " << b.height << " px";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // What the screen holds of the view (the offscreen screen keeps what was painted last) against
+  // a paint of the whole view now.
+  ::testing::AssertionResult paintedWhole() {
+    settle();
+    QWidget* view = body()->viewport();
+    QWidget* top = view->window();
+    const QImage screen = top->windowHandle()->screen()->grabWindow(top->winId()).toImage();
+    const QRect at(view->mapTo(top, QPoint(0, 0)), view->size());
+    const QImage shown = screen.copy(at).convertToFormat(QImage::Format_RGB32);
+    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != whole.size()) return ::testing::AssertionFailure() << "the screen holds no view";
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != whole.pixel(x, y))
+          return ::testing::AssertionFailure() << "the screen shows the view at (" << x << ", " << y
+                                               << ") other than a paint of all of it";
+    return ::testing::AssertionSuccess();
+  }
+  // Text typed as a key that no key code names gives it.
+  void typeText(const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(body(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(body(), &release);
+  }
+  void paste(const QString& text) {
+    QApplication::clipboard()->setText(text);
+    body()->paste();
+  }
+};
+
+// After each edit the view is what a fresh layout of its text shows, however many paragraphs the
+// edit touched and however it changed their rows or height, on a small page and at the end of a
+// large one.
+TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
+  const QString tall = QString(QChar(0x0928));  // not in the editor's font: shown in a taller one
+  struct Case {
+    const char* edit;
+    std::function<void()> act;
+  };
+  const auto select = [this](const char* from, int fromOffset, const char* to, int toOffset) {
+    const std::string text = page.Body.Text();
+    const int start = static_cast<int>(text.find(from)) + fromOffset;
+    const int end = static_cast<int>(text.find(to)) + toOffset;
+    ASSERT_GE(start, 0);
+    page.Body.select(start, end - start);
+  };
+  const auto key = [this](Qt::Key k) { QTest::keyClick(body(), k); };
+  const Case cases[] = {
+      {"Return over a selection from the line before the two-row line into it",
+       [&] { select("line one", 5, "second", 7); key(Qt::Key_Return); }},
+      {"Return over a selection from the end of the line before the two-row line into it",
+       [&] { select("line one", 8, "second", 7); key(Qt::Key_Return); }},
+      {"Return over a selection from the two-row line's second row into the line after it",
+       [&] { select("line three", -2, "line three", 3); key(Qt::Key_Return); }},
+      {"a line end and text pasted over a selection across one line end",
+       [&] { select("line one", 5, "second", 3); paste("x\n"); }},
+      {"two lines pasted over a selection across one line end",
+       [&] { select("line one", 5, "second", 3); paste("x\ny"); }},
+      {"line ends pasted over a selection across two line ends",
+       [&] { select("line one", 5, "line three", 2); paste("\nx\n"); }},
+      {"Delete at the end of the line before the two-row line",
+       [&] { select("line one", 8, "line one", 8); key(Qt::Key_Delete); }},
+      {"Backspace at the start of the line after the two-row line",
+       [&] { select("line three", 0, "line three", 0); key(Qt::Key_Backspace); }},
+      {"a character taller than the editor's font typed into a line",
+       [&] { select("line four", 4, "line four", 4); typeText(tall); }},
+  };
+  for (const bool large : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.edit) + (large ? ", at the end of a large page" : ""));
+      std::string text;
+      if (large)
+        for (int i = 0; i < 5000; ++i) text += "an earlier line " + std::to_string(i) + "\r";
+      text += "line one\r" + twoRowLine("second line").toStdString() + "\rline three\rline four\rline five\rline six";
+      page.Body.SetText(text);
+      page.Body.select(static_cast<int>(text.size()), 0);
+      body()->setFocus();
+      settle();
+      ASSERT_TRUE(laidOutAsAFreshLayout());
+      c.act();
+      EXPECT_TRUE(paintedWhole());
+      EXPECT_TRUE(laidOutAsAFreshLayout());
+    }
+  }
+  // The tall character indeed takes its line higher than the editor's font: else the case above
+  // tells nothing. Its font comes with the set-up's packages.
+  page.Body.SetText("plain\r" + fw::toUtf8(U'\u0928') + "\rplain");
+  settle();
+  QAbstractTextDocumentLayout* layout = body()->document()->documentLayout();
+  EXPECT_GT(layout->blockBoundingRect(body()->document()->findBlockByNumber(1)).height() - 0.5,
+            layout->blockBoundingRect(body()->document()->firstBlock()).height())
+      << "no font on this machine shows U+0928 taller than the editor's";
 }
 
 TEST_F(TextAreaPeers, ColoursFromCodeShowWithoutAnyTextChange) {

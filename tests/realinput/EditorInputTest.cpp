@@ -1,6 +1,13 @@
 // The head and body editors under a person's own mouse and keys.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+
+#include <cstring>
+#include <string>
 
 #include "realinput/RealInput.h"
 #include "support/TempFolder.h"
@@ -15,10 +22,63 @@ const char kPage[] = "<html><head><title>Words</title></head>\n<body>\none two t
 // Where `word` starts in the editor's text; -1 when it is not there.
 int positionOf(QPlainTextEdit* edit, const char* word) { return edit ? static_cast<int>(edit->toPlainText().indexOf(QString::fromLatin1(word))) : -1; }
 
+// What the screen shows of the body's view against a paint of all of it now: rows an edit moved
+// that were not painted again show where they were. Run on the program's thread.
+// The caret is kept from blinking meanwhile (blinkingCaretStopped), so that both show it alike.
+std::string screenOtherThanView() {
+  QWidget* view = editor("Body")->viewport();
+  const QRect at(view->mapToGlobal(QPoint(0, 0)), view->size());
+  const QImage screen =
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (screen.size() != whole.size()) return "the screen holds no view";
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x)
+      if (screen.pixel(x, y) != whole.pixel(x, y))
+        return "the screen shows the view at (" + std::to_string(x) + ", " + std::to_string(y) + ") other than its text";
+  return {};
+}
+
+// The caret stays shown from its next move on, with no blink that a look at the screen could catch
+// half painted.
+void blinkingCaretStopped(Person& person) {
+  person.gui([] { QApplication::setCursorFlashTime(0); });
+}
+
+// A page whose second line a person lengthens until it wraps to a second row of one short word, the
+// first row as full as it gets. Its lines, one a row but the second: "<body>", "line one", the long
+// line, "line three" ... "line seven".
+const char kLinesPage[] =
+    "<html><head><title>Lines</title></head>\n<body>\nline one\nsecond line\nline three\nline four\nline five\n"
+    "line six\nline seven\n</body></html>\n";
+
+// The text to type after "second line" so that it takes two rows, the second only " x".
+std::string wrappingTail(QPlainTextEdit* body) {
+  const QFontMetrics metrics(body->document()->defaultFont());
+  const int width = body->viewport()->width() - 2 * static_cast<int>(body->document()->documentMargin()) - 2;
+  QString line = QStringLiteral("second line");
+  while (metrics.horizontalAdvance(line + " word") < width) line += " word";
+  while (metrics.horizontalAdvance(line + "s") < width) line += "s";
+  return (line + " x").mid(11).toStdString();
+}
+
+// Clicks after the word `word` of the body, types `typed` there and saves: whether the page on disk
+// then holds the word followed by what was typed.
+bool typeAfterAndSave(Person& person, const fs::path& page, const char* word, const std::string& typed) {
+  person.click(person.gui([&] {
+    QPlainTextEdit* body = editor("Body");
+    return textPoint(body, positionOf(body, word) + static_cast<int>(std::strlen(word)));
+  }));
+  person.type(typed);
+  person.key("ctrl+s");
+  const std::string expected = std::string(word) + typed;
+  return person.waitUntil([&] { return testsupport::readFile(page).find(expected) != std::string::npos; });
+}
+
 // The page opened from outside the library goes to a project the person names; then its body is
 // shown and the main window has the keyboard.
-bool bodyReady(Person& person) {
-  return openedFromOutside(person, "words.html", "Words") && showEditor(person, "Body") &&
+bool bodyReady(Person& person, const char* fileName = "words.html") {
+  return openedFromOutside(person, fileName, "Words") && showEditor(person, "Body") &&
          person.gui([] { return positionOf(editor("Body"), "one") >= 0; });
 }
 
@@ -39,5 +99,65 @@ TEST_F(RealInput, ShiftClickExtendsTheSelectionFromTheCaret) {
         << "selected: " << person.gui([] { return editor("Body")->textCursor().selectedText().toStdString(); });
     person.key("ctrl+c");
     EXPECT_EQ(person.clipboard(), "one two");
+  });
+}
+
+// Return over a selection from a line into the next, a two-row line that then takes one row: the
+// rows below move up on the screen, and a click on the row that shows a line edits that line.
+TEST_F(RealInput, ReturnOverASelectionAcrossALineEndLeavesEveryLineWhereItIsShown) {
+  const fs::path page = temp.write("site/lines.html", kLinesPage);
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(bodyReady(person, "lines.html"));
+    blinkingCaretStopped(person);
+    const std::string tail = person.gui([] { return wrappingTail(editor("Body")); });
+    person.click(person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "line three") - 1); }));
+    person.type(tail);
+    ASSERT_TRUE(person.waitUntil([] {
+      const QTextBlock line = editor("Body")->document()->findBlockByNumber(2);
+      return line.text().endsWith(" x") && line.layout()->lineCount() == 2;
+    })) << "the second line does not take two rows";
+
+    person.click(person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "line five")); }));
+    person.key("ctrl+Home");
+    person.key("Down");
+    for (int i = 0; i < 5; ++i) person.key("Right");
+    person.key("shift+Down");
+    person.key("shift+Down");
+    person.key("shift+Up");
+    ASSERT_TRUE(person.waitUntil([] {
+      const QString selected = editor("Body")->textCursor().selectedText();
+      return selected.startsWith("one") && selected.count(QChar::ParagraphSeparator) == 1;
+    })) << "selected: " << person.gui([] { return editor("Body")->textCursor().selectedText().toStdString(); });
+    person.key("Return");
+    ASSERT_TRUE(person.waitUntil([] { return editor("Body")->document()->findBlockByNumber(1).text() == "line "; }));
+    ASSERT_EQ(person.gui([] { return editor("Body")->document()->findBlockByNumber(2).layout()->lineCount(); }), 1)
+        << "the line after the Return still takes two rows";
+
+    person.settle();
+    EXPECT_EQ(person.gui([] { return screenOtherThanView(); }), "");
+    EXPECT_TRUE(typeAfterAndSave(person, page, "line six", "!!")) << testsupport::readFile(page);
+  });
+}
+
+// A character the editor's font lacks, shown in a taller font (the set-up installs one): its row
+// grows, and the rows below move down on the screen.
+TEST_F(RealInput, ACharacterTallerThanTheFontMovesTheLinesBelowItOnTheScreen) {
+  const fs::path page = temp.write("site/lines.html", kLinesPage);
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(bodyReady(person, "lines.html"));
+    blinkingCaretStopped(person);
+    const auto height = [] { return editor("Body")->document()->findBlockByNumber(4).layout()->boundingRect().height(); };
+    const qreal before = person.gui(height);
+    person.click(person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "line four") + 9); }));
+    // Pasted with the keys: xdotool types a character the keyboard lacks on a key it maps to it for
+    // that key alone, which the program may read before the new keymap and take for nothing.
+    person.gui([] { QApplication::clipboard()->setText(QString(QChar(0x0928))); });
+    person.key("ctrl+v");
+    ASSERT_TRUE(person.waitUntil([] { return editor("Body")->toPlainText().contains(QString(QChar(0x0928))); }));
+    ASSERT_GT(person.gui(height), before) << "no font on the machine shows U+0928 taller than the editor's";
+
+    person.settle();
+    EXPECT_EQ(person.gui([] { return screenOtherThanView(); }), "");
+    EXPECT_TRUE(typeAfterAndSave(person, page, "line six", "!!")) << testsupport::readFile(page);
   });
 }
