@@ -6,7 +6,6 @@
 // or text shown cut shows where it was cut, and both its ends.
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QTimer>
 #include <QLabel>
 #include <QMenuBar>
@@ -25,6 +24,7 @@
 #include "app/AboutBox.h"
 #include "app/AskDialog.h"
 #include "app/HelpMessage.h"
+#include "desktop/FileDialog.h"
 #include "library/FileInfo.h"
 #include "library/NameCheck.h"
 #include "mainwindow/FontSizeDialog.h"
@@ -309,7 +309,7 @@ protected:
       notice->OKButton.userPush();
     };
     const auto folderDialog = [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<desktop::FileDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
       thenInTheLoop(refusal);
       const QString folder = QString::fromStdString(parent.string());
