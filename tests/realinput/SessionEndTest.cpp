@@ -66,6 +66,23 @@ protected:
     ADD_FAILURE() << "the session did not end";
   }
 
+  // Apart: the project chosen in the library, then its upload as above.
+  void uploadTheSiteAndWait() {
+    endSessionOnSignals = true;
+    runProgram({}, [&](Person& person) {
+      ASSERT_TRUE(person.waitUntil([] {
+        QWidget* active = QApplication::activeWindow();
+        return active && active == frameOf(liveWindow<tessary::MainWindow>());
+      }));
+      person.settle();
+      person.click(person.gui([] {
+        return listRowPoint(qobject_cast<QTreeView*>(control(tessary::MainWindow::get(), "Library")), 1);
+      }));
+      ASSERT_TRUE(person.waitUntil([] { return tessary::MainWindow::get().Library.ListIndex() == 1; }));
+      uploadAndWait(person);
+    });
+  }
+
   // Here: runs this test apart against `server` and ends the session once `underWay` holds; how long
   // the program took to end after the signal.
   std::chrono::milliseconds endTheSessionOnce(const testsupport::TestFtpServer& server, const std::function<bool()>& underWay) {
@@ -115,19 +132,7 @@ TEST_F(SessionEnd, DuringASiteUploadTheProgramEndsWithin2s) {
   writeShop();
   const fs::path big = folder() / "work/Shop/big.bin";
   if (apart()) {
-    endSessionOnSignals = true;
-    runProgram({}, [&](Person& person) {
-      ASSERT_TRUE(person.waitUntil([] {
-        QWidget* active = QApplication::activeWindow();
-        return active && active == frameOf(liveWindow<tessary::MainWindow>());
-      }));
-      person.settle();
-      person.click(person.gui([] {
-        return listRowPoint(qobject_cast<QTreeView*>(control(tessary::MainWindow::get(), "Library")), 1);
-      }));
-      ASSERT_TRUE(person.waitUntil([] { return tessary::MainWindow::get().Library.ListIndex() == 1; }));
-      uploadAndWait(person);
-    });
+    uploadTheSiteAndWait();
     return;
   }
   // 2 MB at 20 kB a second: 100 s of uploading.
@@ -149,19 +154,7 @@ TEST_F(SessionEnd, DuringASiteUploadTheProgramEndsWithin2s) {
 TEST_F(SessionEnd, DuringASiteUploadHeldByAReadThatNeverEndsTheProgramEndsWithin2s) {
   writeShop();
   if (apart()) {
-    endSessionOnSignals = true;
-    runProgram({}, [&](Person& person) {
-      ASSERT_TRUE(person.waitUntil([] {
-        QWidget* active = QApplication::activeWindow();
-        return active && active == frameOf(liveWindow<tessary::MainWindow>());
-      }));
-      person.settle();
-      person.click(person.gui([] {
-        return listRowPoint(qobject_cast<QTreeView*>(control(tessary::MainWindow::get(), "Library")), 1);
-      }));
-      ASSERT_TRUE(person.waitUntil([] { return tessary::MainWindow::get().Library.ListIndex() == 1; }));
-      uploadAndWait(person);
-    });
+    uploadTheSiteAndWait();
     return;
   }
   testsupport::StallingFolder stalling(folder() / "work/Shop/slow", "page.html", 1000);

@@ -27,6 +27,20 @@ std::string fileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The open page's upload to the tests' server, started with the person's click on Upload.
+void startPageUpload(Person& person, testsupport::TestFtpServer& server) {
+  person.key("ctrl+u");
+  auto sheet = [] { return liveWindow<UploadDialog>(); };
+  ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
+  person.gui([&] {
+    sheet()->Username.SetText("ann");
+    sheet()->Password.SetText("secret");
+    sheet()->Domain.SetText(server.domain());
+    sheet()->InitialPath.SetText(".");
+  });
+  person.click(person.gui([&] { return centreOf(control(*sheet(), "UploadButton")); }));
+}
+
 }  // namespace
 
 // Regression: during the transfer every click was swallowed on its way through the window, so only
@@ -85,16 +99,8 @@ TEST_F(RealInput, EscapeAfterTheOldPageWasDeletedLeavesTheServerAWholePage) {
 
   runProgram({local}, [&](Person& person) {
     ASSERT_TRUE(openedFromOutside(person, "index.html", "Site"));
-    person.key("ctrl+u");
     auto sheet = [] { return liveWindow<UploadDialog>(); };
-    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
-    person.gui([&] {
-      sheet()->Username.SetText("ann");
-      sheet()->Password.SetText("secret");
-      sheet()->Domain.SetText(server.domain());
-      sheet()->InitialPath.SetText(".");
-    });
-    person.click(person.gui([&] { return centreOf(control(*sheet(), "UploadButton")); }));
+    ASSERT_NO_FATAL_FAILURE(startPageUpload(person, server));
     // The server has answered the DELE of the old page and holds on before the rename.
     ASSERT_TRUE(person.waitUntil([&] { return server.log().find("DELETED") != std::string::npos; })) << server.log();
     const auto pressed = std::chrono::steady_clock::now();
@@ -121,16 +127,8 @@ TEST_F(RealInput, EscapeThatLeavesThePageUnderItsTemporaryNameIsToldUntilDismiss
 
   runProgram({local}, [&](Person& person) {
     ASSERT_TRUE(openedFromOutside(person, "index.html", "Site"));
-    person.key("ctrl+u");
     auto sheet = [] { return liveWindow<UploadDialog>(); };
-    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
-    person.gui([&] {
-      sheet()->Username.SetText("ann");
-      sheet()->Password.SetText("secret");
-      sheet()->Domain.SetText(server.domain());
-      sheet()->InitialPath.SetText(".");
-    });
-    person.click(person.gui([&] { return centreOf(control(*sheet(), "UploadButton")); }));
+    ASSERT_NO_FATAL_FAILURE(startPageUpload(person, server));
     ASSERT_TRUE(person.waitUntil([&] { return server.log().find("DELETED") != std::string::npos; })) << server.log();
     person.key("Escape");
     auto notice = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
