@@ -25,4 +25,11 @@ std::string readTookTooLong(int64_t limitMs) {
          " seconds and was stopped.";
 }
 
+namespace {
+std::function<void()> beforeFillPiece;
+}  // namespace
+
+void setBeforeEachFillPiece(std::function<void()> before) { beforeFillPiece = std::move(before); }
+const std::function<void()>& beforeEachFillPiece() { return beforeFillPiece; }
+
 }  // namespace tessary

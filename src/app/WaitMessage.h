@@ -2,6 +2,7 @@
 // Shown while the program waits for a file to be read apart from it (a movie's size, a picture
 // being decoded) once the wait is longer than a glance: what it waits for, and Cancel, which stops
 // the wait, as Escape does. Nothing else the person does is taken meanwhile.
+#include <functional>
 #include <string>
 
 #include "app/MessageSheet.h"
@@ -35,5 +36,10 @@ public:
 
   fw::LongStep step;
 };
+
+// For tests: called before each look at the person's input between the pieces an opening takes a
+// page into the editors in (what it throws, the taking throws).
+void setBeforeEachFillPiece(std::function<void()> before);
+const std::function<void()>& beforeEachFillPiece();
 
 }  // namespace tessary

@@ -35,6 +35,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <type_traits>
 #include <unordered_map>
 
 #include "desktop/PageEdit.h"
@@ -259,6 +260,7 @@ private:
   // The model's characters [from, from + count) in the document's terms, with the display breaks
   // among them, given to `take` in pieces of at most about `piece` units: a page is millions of
   // characters, which the document copies anyway.
+  // A `take` that answers false stops the pieces.
   template <class Take>
   void modelPieces(int from, int count, qsizetype piece, Take take) const {
     const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(std::max(count, 0)));
@@ -287,7 +289,11 @@ private:
         }
       }
       out.truncate(d - out.constData());
-      take(out);
+      if constexpr (std::is_same_v<decltype(take(out)), bool>) {
+        if (!take(out)) return;
+      } else {
+        take(out);
+      }
     }
   }
   QString modelQString(int from, int count) const {
@@ -398,19 +404,37 @@ private:
       docTo = 0;
     }
     recolour_ = shown;
+    // Owed colours are given below also when the document fails part way.
+    struct Owed {
+      TextAreaPeer& peer;
+      ~Owed() {
+        if (peer.recolour_) {
+          peer.colourLater(peer.recolour_->from, peer.recolour_->to);
+          peer.recolour_.reset();
+        }
+      }
+    } owed{*this};
     QTextCursor cursor(doc_);
     cursor.setPosition(docFrom);
     cursor.setPosition(docTo, QTextCursor::KeepAnchor);
+    const std::function<bool()>& between = area().betweenPieces;
+    if (between && shown.to - shown.from > kPiece) {
+      // A large text set whole goes in a piece at a time, each an edit of its own, that the
+      // document lays out and the view may paint before the next; a stop leaves the rest out.
+      cursor.removeSelectedText();
+      modelPieces(shown.from, shown.to - shown.from, kPiece, [&cursor, &between](const QString& piece) {
+        cursor.insertText(piece, QTextCharFormat());
+        return between();
+      });
+      return;
+    }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     modelPieces(shown.from, shown.to - shown.from, kPiece, [&cursor](const QString& piece) { cursor.insertText(piece, QTextCharFormat()); });
     cursor.endEditBlock();
-    // Had the document not reported the edit, the colours would still be owed; given now, outside
-    // a report, they would be a change the document adds to the next edit it reports.
-    if (recolour_) {
-      colourLater(recolour_->from, recolour_->to);
-      recolour_.reset();
-    }
+    // Had the document not reported the edit, the colours would still be owed (given by `owed`);
+    // given now, outside a report, they would be a change the document adds to the next edit it
+    // reports.
   }
 
   void recolourShown() {

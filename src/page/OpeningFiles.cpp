@@ -1,6 +1,10 @@
 // Opening a file for the person to view or edit: an image in a viewer of its own, a movie in the
 // desktop's application for it, anything else as the page in the head and body editors.
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/HelpMessage.h"
 #include "app/TessaryApplication.h"
@@ -13,6 +17,8 @@
 #include "page/PageRules.h"
 #include "parts/PartsDrawer.h"
 #include "platform/Strings.h"
+#include "platform/TextArea.h"
+#include "platform/TextStream.h"
 
 namespace tessary {
 
@@ -34,16 +40,55 @@ struct PageRead {
   bool read() const { return !stopped && why.empty(); }
 };
 
-// Reads and splits the page. The bytes are read apart from the window's thread, which goes on
-// meanwhile and offers the stop once the reading takes longer than a glance.
+// A page read and made ready for the editors: its names and layout, and its head and body as the
+// editors hold them.
+struct ReadyPage {
+  PageParts parts;  // head and body left empty
+  fw::TextArea::Characters head, body;
+};
+
+// Reads the page and makes it ready for the editors, all apart from the window's thread, which
+// goes on meanwhile and offers the stop once the reading takes longer than a glance: the bytes,
+// their decoding, the line ends and the parts, and the editors' characters.
 // `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
-PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, PageParts& page,
+PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, ReadyPage& page,
                   std::optional<fw::FolderItem::Stamp>& stamp) {
   stamp = file.stamp();
+  // Shared with the reading thread, which a stop leaves to end by itself.
+  struct Made {
+    ReadyPage page;
+    long long badByte = -1;
+  };
+  auto made = std::make_shared<Made>();
+  const bool headOnly = isHeadOnlyName(file.Name());
+  fw::AfterRead after = [made, encoding = &encoding, headOnly](std::string& bytes, const std::atomic<bool>& stop) {
+    // Bytes the open encoding has no character for would be saved back as something else: the
+    // first is enough to refuse the page.
+    std::string text;
+    if (encoding->isUtf8()) {
+      made->badByte = fw::firstInvalidUtf8Byte(bytes);
+      if (made->badByte >= 0) return;
+      text = std::move(bytes);
+    } else {
+      fw::DecodeResult decoded = fw::decodeText(std::string_view(bytes), *encoding);
+      std::string().swap(bytes);
+      made->badByte = decoded.badByteOffset;
+      if (!decoded.ok) return;
+      text = std::move(decoded.text);
+    }
+    if (stop) return;
+    PageParts parts = splitPage(std::move(text), headOnly);
+    for (auto [part, chars] : {std::pair{&parts.head, &made->page.head}, std::pair{&parts.body, &made->page.body}}) {
+      if (stop) return;
+      *chars = fw::TextArea::charactersOf(*part);
+      std::string().swap(*part);
+    }
+    made->page.parts = std::move(parts);
+  };
   fw::WholeFileRead read;
   {
     ReadingWait wait(file.Name(), kTextReadLimitMs);
-    read = fw::readWholeFile(file.path(), wait.step);
+    read = fw::readWholeFile(file.path(), wait.step, std::move(after));
   }
   using Outcome = fw::WholeFileRead::Outcome;
   switch (read.outcome) {
@@ -56,17 +101,39 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
     case Outcome::Unreadable:
       return {.stopped = false, .why = "It " + read.why + "."};
   }
-  // Bytes the open encoding has no character for would be saved back as something else.
-  fw::DecodeResult text = fw::decodeText(std::move(read.bytes), encoding);
-  if (!text.ok)
+  if (made->badByte >= 0)
     return {.stopped = false,
-            .why = "Its byte at position " + std::to_string(text.badByteOffset + 1) + " is not valid " +
+            .why = "Its byte at position " + std::to_string(made->badByte + 1) + " is not valid " +
                    encodingName(encoding) +
                    ", the open encoding. Choose the encoding the page was written in under Preferences, then open "
                    "it again."};
-  page = splitPage(std::move(text.text), isHeadOnlyName(file.Name()));
+  page = std::move(made->page);
   return {};
 }
+
+// What the main window showed before an opening put the head view up: put back when the opening
+// fails.
+struct ShownBefore {
+  explicit ShownBefore(MainWindow& m)
+      : head(m.Head.Visible()), body(m.Body.Visible()), pages(m.Pages.Visible()), images(m.Images.Visible()),
+        items(m.LibraryItems.Visible()), projects(m.ProjectList.Visible()) {}
+  void putBack(MainWindow& m) const {
+    if (body) {
+      if (m.BodyButton.Value())
+        m.displayBody();
+      else
+        m.BodyButton.SetValue(true);
+      return;
+    }
+    if (head) return;
+    m.Head.SetVisible(false);
+    m.Pages.SetVisible(pages);
+    m.Images.SetVisible(images);
+    m.LibraryItems.SetVisible(items);
+    m.ProjectList.SetVisible(projects);
+  }
+  bool head, body, pages, images, items, projects;
+};
 
 // The project prompt for a page that is no record yet: the name must also do as a folder's name.
 std::optional<std::string> askProjectOfPage(MainWindow& main, const std::string& fileName) {
@@ -162,7 +229,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   MainWindow& main = MainWindow::get();
   const fw::TextEncoding& encoding = main.openTextEncoding ? *main.openTextEncoding : fw::Encodings::SystemDefault();
   // Read before anything changes, so that a page that cannot be opened leaves the open one as it is.
-  PageParts page;
+  ReadyPage page;
   std::optional<fw::FolderItem::Stamp> stamp;
   if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
     if (!read.stopped) refuseToOpen(file->Name(), read.why);
@@ -172,14 +239,22 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   // Asked here, whichever way the file came in: a page of the project already selected switches no
   // row, so the project list would not ask, and its Cancel would not stop the opening.
   const bool hadEdits = main.DataHasChanged;
-  if (checkToSaveDocument()) {
+  bool dropped = false;
+  if (checkToSaveDocument(&dropped)) {
     endStep();
     return;
   }
-  // "Save" may just have written the very file being opened.
-  if (hadEdits) {
+  // From here a failure leaves the page that was open as it was, its edits unsaved again when the
+  // person chose not to save them.
+  auto keepOpenPage = [&main, dropped] {
+    if (dropped) main.DataHasChanged = true;
+  };
+  // "Save" may just have written the very file being opened: it is read again only when its file
+  // changed since it was read.
+  if (hadEdits && file->stamp() != stamp) {
+    page = {};
     if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
-      main.DataHasChanged = true;
+      keepOpenPage();
       if (!read.stopped) refuseToOpen(file->Name(), read.why);
       endStep();
       return;
@@ -199,37 +274,78 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   } guard{*this};
   theFile = file;
 
-  selectProjectOf(main, *file, file->Type());
-
-  main.Head.SetText("");
-  main.Body.SetText("");
-  PartsDrawer& drawer = PartsDrawer::get();
-  drawer.Tags.DeleteAllRows();
-  for (fw::ListBox* list : {&drawer.Images, &drawer.Clips, &drawer.Tags}) list->SetListIndex(-1);
-  drawer.PartsSelect.SetListIndex(0);
-  main.styles = {""};
-  main.javascript = {""};
-  main.elements = {""};
-  main.StaticText1.SetText("File:");
-  main.Filename.SetText(shownAsText(file->Name()));
-  main.currentFile = file;
-  main.currentFileStamp = stamp;
-
-  // The head view before the page goes in: an editor shown at a new size, the first time or after
-  // the window changed while it was hidden, lays out all of what it holds again.
+  // The page goes into the editors whole before it becomes the open page: taking it in is a step
+  // of its own, in pieces the window paints between, that Escape stops. A stop, or a failure on the
+  // way (memory too), puts the page that was open back in the editors, as it was, and nothing else
+  // has changed: the file, the names, the project.
+  // The head view first: an editor shown at a new size, the first time or after the window changed
+  // while it was hidden, lays out all of what it holds again.
+  const ShownBefore shown(main);
   if (main.HeadButton.Value())
     main.displayHead();
   else
     main.HeadButton.SetValue(true);
-  main.Head.SetText(page.head);
-  main.Body.SetText(page.body);
+  {
+    ReadingWait wait(file->Name(), kTextReadLimitMs);
+    fw::StepInPieces pieces(wait.step);
+    const std::function<bool()> between = [&pieces] {
+      if (const std::function<void()>& before = beforeEachFillPiece()) before();
+      return pieces.between();
+    };
+    struct Unhook {
+      MainWindow& main;
+      ~Unhook() { main.Head.betweenPieces = main.Body.betweenPieces = nullptr; }
+    } unhook{main};
+    main.Head.betweenPieces = main.Body.betweenPieces = between;
+    std::vector<std::pair<fw::TextArea*, fw::TextArea::Characters*>> swapped;
+    bool failed = false;
+    try {
+      for (auto [editor, chars] : {std::pair{&main.Head, &page.head}, std::pair{&main.Body, &page.body}}) {
+        if (pieces.stopped()) break;
+        const uint64_t revision = editor->revision();
+        try {
+          editor->swapCharacters(*chars);
+        } catch (...) {
+          // Past the swap, the editor holds the new text and `chars` the old.
+          if (editor->revision() != revision) swapped.emplace_back(editor, chars);
+          throw;
+        }
+        swapped.emplace_back(editor, chars);
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    if (failed || pieces.stopped()) {
+      main.Head.betweenPieces = main.Body.betweenPieces = nullptr;
+      for (auto [editor, chars] : swapped) editor->swapCharacters(*chars);
+      main.DataHasChanged = dropped;
+      shown.putBack(main);
+      if (failed)
+        refuseToOpen(file->Name(), "There is not enough memory to show it. The page that was open is as it was.");
+      return;
+    }
+  }
+  page.head = {};
+  page.body = {};
+
+  // Now the open page. Its project is selected with nothing to ask about the page before.
+  main.DataHasChanged = false;
+  selectProjectOf(main, *file, file->Type());
+  PartsDrawer& drawer = PartsDrawer::get();
+  drawer.Tags.DeleteAllRows();
+  for (fw::ListBox* list : {&drawer.Images, &drawer.Clips, &drawer.Tags}) list->SetListIndex(-1);
+  drawer.PartsSelect.SetListIndex(0);
+  main.StaticText1.SetText("File:");
+  main.Filename.SetText(shownAsText(file->Name()));
+  main.currentFile = file;
+  main.currentFileStamp = stamp;
   main.DataHasChanged = false;
   theFile = nullptr;
-  main.javascript = std::move(page.functions);
-  main.styles = std::move(page.styles);
-  main.elements = std::move(page.elements);
+  main.javascript = std::move(page.parts.functions);
+  main.styles = std::move(page.parts.styles);
+  main.elements = std::move(page.parts.elements);
   main.namesReplaced();
-  main.pageLayout = page.layout;
+  main.pageLayout = page.parts.layout;
 
   main.colorCode("Head");
   main.colorCode("Body");

@@ -178,7 +178,7 @@ DecodeResult decodeText(std::string_view bytes, const TextEncoding& encoding) {
   if (encoding.isUtf8()) {
     r.badByteOffset = firstInvalidUtf8Byte(bytes);
     r.ok = r.badByteOffset < 0;
-    r.text = r.ok ? std::string(bytes) : toUtf8(toUtf32(bytes));
+    r.text = r.ok ? std::string(bytes) : withReplacements(bytes);
     return r;
   }
   Converter& c = converter(encoding, true);

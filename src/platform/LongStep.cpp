@@ -24,4 +24,17 @@ StepEnd waitForStep(const LongStep& step) {
   }
 }
 
+StepInPieces::StepInPieces(const LongStep& step) : step_(step), start_(driver().nowMs()) {}
+
+bool StepInPieces::between() {
+  if (stopped_) return false;
+  Driver& d = driver();
+  stopped_ = step_.stop ? d.yieldForPress(*step_.stop) : (d.yield(), d.sessionEnding());
+  if (!stopped_ && !slowTold_ && d.nowMs() - start_ >= kSlowStepMs && step_.slow) {
+    slowTold_ = true;
+    step_.slow();
+  }
+  return !stopped_;
+}
+
 }  // namespace fw

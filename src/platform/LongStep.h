@@ -29,4 +29,22 @@ inline constexpr int64_t kSlowStepMs = 300;
 // Waits until the step is over, the person stops it or its time is up.
 StepEnd waitForStep(const LongStep& step);
 
+// A step done on the window's thread a piece at a time (a page taken into an editor), with the look
+// at the person's input that waitForStep takes between two pieces: the windows are painted, and
+// Escape or the stop button stops it. `step.slow` is called once it has taken longer than a
+// glance; `finished` and the limit are not used: a piece is done, not waited for.
+class StepInPieces {
+public:
+  explicit StepInPieces(const LongStep& step);
+  // Called between two pieces: whether to go on. Once stopped, false for good.
+  bool between();
+  bool stopped() const { return stopped_; }
+
+private:
+  const LongStep& step_;
+  int64_t start_;
+  bool slowTold_ = false;
+  bool stopped_ = false;
+};
+
 }  // namespace fw

@@ -186,6 +186,21 @@ long long firstInvalidUtf8Byte(std::string_view text) {
   return -1;
 }
 
+std::string withReplacements(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size();) {
+    const long long bad = firstInvalidUtf8Byte(text.substr(i));
+    const size_t run = bad < 0 ? text.size() - i : static_cast<size_t>(bad);
+    out.append(text.substr(i, run));
+    i += run;
+    if (i == text.size()) break;
+    appendUtf8(out, kReplacement);  // a malformed byte is one byte
+    ++i;
+  }
+  return out;
+}
+
 std::string echoed(std::string_view text) {
   // Only the characters that are shown are decoded: a text of megabytes is read at its two ends.
   constexpr size_t kEnd = 30;

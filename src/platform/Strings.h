@@ -19,6 +19,10 @@ std::string toUtf8(std::u32string_view text);  // surrogates and values past U+1
 std::string toUtf8(char32_t c);
 // Byte offset of the first byte that is not valid UTF-8; -1 when the text is valid.
 long long firstInvalidUtf8Byte(std::string_view text);
+// The text with every malformed byte read as U+FFFD, exactly as toUtf8(toUtf32(text)) gives it, but
+// a run of valid bytes copied at once: a page of hundreds of megabytes with one bad byte takes what
+// a copy takes.
+std::string withReplacements(std::string_view text);
 
 int Len(std::string_view text);
 // 1-based; counts are clamped to the text, so these never throw.

@@ -271,6 +271,40 @@ void TextArea::SetText(const std::string& text) {
   setChars(withCRLineEnds(toUtf32(text, room)), room);
 }
 
+TextArea::Characters TextArea::charactersOf(std::string_view utf8) {
+  const size_t room = utf8.size() / 8 + kMinGap;
+  return {withCRLineEnds(toUtf32(utf8, room)), {}};
+}
+
+void TextArea::swapCharacters(Characters& c) {
+  // The one room asked for here, before anything changes: colours for the text to come, unless it
+  // brings its own.
+  std::vector<Color> colours;
+  if (c.colors.size() == c.chars.size()) {
+    colours = std::move(c.colors);
+  } else {
+    colours.reserve(c.chars.size() + c.chars.size() / 8 + kMinGap);
+    colours.resize(c.chars.size());
+    fillColors(colours.data(), colours.size(), defaultColor_);
+  }
+  // A snapshot recording this area keeps a copy of its text: the characters go with `c`.
+  if (recorder_) recorder_->keepCopy();
+  closeGap();
+  const int before = Length();
+  const Characters::Place place = c.place;
+  c.place = {selStart_, selLength_, scroll_};
+  std::swap(text_, c.chars);
+  c.colors = std::move(colors_);
+  colors_ = std::move(colours);
+  gapAt_ = text_.size();
+  gapLen_ = 0;
+  ++revision_;
+  lastChange_ = {revision_, 0, before, Length()};
+  textSetWhole();
+  if (place.scroll != 0) SetScrollPosition(place.scroll);
+  if (place.selStart != 0 || place.selLength != 0) select(place.selStart, place.selLength);
+}
+
 namespace {
 
 size_t commonPrefix(std::u32string_view a, std::u32string_view b) {

@@ -67,6 +67,28 @@ public:
   // Takes `s` of this text: what `s` held before goes, and so does the record of this area that
   // another snapshot held (that one keeps a copy). Costs no copy of the text, here or at any edit.
   void takeSnapshot(Snapshot& s);
+  // A whole text as the area holds it, made apart from the area (on any thread, before anything
+  // changes): turning a page of hundreds of megabytes into characters takes a while, and the room
+  // for them is asked of the system there.
+  struct Characters {
+    std::u32string chars;       // CR line ends
+    std::vector<Color> colors;  // empty: the text colour everywhere
+    // The selection and the line scrolled to.
+    struct Place {
+      int selStart = 0, selLength = 0, scroll = 0;
+    } place;
+  };
+  static Characters charactersOf(std::string_view utf8);
+  // Sets the text to `c`, as SetText does, and leaves in `c` the text the area held, with its
+  // colours: giving it back to this call puts the text before back as it was. A failure on the way
+  // (the view's, or no room for the colours) leaves the area's text as it was, or as `c` had it
+  // with `c` the text before: either way, giving `c` back once more ends with the text before.
+  void swapCharacters(Characters& c);
+  // Between the pieces a view takes a text set whole in: the moment to let the windows be painted
+  // and a stop be taken. While set, a view that shows a whole text in pieces calls it between them,
+  // and leaves the rest unshown when it says false; the text is then to be set back.
+  std::function<bool()> betweenPieces;
+
   // Sets the text to the snapshot's, as SetText does with a text. A snapshot of this area is put
   // back as one replacement of the stretch its edits touched, which the view shows as one edit.
   // The snapshot keeps its text and records the edits after this.

@@ -193,31 +193,9 @@ std::optional<std::string> readBounded(const fs::path& file, size_t limit, const
   const uintmax_t stated = st.st_size > 0 ? static_cast<uintmax_t>(st.st_size) : 0;
   if (stated > limit) return tooLarge();
 
-  // A file that states its size, as nearly every one does, is read into room of that size made at
-  // once, and so into the string that goes on to the editors without a copy.
-  if (stated > 0) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(stated));
-    makePresent(bytes.data(), bytes.capacity());
-    std::string piece(64 * 1024, '\0');
-    bool grows = false;
-    while (!grows) {
-      if (stopAsked()) return stopped();
-      const ssize_t n = ::read(fd, piece.data(), piece.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return failed(errno);
-      if (n == 0) return bytes;
-      const size_t got = static_cast<size_t>(n);
-      grows = got > stated - bytes.size();
-      if (!grows) bytes.append(piece.data(), got);
-    }
-    // It gives more than it stated: it is being written. It is read again from its start, as it
-    // is now; what was read of it goes with this block, before the room below is made.
-    if (::lseek(fd, 0, SEEK_SET) != 0) return failed(errno);
-  }
-
-  // A file that gives more than it states (one of /proc states none, and may never end) gets more
-  // room as it comes, made where it is.
+  // The room grows as the bytes come, where it is, whatever size the file states: a file that
+  // states hundreds of megabytes may give ten bytes (one cut short while it is read), and one of
+  // /proc states none and may never end.
   constexpr size_t kPiece = size_t(1) << 20;
   constexpr size_t kPresentAhead = size_t(4) << 20;
   GrowingBuffer buffer;
@@ -270,18 +248,21 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::string* why)
 
 void setBeforeEachPiece(std::function<void()> wait) { beforeEachPiece = std::move(wait); }
 
-WholeFileRead readWholeFile(const fs::path& file, LongStep step) {
+WholeFileRead readWholeFile(const fs::path& file, LongStep step) { return readWholeFile(file, std::move(step), {}); }
+
+WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after) {
   using Outcome = WholeFileRead::Outcome;
   WholeFileRead read;
   auto apart = std::make_shared<ReadApart>();
   try {
-    std::thread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece] {
+    std::thread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece, after = std::move(after)] {
       std::string why;
       std::optional<std::string> bytes;
       // Room the system will not give ends this read, as it would on the window's thread, never
       // the program.
       try {
         bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
+        if (bytes && after && !apart->stop.load(std::memory_order_relaxed)) after(*bytes, apart->stop);
       } catch (const std::bad_alloc&) {
         bytes.reset();
         why = "cannot be read (not enough memory)";

@@ -6,6 +6,7 @@
 //
 // Written files never end up half-written: the text goes to a temporary file beside the target,
 // which replaces the target only once every byte is on disk.
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -38,8 +39,8 @@ std::string readLimitText();
 // for a writer that may never come, and a device or a socket holds no document. A file is refused as
 // too large by the size it states before anything is read, and by what it gives whatever size it
 // states, once it goes past the bound. The bytes held never exceed the bound by more than a page,
-// also for a file that gives more than it stated (one that grows while it is read is read again
-// from its start, as it is then). `why`, when given, then says why, as the end of a sentence about
+// also for a file that gives more than it stated (one that grows while it is read is read as it
+// comes). The room grows as the bytes come, never ahead to the size a file states. `why`, when given, then says why, as the end of a sentence about
 // the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)", "is larger than
 // 512 MB: text files of up to 512 MB are read".
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
@@ -62,6 +63,13 @@ struct WholeFileRead {
 // wait at once. The reading thread gives up at its next piece and lets go of what it held; a read
 // that the file system never answers holds only that thread.
 WholeFileRead readWholeFile(const std::filesystem::path& file, LongStep step);
+// What a caller makes of the bytes of a file read as a long step, done on the reading thread once
+// they are read whole: turning them into text, splitting them into a page's parts. It takes them
+// (they are what the read then gives) and should give up soon once `stop` is set. Room the system
+// will not give (std::bad_alloc) ends the read as a file that cannot be read.
+using AfterRead = std::function<void(std::string& bytes, const std::atomic<bool>& stop)>;
+// The same read, with `after` part of it: stopped, and waited for, as the reading is.
+WholeFileRead readWholeFile(const std::filesystem::path& file, LongStep step, AfterRead after);
 // For tests, a slow disk: called on the reading thread before each piece that a read as a long
 // step reads (what it waits for, the reading waits for). Taken as a read begins.
 void setBeforeEachPiece(std::function<void()> wait);

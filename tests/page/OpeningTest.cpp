@@ -2,6 +2,7 @@
 // project of a page the library does not know, the question about unsaved edits, pages that cannot
 // be read, images and movies.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <sys/stat.h>
 
 #include "app/WaitMessage.h"
@@ -237,6 +238,36 @@ TEST(Opening, SaveBeforeOpeningTheSameFileOpensWhatWasSaved) {
   EXPECT_EQ(main.Head.Text(), "edited <html><head><title>Shop</title></head>");
   EXPECT_FALSE(main.DataHasChanged);
   EXPECT_TRUE(app.user.scriptDone());
+}
+
+TEST(Opening, AnEditedPageIsReadOnceUnlessTheSaveWroteItsFile) {
+  // Regression: a page opened over unsaved edits was read before the question and again after it,
+  // twice the memory and the time. Read again only when its file changed meanwhile: "Save" wrote it.
+  struct Case {
+    const char* answer;  // "": no edits, no question
+    bool sameFile;
+    int reads;
+  } cases[] = {{"", false, 1}, {"Dont", false, 1}, {"Save", false, 1}, {"Save", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + (c.sameFile ? " the same file" : ""));
+    TestApp app(false);
+    const Site site = startWithSite(app);
+    MainWindow& main = MainWindow::get();
+    app.user.openDocument(site.index);
+    if (*c.answer) {
+      typeAt(main.Head, 0, "edited ");
+      willAnswerUnsaved(app, c.answer);
+    }
+    // A small file is read in one piece and one look for more.
+    std::atomic<int> pieces{0};
+    fw::setBeforeEachPiece([&pieces] { ++pieces; });
+    app.user.openDocument(c.sameFile ? site.index : site.about);
+    fw::setBeforeEachPiece(nullptr);
+    EXPECT_TRUE(app.user.scriptDone());
+    EXPECT_EQ(pieces, 2 * c.reads);
+    EXPECT_EQ(main.Head.Text(), c.sameFile ? "edited <html><head><title>Shop</title></head>" : "<title>About</title>");
+    EXPECT_FALSE(main.DataHasChanged);
+  }
 }
 
 TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {

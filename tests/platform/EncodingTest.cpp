@@ -86,6 +86,10 @@ TEST(Encodings, BadBytesAreReplacedAndTheFirstReported) {
       {Encodings::UTF8(), "ab\xC3(\xFF", "ab\uFFFD(\uFFFD", 2},
       {Encodings::UTF8(), "caf\xC3\xA9 \xE2\x82", "café \uFFFD\uFFFD", 6},
       {Encodings::SystemDefault(), "\x80", "\uFFFD", 0},
+      // An overlong form and a surrogate are a replacement a byte, between whole runs copied as
+      // they stand, in the middle of eight ASCII bytes or after four.
+      {Encodings::UTF8(), "\xF0\x9F\x98\x80\xC0\xAF\xED\xA0\x80z", "\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz", 4},
+      {Encodings::UTF8(), "abcdefgh" "abc\xFF" "defgh" "abcdefg\x80", "abcdefghabc\uFFFDdefghabcdefg\uFFFD", 11},
   };
   for (const auto& c : cases) {
     const DecodeResult r = decodeText(c.bytes, c.encoding);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,15 +245,15 @@ TEST(TextInput, AFileIsReadWholeUpToTheBoundAndRefusedPastIt) {
 
 namespace {
 
-// What reading `file` whole under the bound `limit`, while `grow` bytes are added to it, took and
-// came to, in a process of its own (tests/support/readwhole): "<peak bytes> read <size>" or
+// What reading `file` whole under the bound `limit`, while `grow` bytes are added to it (or, for
+// "-N", it is cut to N bytes), took and came to, in a process of its own (tests/support/readwhole): "<peak bytes> read <size>" or
 // "<peak bytes> refused <why>".
-std::string readInAProcessOfItsOwn(const fs::path& file, size_t limit, size_t grow) {
+std::string readInAProcessOfItsOwn(const fs::path& file, size_t limit, const std::string& grow) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return "no pipe";
   int error = 0;
   const pid_t pid = testsupport::startChild(
-      {TESSARY_READ_WHOLE_PROGRAM, file.string(), std::to_string(limit), std::to_string(grow)},
+      {TESSARY_READ_WHOLE_PROGRAM, file.string(), std::to_string(limit), grow},
       testsupport::currentEnvironment(), {testsupport::ChildDescriptor::copyOf(1, out[1])}, error);
   ::close(out[1]);
   std::string said;
@@ -287,12 +289,32 @@ TEST(TextInput, WhatAReadHoldsNeverPassesTheBoundByMoreThanAPiece) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.filename().string());
-    const std::string said = readInAProcessOfItsOwn(c.file, kLimit, c.grow);
+    const std::string said = readInAProcessOfItsOwn(c.file, kLimit, std::to_string(c.grow));
     const size_t space = said.find(' ');
     ASSERT_NE(space, std::string::npos) << said;
     EXPECT_LE(std::strtoull(said.c_str(), nullptr, 10), kLimit + kPiece) << said;
     EXPECT_EQ(said.substr(space + 1), c.said);
   }
+}
+
+TEST(TextInput, AFileGetsRoomAsItsBytesComeNotForTheSizeItStates) {
+  // Regression: a file stating 511 MB and giving 10 bytes (cut short as it was read) was given
+  // 523 MB at once, held until its reading ended.
+  constexpr size_t kLimit = size_t(64) << 20;
+  constexpr size_t kStated = kLimit - (size_t(1) << 20);
+  TempFolder tmp;
+  const fs::path file = tmp.path() / "cut.html";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(kStated - 1));
+    out.put('a');  // sparse: it takes no room on the disk
+  }
+  const std::string said = readInAProcessOfItsOwn(file, kLimit, "-10");
+  const size_t space = said.find(' ');
+  ASSERT_NE(space, std::string::npos) << said;
+  EXPECT_EQ(said.substr(space + 1), "read 10\n");
+  // A piece and the room made ready ahead of it, with a margin: far below what the file stated.
+  EXPECT_LE(std::strtoull(said.c_str(), nullptr, 10), size_t(16) << 20) << said;
 }
 
 TEST(TextOutput, ALockedFileIsNotReplaced) {

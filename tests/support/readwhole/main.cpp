@@ -3,7 +3,7 @@
 // before, and how the read ended:
 //   "<peak bytes> read <size>"  or  "<peak bytes> refused <why>"
 // With GROW (bytes), the file is written while it is read: that many bytes are added to its end
-// when its first piece is read, after its size was looked at.
+// when its first piece is read, after its size was looked at. A GROW of -N cuts it to N bytes then.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@ namespace {
 
 const char* grownFile = nullptr;
 size_t growBy = 0;
+bool cut = false;  // cut to growBy bytes rather than grown by them
 
 size_t statusKb(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -38,6 +39,11 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t bytes) {
   struct stat target {}, grown {};
   if (growBy > 0 && ::fstat(fd, &target) == 0 && ::stat(grownFile, &grown) == 0 && target.st_ino == grown.st_ino &&
       target.st_dev == grown.st_dev) {
+    if (cut) {
+      if (::truncate(grownFile, static_cast<off_t>(growBy)) != 0) std::abort();
+      growBy = 0;
+      return __real_read(fd, buffer, bytes);
+    }
     const int out = ::open(grownFile, O_WRONLY | O_APPEND | O_CLOEXEC);
     const std::string more(growBy, 'b');
     growBy = 0;
@@ -54,7 +60,8 @@ int main(int argc, char** argv) {
   }
   grownFile = argv[1];
   fw::setReadLimitBytes(std::strtoull(argv[2], nullptr, 10));
-  growBy = std::strtoull(argv[3], nullptr, 10);
+  cut = argv[3][0] == '-';
+  growBy = std::strtoull(argv[3] + (cut ? 1 : 0), nullptr, 10);
 
   // The peak starts again from what is held now.
   if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
