@@ -7,9 +7,10 @@
 //    peak is reset through /proc/self/clear_refs);
 //  - the longest the window's loop went without turning, seen by a 10 ms timer: the goal is under
 //    1 s throughout (Qt alone never turns it while it sets its text).
-// The ratios of the program to Qt alone follow.
+// The ratios of the program to Qt alone follow. A page over the program's bound on a file read whole
+// (128 MB) is opened with the bound raised to it, marked "*": what the bound keeps the person from.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/opening_bench [MB ...]      (10 100 200 unless given)
+//   QT_QPA_PLATFORM=offscreen build/bench/opening_bench [MB ...]      (10 100 128 200 unless given)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "desktop/QtDriver.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FolderItem.h"
+#include "platform/TextStream.h"
 
 namespace fs = std::filesystem;
 
@@ -55,14 +57,15 @@ void resetPeak() {
   }
 }
 
-// A page of short lines of about `mb` megabytes.
+// A page of short lines of nearly `mb` megabytes.
 void writePage(const fs::path& file, size_t mb) {
   std::ofstream out(file, std::ios::binary);
   out << "<html><head><title>Large</title></head>\n<body>\n";
   std::string lines;
   for (int i = 0; i < 1000; ++i) lines += "<p>line " + std::to_string(100000 + i) + " of the page</p>\n";
-  const size_t want = mb << 20;
-  for (size_t written = 0; written < want; written += lines.size()) out << lines;
+  // Under `mb` whole megabytes, so that a page of the bound's size is within it.
+  const size_t want = (mb << 20) - 64;
+  for (size_t written = 0; written + lines.size() <= want; written += lines.size()) out << lines;
   out << "</body></html>\n";
 }
 
@@ -136,6 +139,7 @@ int runSide(const std::string& side, const fs::path& page) {
   char* argv[] = {name, nullptr};
   QApplication qapp(argc, argv);
   fw::setApplicationFolder(root);
+  fw::setReadLimitBytes(std::max<size_t>(fw::kDefaultReadLimitBytes, fs::file_size(page)));
   desktop::QtDriver driver;
   driver.setQuitWhenLastDocumentCloses(false);
   std::unique_ptr<tessary::TessaryApplication> app = tessary::startUp(driver);
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--side") return runSide(argv[2], argv[3]);
   std::vector<size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {10, 100, 200};
+  if (sizes.empty()) sizes = {10, 100, 128, 200};
 
   const fs::path folder = fs::temp_directory_path() / ("tessary-opening-pages-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -201,7 +205,8 @@ int main(int argc, char** argv) {
     writePage(page, mb);
     const Figures program = measure(argv[0], "tessary", page);
     const Figures bare = measure(argv[0], "bare", page);
-    std::printf("%5zu MB | %10.0f %10.0f %12.0f | %10.0f %10.0f %12.0f | %7.2f %7.2f%s\n", mb, program.ms,
+    const bool over = fs::file_size(page) > fw::kDefaultReadLimitBytes;
+    std::printf("%4zu%s MB | %10.0f %10.0f %12.0f | %10.0f %10.0f %12.0f | %7.2f %7.2f%s\n", mb, over ? "*" : " ", program.ms,
                 program.peakMb, program.longestMs, bare.ms, bare.peakMb, bare.longestMs, program.ms / bare.ms,
                 program.peakMb / bare.peakMb, program.opened ? "" : "  (not opened)");
     std::fflush(stdout);

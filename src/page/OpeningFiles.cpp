@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,9 @@ struct ReadyPage {
 // goes on meanwhile and offers the stop once the reading takes longer than a glance: the bytes,
 // their decoding, the line ends and the parts, and the editors' characters.
 // `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
-PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, ReadyPage& page,
-                  std::optional<fw::FolderItem::Stamp>& stamp) {
+// The head and the body take the text colours of their editors, `colours`.
+PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, std::pair<fw::Color, fw::Color> colours,
+                  ReadyPage& page, std::optional<fw::FolderItem::Stamp>& stamp) {
   stamp = file.stamp();
   // Shared with the reading thread, which a stop leaves to end by itself.
   struct Made {
@@ -61,7 +63,8 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
   };
   auto made = std::make_shared<Made>();
   const bool headOnly = isHeadOnlyName(file.Name());
-  fw::AfterRead after = [made, encoding = &encoding, headOnly](std::string& bytes, const std::atomic<bool>& stop) {
+  fw::AfterRead after = [made, encoding = &encoding, headOnly, colours](std::string& bytes,
+                                                                       const std::atomic<bool>& stop) {
     // Bytes the open encoding has no character for would be saved back as something else: the
     // first is enough to refuse the page.
     std::string text;
@@ -78,9 +81,10 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
     }
     if (stop) return;
     PageParts parts = splitPage(std::move(text), headOnly);
-    for (auto [part, chars] : {std::pair{&parts.head, &made->page.head}, std::pair{&parts.body, &made->page.body}}) {
+    for (auto [part, chars, colour] : {std::tuple{&parts.head, &made->page.head, colours.first},
+                                       std::tuple{&parts.body, &made->page.body, colours.second}}) {
       if (stop) return;
-      *chars = fw::TextArea::charactersOf(*part);
+      *chars = fw::TextArea::charactersOf(*part, colour);
       std::string().swap(*part);
     }
     made->page.parts = std::move(parts);
@@ -229,9 +233,10 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   MainWindow& main = MainWindow::get();
   const fw::TextEncoding& encoding = main.openTextEncoding ? *main.openTextEncoding : fw::Encodings::SystemDefault();
   // Read before anything changes, so that a page that cannot be opened leaves the open one as it is.
+  const std::pair colours{main.Head.textColor(), main.Body.textColor()};
   ReadyPage page;
   std::optional<fw::FolderItem::Stamp> stamp;
-  if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
+  if (const PageRead read = readPage(*file, encoding, colours, page, stamp); !read.read()) {
     if (!read.stopped) refuseToOpen(file->Name(), read.why);
     endStep();
     return;
@@ -253,7 +258,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   // changed since it was read.
   if (hadEdits && file->stamp() != stamp) {
     page = {};
-    if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
+    if (const PageRead read = readPage(*file, encoding, colours, page, stamp); !read.read()) {
       keepOpenPage();
       if (!read.stopped) refuseToOpen(file->Name(), read.why);
       endStep();
@@ -311,6 +316,8 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
           throw;
         }
         swapped.emplace_back(editor, chars);
+        // The view's own work on a text set whole (its paragraphs, its colours) is one more step.
+        pieces.between();
       }
     } catch (const std::bad_alloc&) {
       failed = true;

@@ -271,9 +271,13 @@ void TextArea::SetText(const std::string& text) {
   setChars(withCRLineEnds(toUtf32(text, room)), room);
 }
 
-TextArea::Characters TextArea::charactersOf(std::string_view utf8) {
+TextArea::Characters TextArea::charactersOf(std::string_view utf8, Color colour) {
   const size_t room = utf8.size() / 8 + kMinGap;
-  return {withCRLineEnds(toUtf32(utf8, room)), {}};
+  Characters c{withCRLineEnds(toUtf32(utf8, room)), {}, {}};
+  c.colors.reserve(c.chars.size() + room);
+  c.colors.resize(c.chars.size());
+  fillColors(c.colors.data(), c.colors.size(), colour);
+  return c;
 }
 
 void TextArea::swapCharacters(Characters& c) {

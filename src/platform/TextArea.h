@@ -78,7 +78,8 @@ public:
       int selStart = 0, selLength = 0, scroll = 0;
     } place;
   };
-  static Characters charactersOf(std::string_view utf8);
+  // Each character takes `colour`, which should be the text colour of the area it goes to.
+  static Characters charactersOf(std::string_view utf8, Color colour);
   // Sets the text to `c`, as SetText does, and leaves in `c` the text the area held, with its
   // colours: giving it back to this call puts the text before back as it was. A failure on the way
   // (the view's, or no room for the colours) leaves the area's text as it was, or as `c` had it

@@ -20,14 +20,16 @@
 
 namespace fw {
 
-// The most bytes a text file read whole (a page, a clip) may hold: 512 MB. A file of /proc, /sys or
+// The most bytes a text file read whole (a page, a clip) may hold: 128 MB. A file of /proc, /sys or
 // a FUSE mount is a regular file too, and may never end (/proc/self/pagemap goes on for hundreds of
 // gigabytes), or be larger than memory: without a bound its reading held the window until memory
-// ran out. The largest page a person edits is some megabytes, and the editors hold a page several
-// times over (the text, the editor's own copy, the undo snapshot), so a page near the bound already
-// takes gigabytes to edit; a higher bound would only let a file that never ends take more memory,
-// and more time, before it is refused (512 MB of /proc/self/pagemap is read in under 2 s).
-inline constexpr size_t kDefaultReadLimitBytes = size_t(512) << 20;
+// ran out. The largest page a person edits is some megabytes. A page goes into the editors in
+// pieces the window answers between, but the editors' whole-page steps around them (colour coding
+// the body, the view's paragraphs) grow with the page: at 128 MB of short lines each takes well
+// under a second (bench/OpeningBench.cpp), at 512 MB some seconds, unpainted. The editors hold a
+// page several times over (the characters, their colours, the view's copy), about 13 times its
+// size for short lines, so 128 MB already takes 1.7 GB to edit.
+inline constexpr size_t kDefaultReadLimitBytes = size_t(128) << 20;
 // The bound in force: kDefaultReadLimitBytes, unless a test has set one of its own.
 size_t readLimitBytes();
 void setReadLimitBytes(size_t bytes);
@@ -42,7 +44,7 @@ std::string readLimitText();
 // also for a file that gives more than it stated (one that grows while it is read is read as it
 // comes). The room grows as the bytes come, never ahead to the size a file states. `why`, when given, then says why, as the end of a sentence about
 // the file: "is a folder", "is a named pipe, not a file", "cannot be read (...)", "is larger than
-// 512 MB: text files of up to 512 MB are read".
+// 128 MB: text files of up to 128 MB are read".
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 
 // What reading a file whole as a long step came to.

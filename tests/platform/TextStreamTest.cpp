@@ -237,7 +237,7 @@ TEST(TextInput, AFileIsReadWholeUpToTheBoundAndRefusedPastIt) {
   }
   // The bound as a refusal names it.
   for (const auto& [bytes, named] : std::initializer_list<std::pair<size_t, const char*>>{
-           {kDefaultReadLimitBytes, "512 MB"}, {1536 * 1024, "1536 KB"}, {1000, "1000 bytes"}}) {
+           {kDefaultReadLimitBytes, "128 MB"}, {1536 * 1024, "1536 KB"}, {1000, "1000 bytes"}}) {
     const testsupport::ReadLimit other(bytes);
     EXPECT_EQ(readLimitText(), named);
   }
