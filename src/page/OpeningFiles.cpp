@@ -1,5 +1,8 @@
 // Opening a file for the person to view or edit: an image in a viewer of its own, a movie in the
 // desktop's application for it, anything else as the page in the head and body editors.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,6 +116,27 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
                    "it again."};
   page = std::move(made->page);
   return {};
+}
+
+constexpr const char* kNoRoomToShow = "There is not enough memory to show it. The page that was open is as it was.";
+
+// Whether the system gives the room the editors' views take for the page, about twice its
+// characters in the view's own units and a paragraph's bookkeeping for each line, asked for before
+// anything changes: Qt ends the program when it finds none part way. The room is only reserved and
+// given back at once, never touched.
+bool roomToShow(const ReadyPage& page) {
+  size_t units = 0, lines = 0;
+  for (const fw::TextArea::Characters* c : {&page.head, &page.body}) {
+    units += c->chars.size();
+    lines += static_cast<size_t>(std::count(c->chars.begin(), c->chars.end(), U'\r')) + 1;
+  }
+  constexpr size_t kSmall = size_t(16) << 20;
+  const size_t room = 2 * sizeof(char16_t) * units + 128 * lines;
+  if (room < kSmall) return true;
+  void* probe = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  ::munmap(probe, room);
+  return true;
 }
 
 // What the main window showed before an opening put the head view up: put back when the opening
@@ -266,6 +290,13 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
     }
   }
 
+  if (!roomToShow(page)) {
+    keepOpenPage();
+    refuseToOpen(file->Name(), kNoRoomToShow);
+    endStep();
+    return;
+  }
+
   passDisplay = true;
   main.SetMouseCursor(fw::Cursor::Watch);
   // Also when an error abandons the opening: the library must not stay kept from redisplaying.
@@ -328,7 +359,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
       main.DataHasChanged = dropped;
       shown.putBack(main);
       if (failed)
-        refuseToOpen(file->Name(), "There is not enough memory to show it. The page that was open is as it was.");
+        refuseToOpen(file->Name(), kNoRoomToShow);
       return;
     }
   }
