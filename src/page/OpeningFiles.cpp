@@ -334,6 +334,12 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
     } unhook{main};
     main.Head.betweenPieces = main.Body.betweenPieces = between;
     std::vector<std::pair<fw::TextArea*, fw::TextArea::Characters*>> swapped;
+    auto putBack = [&] {
+      main.Head.betweenPieces = main.Body.betweenPieces = nullptr;
+      for (auto [editor, chars] : swapped) editor->swapCharacters(*chars);
+      main.DataHasChanged = dropped;
+      shown.putBack(main);
+    };
     bool failed = false;
     try {
       for (auto [editor, chars] : {std::pair{&main.Head, &page.head}, std::pair{&main.Body, &page.body}}) {
@@ -352,12 +358,13 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
       }
     } catch (const std::bad_alloc&) {
       failed = true;
+    } catch (...) {
+      // Whatever else goes wrong on the way is told as any failure is, over the page that was open.
+      putBack();
+      throw;
     }
     if (failed || pieces.stopped()) {
-      main.Head.betweenPieces = main.Body.betweenPieces = nullptr;
-      for (auto [editor, chars] : swapped) editor->swapCharacters(*chars);
-      main.DataHasChanged = dropped;
-      shown.putBack(main);
+      putBack();
       if (failed)
         refuseToOpen(file->Name(), kNoRoomToShow);
       return;
