@@ -2,23 +2,19 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/Startup.h"
 #include "desktop/OneCopy.h"
 #include "desktop/QtDriver.h"
 #include "platform/FolderItem.h"
 #include "platform/PictureDecoding.h"
+#include "platform/Shell.h"
 
 int main(int argc, char** argv) {
-  // The pictures named are decoded while Qt and the program start. (Qt takes its own options out of
-  // argv only as it starts: a name here that is the value of one of them is no picture file, or a
-  // picture no opening takes over, whose decode ends once the files have been opened.)
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-') {
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(argv[i], error);
-      if (!error) fw::startPictureEarly(absolute);
-    }
+  // Nothing named is read before the window shows and this start has handed its files over or
+  // claimed the data folder: a file on a folder whose reads stall must hold neither.
   QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));
@@ -43,6 +39,11 @@ int main(int argc, char** argv) {
     driver.fatal(claim.refusal);
     return 1;
   }
+  // The pictures named are decoded while the program builds its windows, on threads of their own.
+  fw::startPicturesEarly(std::vector<std::filesystem::path>(files.begin(), files.end()));
   driver.openAtStart(std::move(files));
-  return tessary::run(driver);
+  const int status = tessary::run(driver);
+  // No child outlives the program.
+  fw::stopAllPrograms();
+  return status;
 }

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSocketNotifier>
@@ -23,7 +22,10 @@
 #include <QWindow>
 #include <QSocketNotifier>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -242,6 +244,8 @@ void QtDriver::endSessionOnSignals() {
 }
 
 void QtDriver::endSession() {
+  // Every child ends with the program, as at Quit: now, before anything that could take a while.
+  fw::stopAllPrograms();
   if (fw::Application* app = fw::Application::current())
     if (const std::string error = app->userEndSession(); !error.empty()) std::cerr << "Tessary: " << error << std::endl;
   // Modal loops cannot be unwound without running the handlers that wait in them, which could ask
@@ -669,9 +673,10 @@ int QtDriver::popUpMenu(const std::vector<std::string>& rows) {
 
 namespace {
 
-// Why the desktop's opener, now ended, could not open what it was given; empty when it did.
-std::string openerFailure(const QProcess& process) {
-  switch (process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1) {
+// Why the desktop's opener, ended with this status (waitpid's), could not open what it was given;
+// empty when it did.
+std::string openerFailure(int status) {
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
     case 0: return {};
     case 2: return "It is not there.";
     case 3: return "No program to open it with was found.";
@@ -683,38 +688,48 @@ std::string openerFailure(const QProcess& process) {
 // Hands a file or a web address to the desktop's opener, as an argument, never through a shell.
 // The opener ends at once when nothing can open it (no web browser installed, say); one still
 // running after a moment has started something (without a desktop of its own it runs the browser
-// in the foreground) and is left to run on its own; should it fail after all, the application hears
-// of it then.
+// in the foreground) and is left to run while the program does; should it fail after all, the
+// application hears of it then. It is a child like any other: the program's end stops it (what it
+// started runs on).
 bool openWithDesktop(const QString& target, std::string& why) {
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
     why = "The desktop's opener (xdg-open) is not installed.";
     return false;
   }
-  auto* process = new QProcess;
-  process->setProgram(opener);
-  process->setArguments({target});
-  // What it prints is for a terminal; the person is told in a notice.
-  process->setStandardOutputFile(QProcess::nullDevice());
-  process->setStandardErrorFile(QProcess::nullDevice());
-  process->start();
-  if (!process->waitForStarted()) {
+  // What it prints is for a terminal; the person is told in a notice. It runs in the person's own
+  // environment, proxies and all, as from their shell.
+  int error = 0;
+  const pid_t pid = fw::spawnProgram({opener.toStdString(), target.toStdString()}, -1, -1, -1, error, -1,
+                                     fw::ProgramEnvironment::Inherited);
+  if (pid < 0) {
     why = "The desktop's opener (xdg-open) could not be started.";
-    delete process;
     return false;
   }
-  if (!process->waitForFinished(1500)) {
+  // Readable once it has ended.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  pollfd look{ended, POLLIN, 0};
+  int status = 0;
+  if (ended < 0 || ::poll(&look, 1, 1500) <= 0) {
     // Counted as opened for now; a failure it reports later is told as an event of its own.
-    const std::string told = target.toStdString();
-    QObject::connect(process, &QProcess::finished, process, [process, told] {
-      if (const std::string late = openerFailure(*process); !late.empty())
-        if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, late);
-      process->deleteLater();
-    });
+    if (ended >= 0) {
+      const std::string told = target.toStdString();
+      auto* watch = new QSocketNotifier(ended, QSocketNotifier::Read);
+      QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pid, ended, told] {
+        watch->setEnabled(false);
+        int late = 0;
+        if (fw::reapProgram(pid, false, &late))
+          if (const std::string failure = openerFailure(late); !failure.empty())
+            if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, failure);
+        ::close(ended);
+        watch->deleteLater();
+      });
+    }
     return true;
   }
-  why = openerFailure(*process);
-  delete process;
+  ::close(ended);
+  fw::reapProgram(pid, true, &status);
+  why = openerFailure(status);
   return why.empty();
 }
 

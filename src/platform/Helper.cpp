@@ -87,8 +87,12 @@ void HelperChild::stop() {
     out_ = -1;
   }
   if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    reap(0);
+    int status = -1;
+    rusage used{};
+    stopProgram(pid_, &status, &used);
+    status_ = status;
+    usage_ = used;
+    pid_ = -1;
   }
 }
 
@@ -96,12 +100,9 @@ bool HelperChild::endedWell() const { return pid_ <= 0 && WIFEXITED(status_) && 
 
 bool HelperChild::reap(int flags) {
   if (pid_ <= 0) return true;
-  int status = 0;
+  int status = -1;
   rusage used{};
-  pid_t r;
-  while ((r = ::wait4(pid_, &status, flags, &used)) < 0 && errno == EINTR) {
-  }
-  if (r == 0) return false;
+  if (!reapProgram(pid_, (flags & WNOHANG) == 0, &status, &used)) return false;
   status_ = status;
   usage_ = used;
   pid_ = -1;

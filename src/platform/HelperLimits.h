@@ -29,8 +29,10 @@ inline constexpr HelperLimits kPictureHelperLimits{uint64_t(704) << 20, 20, uint
 // The movie reader reads a file's headers and tables: an ordinary movie's take 10 to 20 MB.
 inline constexpr HelperLimits kMovieHelperLimits{uint64_t(128) << 20, 10, 0};
 
-// Applies `limits` to this process, which also ends when the program that started it does.
-// False, with errno, when one could not be set: the helper then stops rather than run unbounded.
+// Applies `limits` to this process, which also ends when the program that started it does (the
+// program's start of a child asks for that before the exec, and checks that it still runs; asked
+// again here for a helper started otherwise). False, with errno, when one could not be set: the
+// helper then stops rather than run unbounded.
 bool limitThisHelper(const HelperLimits& limits);
 
 }  // namespace fw

@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/Helper.h"
@@ -88,39 +91,47 @@ Ref<Picture> mapPixels(int memory, PictureSize size) {
   return Ref<Picture>::make(size.width, size.height, std::move(pixels));
 }
 
-// Which file a path names, and as it was: a decode started early is taken over only for the very file
-// it started on, unchanged since.
+// Which file a path names, and as it was: a decode is shown only for the very file it read, unchanged
+// from before the helper opened it until after it ended, and since. A rewrite in place at the same
+// size can put the modification time back (cp -p, touch -r, rsync -t); the change time no tool
+// sets back, and the write itself changes it too.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
+  timespec modified{};
   timespec changed{};
   bool operator==(const FileIdentity& o) const {
-    return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
-           changed.tv_nsec == o.changed.tv_nsec;
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
+           same(changed, o.changed);
   }
 };
 
 std::optional<FileIdentity> identityOf(const std::filesystem::path& file) {
   struct stat held {};
   if (::stat(file.c_str(), &held) != 0) return std::nullopt;
-  return FileIdentity{held.st_dev, held.st_ino, held.st_size, held.st_mtim};
+  return FileIdentity{held.st_dev, held.st_ino, held.st_size, held.st_mtim, held.st_ctim};
 }
 
-// A helper decoding a picture, with its memory file.
+// A helper decoding a picture, with its memory file, and the file as it was before the helper
+// opened it.
 struct Decoding {
   MemoryFile memory;
   HelperChild child;
+  FileIdentity before;
 };
 
-// Starts the helper on `file`; nullptr, with `why` said, when it could not start.
-std::unique_ptr<Decoding> startDecoding(const std::filesystem::path& file, std::string& why) {
+// Starts the helper `program` on `file`, found as `before`; nullptr, with `why` said, when it could
+// not start.
+std::unique_ptr<Decoding> startDecoding(const std::string& program, const std::filesystem::path& file,
+                                        const FileIdentity& before, std::string& why) {
   auto decoding = std::make_unique<Decoding>();
+  decoding->before = before;
   if (decoding->memory.fd() < 0) {
     why = "cannot be read (" + systemMessage(errno) + ")";
     return nullptr;
   }
-  const std::string program = helperProgram(kProgram).string();
   if (int error = 0; !decoding->child.start({program, file.string()}, decoding->memory.fd(), error)) {
     why = "cannot be read (the picture reader " + program + " could not start: " + systemMessage(error) + ")";
     return nullptr;
@@ -128,54 +139,201 @@ std::unique_ptr<Decoding> startDecoding(const std::filesystem::path& file, std::
   return decoding;
 }
 
-// Decodes started before anything asked for them (the window's thread alone keeps them).
+// A picture named as the program starts, decoded ahead of its read on threads of the early
+// decodes' own: its header is read, the helper started and waited for there, so that a file whose
+// reads stall holds nothing but those threads.
 struct Early {
+  enum class Stage {
+    Waiting,   // not looked at yet
+    Looking,   // its header being read
+    Decoding,  // the helper decodes it (a thread of its own waits for it)
+    Ended,     // decoded: `decoding` holds the helper's answer, `after` the file as it ended
+    Declined,  // not decoded early: no picture to decode, or one too large, or let go
+  };
   std::filesystem::path file;
-  FileIdentity identity;
+  Stage stage = Stage::Waiting;
+  bool dropped = false;  // no read takes it over: whatever runs for it ends
   std::unique_ptr<Decoding> decoding;
+  std::optional<FileIdentity> after;
 };
-std::vector<Early>& earlyDecodes() {
-  static std::vector<Early> decodes;
-  return decodes;
+
+struct EarlyDecodes {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::shared_ptr<Early>> waiting;  // named and not yet taken over or dropped
+};
+// Never destroyed: its threads may still look at it as the program ends.
+EarlyDecodes& early() {
+  static EarlyDecodes* const decodes = new EarlyDecodes;
+  return *decodes;
 }
 // At most this many at once: each may take the helper's whole limit of memory.
 constexpr size_t kMostEarlyDecodes = 2;
 
-// The decode started early on this very file, unchanged since, if there is one.
-std::unique_ptr<Decoding> takeEarly(const std::filesystem::path& file) {
-  auto& decodes = earlyDecodes();
-  if (decodes.empty()) return nullptr;
+void settle(const std::shared_ptr<Early>& e, Early::Stage stage) {
+  std::lock_guard lock(early().mutex);
+  e->stage = stage;
+  early().changed.notify_all();
+}
+
+// Waits for the helper of `e` to end, or lets it go once `e` is dropped.
+void waitForEarly(std::shared_ptr<Early> e, std::unique_ptr<Decoding> decoding) {
+  for (;;) {
+    if (decoding->child.finished(20)) break;
+    std::lock_guard lock(early().mutex);
+    if (e->dropped) {
+      e->stage = Early::Stage::Declined;
+      early().changed.notify_all();
+      decoding->child.stop();
+      return;
+    }
+  }
+  std::optional<FileIdentity> after = identityOf(e->file);
+  std::lock_guard lock(early().mutex);
+  if (!e->dropped) {
+    e->decoding = std::move(decoding);
+    e->after = after;
+  }
+  e->stage = e->dropped ? Early::Stage::Declined : Early::Stage::Ended;
+  early().changed.notify_all();
+}
+
+// The thread of the early decodes: looks at each picture in turn and starts its helper, which a
+// thread of its own waits for; ends once they have ended. The helpers die with this thread, so it
+// outlives them.
+void startEarly(std::vector<std::shared_ptr<Early>> named, std::string program) {
+  std::vector<std::thread> waits;
+  for (const std::shared_ptr<Early>& e : named) {
+    {
+      std::lock_guard lock(early().mutex);
+      if (e->dropped || e->stage != Early::Stage::Waiting) continue;  // a read took it first
+      e->stage = waits.size() < kMostEarlyDecodes ? Early::Stage::Looking : Early::Stage::Declined;
+      early().changed.notify_all();
+      if (e->stage == Early::Stage::Declined) continue;
+    }
+    // Only a picture the viewer would decode: one within the pixels it shows, by its header (read
+    // as the helper may read it: a file, opened without waiting).
+    const std::optional<FileIdentity> before = identityOf(e->file);
+    const std::optional<PictureSize> size = before ? pictureSizeOf(e->file) : std::nullopt;
+    std::unique_ptr<Decoding> decoding;
+    std::string why;
+    if (size && int64_t(size->width) * size->height <= kMostPicturePixels) {
+      std::lock_guard lock(early().mutex);
+      if (!e->dropped) decoding = startDecoding(program, e->file, *before, why);
+      if (decoding) {
+        e->stage = Early::Stage::Decoding;
+        early().changed.notify_all();
+      }
+    }
+    if (!decoding) {
+      settle(e, Early::Stage::Declined);
+      continue;
+    }
+    waits.emplace_back(waitForEarly, e, std::move(decoding));
+  }
+  for (std::thread& wait : waits) wait.join();
+}
+
+// Takes the decode started early for this file, when there is one. One not looked at yet is the
+// read's own to make: a file before it whose reads stall must not hold it.
+std::shared_ptr<Early> takeEarly(const std::filesystem::path& file) {
+  EarlyDecodes& all = early();
+  std::lock_guard lock(all.mutex);
   const std::filesystem::path named = file.lexically_normal();
-  const auto it = std::find_if(decodes.begin(), decodes.end(), [&](const Early& e) { return e.file == named; });
-  if (it == decodes.end()) return nullptr;
-  std::unique_ptr<Decoding> decoding = std::move(it->decoding);
-  const FileIdentity identity = it->identity;
-  decodes.erase(it);  // killed and reaped with it when it is not taken
+  const auto it = std::find_if(all.waiting.begin(), all.waiting.end(), [&](const auto& e) { return e->file == named; });
+  if (it == all.waiting.end()) return nullptr;
+  std::shared_ptr<Early> e = *it;
+  all.waiting.erase(it);
+  if (e->stage == Early::Stage::Waiting || e->stage == Early::Stage::Declined) {
+    e->dropped = true;
+    return nullptr;
+  }
+  return e;
+}
+
+// Lets go of an early decode the read no longer wants.
+struct EarlyHeld {
+  std::shared_ptr<Early> early;
+  ~EarlyHeld() {
+    if (!early) return;
+    std::lock_guard lock(fw::early().mutex);
+    early->dropped = true;
+  }
+};
+
+using Wait = std::function<StepEnd(const std::function<bool(int)>& finished)>;
+
+// Waits for the early decode `held` as `wait` says: its decode when it ended well on the file
+// unchanged since before it began; nullptr, with `ended` set, when the read must decode it itself
+// (Done) or not at all.
+std::unique_ptr<Decoding> takeOver(EarlyHeld& held, const std::filesystem::path& file, const Wait& wait, StepEnd& ended) {
+  Early& e = *held.early;
+  const auto over = [&e] { return e.stage == Early::Stage::Ended || e.stage == Early::Stage::Declined; };
+  ended = wait([&](int waitMs) {
+    std::unique_lock lock(early().mutex);
+    return early().changed.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), over);
+  });
+  if (ended != StepEnd::Done) return nullptr;
+  std::lock_guard lock(early().mutex);
+  if (e.stage != Early::Stage::Ended || !e.decoding) return nullptr;
+  std::unique_ptr<Decoding> decoding = std::move(e.decoding);
+  const std::optional<FileIdentity> after = e.after;
+  held.early.reset();
+  // Changed while the helper read it, or since.
   const std::optional<FileIdentity> now = identityOf(file);
-  if (!now || !(*now == identity)) return nullptr;
+  if (!after || !(*after == decoding->before) || !now || !(*now == decoding->before)) return nullptr;
   return decoding;
 }
 
-PictureRead decode(const std::filesystem::path& file, const std::function<StepEnd(HelperChild&)>& wait) {
+// How many times a read decodes a file that changes while the helper reads it, before it gives up.
+constexpr int kMostDecodes = 3;
+
+PictureRead decode(const std::filesystem::path& file, const Wait& wait) {
   using Outcome = PictureRead::Outcome;
   PictureRead read;
   read.outcome = Outcome::Unreadable;
   if (!helperMayRead(file, read.why)) return read;
 
-  std::unique_ptr<Decoding> decoding = takeEarly(file);
-  if (!decoding) decoding = startDecoding(file, read.why);
-  if (!decoding) return read;
-  HelperChild& child = decoding->child;
-  switch (wait(child)) {
-    case StepEnd::Done:
-      break;
-    case StepEnd::Stopped:
+  std::unique_ptr<Decoding> decoding;
+  if (EarlyHeld held{takeEarly(file)}; held.early) {
+    StepEnd ended = StepEnd::Done;
+    decoding = takeOver(held, file, wait, ended);
+    if (ended == StepEnd::Stopped) {
       read.outcome = Outcome::Stopped;
-      return read;  // the helper is killed and reaped on the way out
-    case StepEnd::TooLong:
+      return read;
+    }
+    if (ended == StepEnd::TooLong) {
       read.outcome = Outcome::TooLong;
       return read;
+    }
   }
+  for (int decodes = 0; !decoding; ++decodes) {
+    if (decodes == kMostDecodes) {
+      read.why = "cannot be read (it changed each time it was read)";
+      return read;
+    }
+    const std::optional<FileIdentity> before = identityOf(file);
+    if (!before) {
+      read.why = "cannot be read (" + systemMessage(errno) + ")";
+      return read;
+    }
+    decoding = startDecoding(helperProgram(kProgram).string(), file, *before, read.why);
+    if (!decoding) return read;
+    HelperChild& child = decoding->child;
+    switch (wait([&child](int waitMs) { return child.finished(waitMs); })) {
+      case StepEnd::Done:
+        break;
+      case StepEnd::Stopped:
+        read.outcome = Outcome::Stopped;
+        return read;  // the helper is killed and reaped on the way out
+      case StepEnd::TooLong:
+        read.outcome = Outcome::TooLong;
+        return read;
+    }
+    // A file that changed while the helper read it may have given it some of each: read again.
+    if (const std::optional<FileIdentity> after = identityOf(file); !after || !(*after == *before)) decoding.reset();
+  }
+  HelperChild& child = decoding->child;
   // Past its limit of processor time the kernel ends it: it took too long, as a wait's limit says.
   if (WIFSIGNALED(child.status()) && WTERMSIG(child.status()) == SIGXCPU) {
     read.outcome = Outcome::TooLong;
@@ -200,38 +358,56 @@ PictureRead decode(const std::filesystem::path& file, const std::function<StepEn
 
 void setPictureProgram(const std::filesystem::path& program) { setHelperProgram(kProgram, program); }
 
-void startPictureEarly(const std::filesystem::path& path) {
-  auto& decodes = earlyDecodes();
-  if (decodes.size() >= kMostEarlyDecodes || !path.is_absolute()) return;
-  // Named as the viewer's read names it (./ and ../ taken out), and once.
-  const std::filesystem::path file = path.lexically_normal();
-  if (std::any_of(decodes.begin(), decodes.end(), [&](const Early& e) { return e.file == file; })) return;
-  // Only a picture the viewer would decode: one within the pixels it shows, by its header (read as
-  // the helper may read it: a file, opened without waiting).
-  const std::optional<PictureSize> size = pictureSizeOf(file);
-  if (!size || int64_t(size->width) * size->height > kMostPicturePixels) return;
-  const std::optional<FileIdentity> identity = identityOf(file);
-  if (!identity) return;
-  std::string why;
-  std::unique_ptr<Decoding> decoding = startDecoding(file, why);
-  if (decoding) decodes.push_back({file, *identity, std::move(decoding)});
+void startPicturesEarly(const std::vector<std::filesystem::path>& files) {
+  std::vector<std::shared_ptr<Early>> named;
+  {
+    EarlyDecodes& all = early();
+    std::lock_guard lock(all.mutex);
+    for (const std::filesystem::path& path : files) {
+      if (!path.is_absolute()) continue;
+      // Named as the viewer's read names it (./ and ../ taken out), and once.
+      const std::filesystem::path file = path.lexically_normal();
+      if (std::any_of(all.waiting.begin(), all.waiting.end(), [&](const auto& e) { return e->file == file; })) continue;
+      auto e = std::make_shared<Early>();
+      e->file = file;
+      all.waiting.push_back(e);
+      named.push_back(std::move(e));
+    }
+  }
+  if (named.empty()) return;
+  // The helper as this thread finds it (a test may name another later).
+  std::thread(startEarly, std::move(named), helperProgram(kProgram).string()).detach();
 }
 
-void dropEarlyPictures() { earlyDecodes().clear(); }
+void dropEarlyPictures() {
+  EarlyDecodes& all = early();
+  std::unique_lock lock(all.mutex);
+  std::vector<std::shared_ptr<Early>> dropped;
+  dropped.swap(all.waiting);
+  for (const auto& e : dropped) {
+    e->dropped = true;
+    e->decoding.reset();  // an ended helper's memory file
+  }
+  // The helpers that run are killed by the threads that wait for them, at their next look. A look
+  // at a header that stalls starts nothing once it is over.
+  all.changed.wait(lock, [&] {
+    return std::none_of(dropped.begin(), dropped.end(), [](const auto& e) { return e->stage == Early::Stage::Decoding; });
+  });
+}
 
 PictureRead readPicture(const std::filesystem::path& file, LongStep step) {
-  return decode(file, [&step](HelperChild& child) {
-    step.finished = [&child](int waitMs) { return child.finished(waitMs); };
+  return decode(file, [&step](const std::function<bool(int)>& finished) {
+    step.finished = finished;
     return waitForStep(step);
   });
 }
 
 PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs) {
-  return decode(file, [limitMs](HelperChild& child) {
+  return decode(file, [limitMs](const std::function<bool(int)>& finished) {
     const auto start = std::chrono::steady_clock::now();
-    while (!child.finished(20))
+    while (!finished(20))
       if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limitMs))
-        return child.finished(0) ? StepEnd::Done : StepEnd::TooLong;
+        return finished(0) ? StepEnd::Done : StepEnd::TooLong;
     return StepEnd::Done;
   });
 }

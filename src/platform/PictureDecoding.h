@@ -6,6 +6,7 @@
 // memory file the program made, sealed and mapped read-only: the picture is held once.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/LongStep.h"
 #include "platform/Picture.h"
@@ -34,13 +35,16 @@ PictureRead readPicture(const std::filesystem::path& file, LongStep step);
 // The same, waiting without a window to keep going (the framework's own reads): up to limitMs.
 PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs = 5000);
 
-// Starts decoding the picture at `file` (an absolute path) at once, ahead of its read: for the
-// pictures named as the program starts, decoded while it builds its windows. The first read of that
-// file, unchanged since, takes the decode over however far it has come; a read of another file, or of
-// a file changed since, starts its own. Only a JPEG, GIF or PNG within kMostPicturePixels by its
-// header is started, and no more than two at once.
-void startPictureEarly(const std::filesystem::path& file);
-// Ends the decodes started early that no read has taken over.
+// Starts decoding the pictures at `files` (absolute paths) ahead of their reads: for the pictures
+// named as the program starts, decoded while it builds its windows. Nothing of them is read on the
+// calling thread: a thread of the early decodes' own reads each header in turn and starts the
+// helper on a JPEG, GIF or PNG within kMostPicturePixels, no more than two. The first read of such
+// a file takes its decode over however far it has come (a read that comes before the decode has
+// begun makes its own), and shows it only when the file was unchanged from before the decode began
+// until after it ended, and since; otherwise it decodes the file anew.
+void startPicturesEarly(const std::vector<std::filesystem::path>& files);
+// Ends the decodes started early that no read has taken over: once this returns, none of their
+// helpers runs.
 void dropEarlyPictures();
 
 // The helper: by default tessary-decode-picture in the folder of the running program; tests name

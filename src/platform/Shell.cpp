@@ -1,14 +1,16 @@
 #include "platform/Shell.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "platform/Application.h"
 #include "platform/Strings.h"
@@ -74,45 +76,173 @@ Shell::~Shell() {
   Close();
 }
 
-pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error, int handed) {
+namespace {
+
+// The children started and not reaped yet. Never destroyed: a thread may start or reap one while
+// the program ends.
+struct Children {
+  std::mutex mutex;
+  std::set<pid_t> live;
+  bool ended = false;  // the program's end has stopped them: no other starts
+};
+Children& children() {
+  static Children* const all = new Children;
+  return *all;
+}
+
+// The child, between fork and exec: only system calls, on what was made before the fork.
+[[noreturn]] void becomeProgram(const char* program, char* const* args, char* const* envp, const int (&wanted)[4],
+                                int report, pid_t parent) {
+  int failure = 0;
+  // Killed when the program ends, however it ends. Should it have ended before that was asked, its
+  // end has been and gone: nobody would send the signal, so the child ends here.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) failure = errno;
+  if (failure == 0 && ::getppid() != parent) ::_exit(127);
+  // The report and every descriptor to hand on go above the ones they go to first, so that no move
+  // overwrites what another moves.
+  if (failure == 0 && (report = ::fcntl(report, F_DUPFD_CLOEXEC, 4)) < 0) failure = errno;
+  int copies[4] = {-1, -1, -1, -1};
+  for (int fd = 0; failure == 0 && fd < 4; ++fd)
+    if (wanted[fd] >= 0 && (copies[fd] = ::fcntl(wanted[fd], F_DUPFD_CLOEXEC, 4)) < 0) failure = errno;
+  for (int fd = 0; failure == 0 && fd < 4; ++fd)
+    if (copies[fd] >= 0 && ::dup2(copies[fd], fd) < 0) failure = errno;
+  // Whatever else the program has open (a library's descriptor made without close-on-exec) stays
+  // with the program.
+  if (failure == 0 && ::close_range(wanted[3] >= 0 ? 4 : 3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) failure = errno;
+  // The program's handlers go with the exec; an ignored SIGPIPE and the thread's blocked signals
+  // would stay. The program gets them as a program started from a shell has them.
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(SIGPIPE, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (failure == 0) {
+    ::execve(program, args, envp);
+    failure = errno;
+  }
+  while (::write(report, &failure, sizeof failure) < 0 && errno == EINTR) {
+  }
+  ::_exit(127);
+}
+
+}  // namespace
+
+pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error, int handed,
+                   ProgramEnvironment environment) {
   error = EINVAL;
   if (argv.empty() || argv[0].empty() || argv[0].front() != '/') return -1;
   ignoreBrokenPipes();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const int wanted[3] = {input, output, errors};
-  for (int fd = 0; fd < 3; ++fd) {
-    if (wanted[fd] >= 0)
-      posix_spawn_file_actions_adddup2(&actions, wanted[fd], fd);
-    else
-      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  }
-  if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, 3);
-  // Whatever else the program has open (a library's descriptor made without close-on-exec) stays
-  // with the program.
-  posix_spawn_file_actions_addclosefrom_np(&actions, handed >= 0 ? 4 : 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // An ignored SIGPIPE would be inherited; the program gets the default back.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
+  // Everything the child needs is made before the fork: between fork and exec, in a process of
+  // several threads, only system calls are safe.
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  const std::vector<std::string> env = cleanEnvironment();
+  std::vector<std::string> env;
+  if (environment == ProgramEnvironment::Clean) {
+    env = cleanEnvironment();
+  } else {
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  }
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) {
+    error = errno;
+    return -1;
+  }
+  // The child says through this why its exec failed; a successful exec closes it.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error = errno;
+    ::close(null);
+    return -1;
+  }
+  const int wanted[4] = {input >= 0 ? input : null, output >= 0 ? output : null, errors >= 0 ? errors : null, handed};
+  const pid_t parent = ::getpid();
+  pid_t pid;
+  {
+    // Counted as it starts: the program's end stops it whenever that end comes.
+    std::lock_guard lock(children().mutex);
+    if (children().ended) {
+      ::close(report[0]);
+      ::close(report[1]);
+      ::close(null);
+      error = ECANCELED;
+      return -1;
+    }
+    pid = ::fork();
+    if (pid == 0) becomeProgram(args[0], args.data(), envp.data(), wanted, report[1], parent);
+    if (pid > 0) children().live.insert(pid);
+  }
+  const int forkError = errno;
+  ::close(report[1]);
+  ::close(null);
+  if (pid < 0) {
+    ::close(report[0]);
+    error = forkError;
+    return -1;
+  }
+  int failure = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &failure, sizeof failure);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof failure)) {
+    reapProgram(pid, true);
+    error = failure;
+    return -1;
+  }
+  error = 0;
+  return pid;
+}
 
-  pid_t pid = -1;
-  error = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return error == 0 ? pid : -1;
+bool reapProgram(pid_t pid, bool wait, int* status, rusage* usage) {
+  Children& all = children();
+  std::lock_guard lock(all.mutex);
+  // Reaped already (by the program's end): the number may be another process's by now.
+  if (!all.live.contains(pid)) return true;
+  int got = 0;
+  rusage used{};
+  pid_t r;
+  while ((r = ::wait4(pid, &got, wait ? 0 : WNOHANG, &used)) < 0 && errno == EINTR) {
+  }
+  if (r == 0) return false;
+  all.live.erase(pid);
+  if (r < 0) return true;  // not a child of ours any more
+  if (status) *status = got;
+  if (usage) *usage = used;
+  return true;
+}
+
+void stopProgram(pid_t pid, int* status, rusage* usage) {
+  Children& all = children();
+  std::lock_guard lock(all.mutex);
+  if (!all.live.contains(pid)) return;
+  ::kill(pid, SIGKILL);
+  int got = 0;
+  rusage used{};
+  pid_t r;
+  while ((r = ::wait4(pid, &got, 0, &used)) < 0 && errno == EINTR) {
+  }
+  all.live.erase(pid);
+  if (r <= 0) return;
+  if (status) *status = got;
+  if (usage) *usage = used;
+}
+
+void stopAllPrograms() {
+  Children& all = children();
+  std::lock_guard lock(all.mutex);
+  for (const pid_t pid : all.live) ::kill(pid, SIGKILL);
+  for (const pid_t pid : all.live)
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  all.live.clear();
+  all.ended = true;
 }
 
 bool Shell::Execute(const std::vector<std::string>& argv) {
@@ -145,9 +275,7 @@ bool Shell::Execute(const std::vector<std::string>& argv) {
 
 bool Shell::IsRunning() {
   if (pid_ <= 0) return false;
-  int status = 0;
-  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == 0) return true;
+  if (!reapProgram(pid_, false)) return true;
   pid_ = -1;  // ended (and now reaped), or not ours any more
   return false;
 }
@@ -226,10 +354,7 @@ void Shell::closePipes() {
 void Shell::Close() {
   closePipes();
   if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    stopProgram(pid_);
     pid_ = -1;
   }
   buffer_.clear();

@@ -3,6 +3,7 @@
 // input; what it prints (standard output and standard error together) arrives as DataAvailable
 // events through the event queue, modal loops included. It is started by its argument list, never
 // through a shell, so nothing typed by the person can change what runs.
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -60,11 +61,30 @@ private:
 // that what runs does what the program asked and nothing the person's shell set up elsewhere.
 std::vector<std::string> cleanEnvironment();
 
-// Starts `argv[0]` (an absolute path) with `argv`, the clean environment and SIGPIPE at its default;
-// its standard input, output and error are these descriptors (-1: /dev/null), and `handed` (unless
-// -1) is its descriptor 3. It gets no other descriptor of the program's. The process, or -1 with the
-// system's error number in `error`.
+// What a started program finds in its environment: the clean one, or the program's own (a program
+// that opens something for the person, as the person's shell would).
+enum class ProgramEnvironment { Clean, Inherited };
+
+// Every child of the program starts here. Starts `argv[0]` (an absolute path) with `argv`, the clean
+// environment (or the program's own) and SIGPIPE at its default; its standard input, output and
+// error are these descriptors (-1: /dev/null), and `handed` (unless -1) is its descriptor 3. It gets
+// no other descriptor of the program's. The process, or -1 with the system's error number in
+// `error`.
+//
+// No child outlives the program: between its fork and its exec each asks the system to kill it
+// when the thread that started it ends (the program's end ends every thread), and ends at once when
+// the program has ended already; the program's end, whatever ends it, stops every child still
+// running (stopAllPrograms). So a child is started from a thread that lives as long as the child
+// may: the window's thread, or a thread that waits for the child to end.
 pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error,
-                   int handed = -1);
+                   int handed = -1, ProgramEnvironment environment = ProgramEnvironment::Clean);
+// Reaps `pid`, a child spawnProgram started, waiting for it to end when `wait`; whether it has ended
+// (a child stopped by stopAllPrograms has), with wait4's status and usage when it was reaped here.
+bool reapProgram(pid_t pid, bool wait, int* status = nullptr, rusage* usage = nullptr);
+// Kills `pid`, a child spawnProgram started, when it still runs, and reaps it.
+void stopProgram(pid_t pid, int* status = nullptr, rusage* usage = nullptr);
+// Kills every child spawnProgram started that has not been reaped, and reaps it: the program's end,
+// after which no other starts (spawnProgram fails with ECANCELED).
+void stopAllPrograms();
 
 }  // namespace fw

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,6 +22,7 @@
 #include "platform/FolderItem.h"
 #include "platform/LongStep.h"
 #include "support/ChildProcess.h"
+#include "support/StallingFolder.h"
 #include "support/TempFolder.h"
 #include "QtFixture.h"
 #include "RealProgram.h"
@@ -127,6 +129,27 @@ TEST_F(OneCopyTest, ASecondStartOnTheSameDataFolderHandsItsFilesOverAndEnds) {
     EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
     EXPECT_FALSE(fs::exists(c.first / "Tessary Library"));  // the second start never opened the library
   }
+}
+
+// Regression: a start read the header of each file it named before Qt started: a second start
+// naming a page on a folder whose reads stall never handed it over, and the copy that runs never
+// heard of it. It hands it over at once, reading nothing of it.
+TEST_F(OneCopyTest, ASecondStartNamingAFileWhoseReadsStallHandsItOverAtOnce) {
+  ASSERT_TRUE(copy);
+  testsupport::StallingFolder stalling(temp.path() / "stalling", "stalled.html", 4096);
+  const fs::path page = temp.path() / "stalling/stalled.html";
+  QElapsedTimer clock;
+  clock.start();
+  QProcess second;
+  start(second, ours, temp.path(), {QString::fromStdString(page.string())});
+  // The read never answers: the hand-over comes without it, or never.
+  ASSERT_TRUE(runUntil([&] { return finished(second) && !app.opened.empty(); }));
+  const qint64 took = clock.elapsed();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(app.opened, std::vector<std::string>{page.string()});
+  // A second on an idle machine; a sanitized start on a loaded one takes some of its own.
+  EXPECT_LT(took, 10000) << "the hand-over took " << took << " ms";
 }
 
 // Linux file names are bytes: a name that is not UTF-8 must reach the copy that runs as the same

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -418,49 +420,119 @@ TEST_F(PictureDecoding, CutAndSpoiltJpegsAndPngsNeverBreakTheHelper) {
   }
 }
 
+namespace {
+
+// The helper, counted as each run of it ends, for as long as this lives; a run that finds `flag`
+// takes it away and, before it ends, rewrites `file` with `next` as `cp -p` does: in place, keeping
+// its size and (next having been given it) its modification time.
+struct CountedHelper {
+  CountedHelper(const ts::TempFolder& tmp, const std::filesystem::path& file, const std::filesystem::path& next)
+      : helper(fw::helperProgram("tessary-decode-picture").string()), ends(tmp.path() / "ends"), flag(tmp.path() / "flag") {
+    const auto script = tmp.write("counting.sh", "#!/bin/sh\n'" + helper + "' \"$@\"\nstatus=$?\nif [ -e '" +
+                                                     flag.string() + "' ]; then rm '" + flag.string() +
+                                                     "'; sleep 0.05; cp -p '" + next.string() + "' '" + file.string() +
+                                                     "'; fi\necho ended >> '" + ends.string() + "'\nexit $status\n");
+    ::chmod(script.c_str(), 0755);
+    fw::setPictureProgram(script);
+  }
+  ~CountedHelper() { fw::setPictureProgram(helper); }
+  int ended() const {
+    std::ifstream list(ends);
+    int n = 0;
+    for (std::string line; std::getline(list, line);) ++n;
+    return n;
+  }
+  bool waitForEnds(int n) const {
+    for (int i = 0; i < 1500 && ended() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ended() == n;
+  }
+  std::string helper;
+  std::filesystem::path ends, flag;
+};
+
+// A PNG of grey `level`, padded after its end to `bytes` (a reader stops at its end).
+std::string greyPngOf(int width, int height, int level, size_t bytes) {
+  std::string png = ts::greyPng(width, height, static_cast<unsigned char>(level));
+  if (png.size() < bytes) png.append(bytes - png.size(), '\0');
+  return png;
+}
+
+int greyOf(const PictureRead& read) { return read.picture.isNil() ? -1 : read.picture->rgba().data()[0]; }
+
+}  // namespace
+
 // A picture named as the program starts is decoded while it builds its windows: the read of that
 // file takes the decode over (one helper in all); a file changed since the decode began is decoded
 // anew; a decode no read takes over ends with the helper gone.
 TEST_F(PictureDecoding, ADecodeStartedEarlyIsTakenOverByTheReadOfThatVeryFile) {
-  const std::string helper = fw::helperProgram("tessary-decode-picture").string();
-  const auto starts = tmp.path() / "starts";
-  // The helper, counted as each run of it ends.
-  const auto counting = tmp.write("counting.sh", "#!/bin/sh\n'" + helper + "' \"$@\"\nstatus=$?\necho ended >> '" +
-                                                     starts.string() + "'\nexit $status\n");
-  ::chmod(counting.c_str(), 0755);
-  fw::setPictureProgram(counting);
-  const struct Restored {
-    std::string helper;
-    ~Restored() { fw::setPictureProgram(helper); }
-  } restored{helper};
-  const auto started = [&] {
-    std::ifstream list(starts);
-    int n = 0;
-    for (std::string line; std::getline(list, line);) ++n;
-    return n;
-  };
   const auto photo = tmp.write("photo.png", ts::greyPng(30, 20, 0x40));
+  const CountedHelper helper(tmp, photo, tmp.path() / "unused");
   // Named with a detour, then again, as a command line may name it: one decode.
-  fw::startPictureEarly(tmp.path() / "." / "photo.png");
-  fw::startPictureEarly(photo);
-  EXPECT_EQ(children().size(), 1u);
+  fw::startPicturesEarly({tmp.path() / "." / "photo.png", photo});
+  ASSERT_TRUE(helper.waitForEnds(1));
   PictureRead read = fw::readPicture(photo, fw::LongStep{});
   ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
   EXPECT_EQ(read.picture->Width(), 30);
-  EXPECT_EQ(started(), 1);
+  EXPECT_EQ(helper.ended(), 1) << "the read did not take the early decode over";
   EXPECT_TRUE(children().empty()) << "a decode started early was left beside the read";
 
   // Changed once the early decode is done.
-  fw::startPictureEarly(photo);
-  for (int i = 0; i < 500 && started() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(started(), 2);
+  fw::startPicturesEarly({photo});
+  ASSERT_TRUE(helper.waitForEnds(2));
   tmp.write("photo.png", ts::greyPng(12, 10, 0x40));
   read = fw::readPicture(photo, fw::LongStep{});
   ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
   EXPECT_EQ(read.picture->Width(), 12);  // the file as it is now, not as the early decode found it
 
-  fw::startPictureEarly(tmp.write("other.png", ts::greyPng(8, 8, 0x40)));
-  EXPECT_EQ(children().size(), 1u);
+  // Ended by a drop, whether it runs or has ended.
+  fw::startPicturesEarly({tmp.write("other.png", ts::greyPng(8, 8, 0x40)),
+                          tmp.write("long.gif", ts::gifClaiming(8192, 8192))});
+  for (int i = 0; i < 1500 && children().size() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   fw::dropEarlyPictures();
   EXPECT_TRUE(children().empty()) << "a helper no read took over was left";
+}
+
+// Regression: a picture rewritten in place at the same size with its modification time put back
+// (cp -p, touch -r, rsync -t) was shown with its old pixels, or with bands of both when the write
+// fell during the decode. A decode is shown only for the file unchanged from before the helper
+// opened it until after it ended, and since.
+TEST_F(PictureDecoding, APictureRewrittenAtTheSameSizeWithItsOldModificationTimeIsDecodedAnew) {
+  const size_t bytes = std::max(ts::greyPng(30, 20, 0x40).size(), ts::greyPng(30, 20, 0xc0).size()) + 16;
+  struct Case {
+    const char* when;
+    bool early;
+    bool duringTheDecode;  // else between the early decode's end and the read
+  };
+  for (const Case& c : {Case{"after the early decode ended", true, false}, Case{"during the early decode", true, true},
+                        Case{"during the read's own decode", false, true}}) {
+    SCOPED_TRACE(c.when);
+    const auto photo = tmp.write("photo.png", greyPngOf(30, 20, 0x40, bytes));
+    const auto next = tmp.write("next.png", greyPngOf(30, 20, 0xc0, bytes));
+    struct stat old {};
+    ASSERT_EQ(::stat(photo.c_str(), &old), 0);
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, next.c_str(), times, 0), 0);
+    const CountedHelper helper(tmp, photo, next);
+    std::filesystem::remove(helper.ends);
+    if (c.duringTheDecode) tmp.write("flag", "");
+    if (c.early) {
+      fw::startPicturesEarly({photo});
+      ASSERT_TRUE(helper.waitForEnds(1));
+      if (!c.duringTheDecode) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(std::filesystem::copy_file(next, photo, std::filesystem::copy_options::overwrite_existing));
+        ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), times, 0), 0);
+      }
+    }
+    const PictureRead read = fw::readPicture(photo, fw::LongStep{});
+    ASSERT_EQ(read.outcome, Outcome::Decoded) << read.why;
+    struct stat now {};
+    ASSERT_EQ(::stat(photo.c_str(), &now), 0);
+    ASSERT_EQ(now.st_size, old.st_size);
+    ASSERT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+    ASSERT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+    EXPECT_EQ(greyOf(read), 0xc0) << "the old pixels were shown";
+    EXPECT_EQ(helper.ended(), 2) << "not decoded anew";
+    fw::dropEarlyPictures();
+  }
 }

@@ -48,6 +48,8 @@ def main():
                         help="take an upload's bytes and never confirm them: from then on the server "
                              "says nothing on that connection and greets no new one (each logged as SILENT)")
     parser.add_argument("--no-goodbye", action="store_true", help="never answer QUIT")
+    parser.add_argument("--silent-after-greeting", action="store_true",
+                        help="greet, then never answer a command (the first logged as SILENT)")
     parser.add_argument("--silent-at-pasv", action="store_true",
                         help="fall silent when asked for a data connection, and greet no connection "
                              "after that (each logged as SILENT)")
@@ -107,6 +109,11 @@ def main():
                 self.held.append((line, cmd, arg))
                 return
             if args.no_goodbye and cmd == "QUIT":
+                return
+            if args.silent_after_greeting:
+                if not self.muted:
+                    self.muted = True
+                    silent()
                 return
             if args.silent_at_pasv and cmd in ("PASV", "EPSV"):
                 gone_silent[0] = True

@@ -141,6 +141,7 @@ public:
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t processId() const { return pid_; }
   bool running();
   // Waits for it to end by itself; its exit code, or -1 when it was ended by a signal or did not
   // end before the deadline.

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTreeView>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "publish/FtpServer.h"
 #include "publish/UploadDialog.h"
 #include "realinput/RealInput.h"
+#include "support/Processes.h"
 #include "support/StallingFolder.h"
 
 using namespace realinput;
@@ -160,4 +164,38 @@ TEST_F(SessionEnd, DuringASiteUploadHeldByAReadThatNeverEndsTheProgramEndsWithin
   testsupport::StallingFolder stalling(folder() / "work/Shop/slow", "page.html", 1000);
   testsupport::TestFtpServer server;
   EXPECT_LT(endTheSessionOnce(server, [&] { return stalling.reading(); }), std::chrono::seconds(2));
+}
+
+// Regression: SIGTERM while the site upload's FTP client (tnftp) logged in to a server that greeted
+// and fell silent left the client running after the program had ended (Quit at the same moment
+// ended it). The session's end stops every child as Quit does.
+TEST_F(SessionEnd, DuringTheLoginTalkNoFtpClientOutlivesTheProgram) {
+  writeShop();
+  if (apart()) {
+    uploadTheSiteAndWait();
+    return;
+  }
+  testsupport::TestFtpServer server({"--silent-after-greeting"});
+  // What the program leaves behind comes to this process.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Reset {
+    ~Reset() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } reset;
+  std::vector<pid_t> clients;
+  endTheSessionOnce(server, [&] {
+    clients.clear();
+    if (!logs(server, "SILENT")) return false;
+    for (const testsupport::Process& program : testsupport::childrenOf(::getpid()))
+      for (const testsupport::Process& child : testsupport::childrenOf(program.pid))
+        if (child.name == "tnftp") clients.push_back(child.pid);
+    return !clients.empty();
+  });
+  ASSERT_FALSE(clients.empty()) << "no FTP client was seen logging in";
+  for (const pid_t client : clients) {
+    const auto left = testsupport::processOf(client);
+    if (!left || left->name != "tnftp") continue;
+    ADD_FAILURE() << "the FTP client outlived the program (state " << left->state << ")";
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, WNOHANG);
+  }
 }
