@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/Scripts.h"
 #include "platform/Shell.h"
@@ -111,6 +114,24 @@ TEST_F(ShellTest, TheProgramIsKilledAndReapedOnCloseAndWithItsWindow) {
   const pid_t second = shell.processId();
   console().Close();
   EXPECT_FALSE(processExists(second));
+}
+
+// Every child dies with the program however it ends, asked to between its fork and its exec: a
+// program such as sleep never asks for itself. The kill comes when the thread that started the child
+// ends (the program's end ends every thread).
+TEST(ChildPrograms, DieWithWhatStartedThem) {
+  pid_t pid = -1;
+  int error = 0;
+  std::thread starter([&] { pid = fw::spawnProgram({"/bin/sleep", "600"}, -1, -1, -1, error); });
+  starter.join();
+  ASSERT_GT(pid, 0) << std::strerror(error);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 500 && !(ended = fw::reapProgram(pid, false, &status)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!ended) fw::stopProgram(pid);
+  ASSERT_TRUE(ended) << "sleep outlived what started it";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 TEST_F(ShellTest, OutputArrivesWhileAWindowIsShownModally) {
