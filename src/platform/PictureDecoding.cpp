@@ -229,7 +229,12 @@ void startEarly(std::vector<std::shared_ptr<Early>> named, std::string program) 
       settle(e, Early::Stage::Declined);
       continue;
     }
-    waits.emplace_back(waitForEarly, e, std::move(decoding));
+    try {
+      waits.emplace_back(waitForEarly, e, std::move(decoding));
+    } catch (const std::system_error&) {
+      // No thread to wait for it: its helper went with the arguments, and the read decodes it.
+      settle(e, Early::Stage::Declined);
+    }
   }
   for (std::thread& wait : waits) wait.join();
 }
@@ -376,7 +381,13 @@ void startPicturesEarly(const std::vector<std::filesystem::path>& files) {
   }
   if (named.empty()) return;
   // The helper as this thread finds it (a test may name another later).
-  std::thread(startEarly, std::move(named), helperProgram(kProgram).string()).detach();
+  try {
+    std::thread(startEarly, named, helperProgram(kProgram).string()).detach();
+  } catch (const std::system_error&) {
+    // No thread for them: each read decodes its own.
+    std::lock_guard lock(early().mutex);
+    for (const auto& e : named) e->stage = Early::Stage::Declined;
+  }
 }
 
 void dropEarlyPictures() {
