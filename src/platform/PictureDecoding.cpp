@@ -180,11 +180,14 @@ void settle(const std::shared_ptr<Early>& e, Early::Stage stage) {
 void waitForEarly(std::shared_ptr<Early> e, std::unique_ptr<Decoding> decoding) {
   for (;;) {
     if (decoding->child.finished(20)) break;
-    std::lock_guard lock(early().mutex);
-    if (e->dropped) {
-      e->stage = Early::Stage::Declined;
-      early().changed.notify_all();
+    bool dropped;
+    {
+      std::lock_guard lock(early().mutex);
+      dropped = e->dropped;
+    }
+    if (dropped) {
       decoding->child.stop();
+      settle(e, Early::Stage::Declined);
       return;
     }
   }
@@ -400,8 +403,9 @@ void dropEarlyPictures() {
     e->decoding.reset();  // an ended helper's memory file
   }
   // The helpers that run are killed by the threads that wait for them, at their next look. A look
-  // at a header that stalls starts nothing once it is over.
-  all.changed.wait(lock, [&] {
+  // at a header that stalls starts nothing once it is over; a helper caught in a read the system
+  // does not break off is not waited for past a moment.
+  all.changed.wait_for(lock, std::chrono::seconds(2), [&] {
     return std::none_of(dropped.begin(), dropped.end(), [](const auto& e) { return e->stage == Early::Stage::Decoding; });
   });
 }

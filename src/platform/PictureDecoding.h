@@ -44,7 +44,7 @@ PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs = 500
 // until after it ended, and since; otherwise it decodes the file anew.
 void startPicturesEarly(const std::vector<std::filesystem::path>& files);
 // Ends the decodes started early that no read has taken over: once this returns, none of their
-// helpers runs.
+// helpers runs (but one caught in a read the system does not break off, killed and left to end).
 void dropEarlyPictures();
 
 // The helper: by default tessary-decode-picture in the folder of the running program; tests name

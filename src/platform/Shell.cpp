@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -220,14 +222,20 @@ bool reapProgram(pid_t pid, bool wait, int* status, rusage* usage) {
 
 void stopProgram(pid_t pid, int* status, rusage* usage) {
   Children& all = children();
-  std::lock_guard lock(all.mutex);
-  if (!all.live.contains(pid)) return;
-  ::kill(pid, SIGKILL);
+  {
+    std::lock_guard lock(all.mutex);
+    if (!all.live.contains(pid)) return;
+    ::kill(pid, SIGKILL);
+  }
+  // Waited for without the lock: a child caught in a read the system does not break off dies only
+  // once the read ends, and holds no other start or reap meanwhile. The number stays the child's
+  // until it is reaped.
   int got = 0;
   rusage used{};
   pid_t r;
   while ((r = ::wait4(pid, &got, 0, &used)) < 0 && errno == EINTR) {
   }
+  std::lock_guard lock(all.mutex);
   all.live.erase(pid);
   if (r <= 0) return;
   if (status) *status = got;
@@ -237,12 +245,19 @@ void stopProgram(pid_t pid, int* status, rusage* usage) {
 void stopAllPrograms() {
   Children& all = children();
   std::lock_guard lock(all.mutex);
-  for (const pid_t pid : all.live) ::kill(pid, SIGKILL);
-  for (const pid_t pid : all.live)
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  all.live.clear();
   all.ended = true;
+  for (const pid_t pid : all.live) ::kill(pid, SIGKILL);
+  // Reaped as each dies; one caught in a read the system does not break off dies only once the read
+  // ends, and the program's end does not wait for that: the kill is sent, and it ends alone.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!all.live.empty() && std::chrono::steady_clock::now() < until) {
+    std::erase_if(all.live, [](pid_t pid) {
+      const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+      return r == pid || (r < 0 && errno != EINTR);
+    });
+    if (!all.live.empty()) ::poll(nullptr, 0, 5);
+  }
+  all.live.clear();
 }
 
 bool Shell::Execute(const std::vector<std::string>& argv) {
