@@ -37,6 +37,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStream.h"
+#include "support/LoopWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -69,31 +70,6 @@ void writePage(const fs::path& file, size_t mb) {
   out << "</body></html>\n";
 }
 
-// The longest the loop went without turning while it is watched.
-class LoopWatch {
-public:
-  LoopWatch() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    clock_.start();
-    timer_.start(10);
-  }
-  double longestMs() {
-    tick();
-    return longest_;
-  }
-
-private:
-  void tick() {
-    const qint64 now = clock_.elapsed();
-    longest_ = std::max(longest_, double(now - last_));
-    last_ = now;
-  }
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  double longest_ = 0;
-};
-
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -111,7 +87,7 @@ int runSide(const std::string& side, const fs::path& page) {
     settle();
     const double before = statusMb("VmRSS");
     resetPeak();
-    LoopWatch watch;
+    testsupport::LoopWatch watch;
     QElapsedTimer took;
     took.start();
     {
@@ -121,7 +97,7 @@ int runSide(const std::string& side, const fs::path& page) {
     }
     settle();
     const double ms = double(took.elapsed());
-    std::printf("%.0f %.0f %.0f\n", ms, statusMb("VmHWM") - before, watch.longestMs());
+    std::printf("%.0f %.0f %.0f\n", ms, statusMb("VmHWM") - before, double(watch.longestMs()));
     return 0;
   }
 
@@ -149,13 +125,13 @@ int runSide(const std::string& side, const fs::path& page) {
   resetPeak();
   double ms = 0, longest = 0;
   {
-    LoopWatch watch;
+    testsupport::LoopWatch watch;
     QElapsedTimer took;
     took.start();
     app->openFile(fw::GetFolderItem(page.string()));
     settle();
     ms = double(took.elapsed());
-    longest = watch.longestMs();
+    longest = double(watch.longestMs());
   }
   const bool opened = tessary::MainWindow::get().Filename.Text() == page.filename().string();
   std::printf("%.0f %.0f %.0f%s\n", ms, statusMb("VmHWM") - before, longest, opened ? "" : " not-opened");

@@ -17,6 +17,7 @@
 #include "app/AskDialog.h"
 #include "app/HelpMessage.h"
 #include "app/WaitMessage.h"
+#include "support/LoopWatch.h"
 #include "support/ReadLimit.h"
 
 namespace desktoptest {
@@ -35,33 +36,6 @@ std::string largePage(size_t bytes) {
   page += "</body></html>\n";
   return page;
 }
-
-// The longest the program's loop went without turning while it lives, as a 10 ms timer sees it.
-class LoopWatch {
-public:
-  LoopWatch() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    clock_.start();
-    timer_.start(10);
-  }
-  qint64 longestMs() {
-    tick();
-    return longest_;
-  }
-  int ticks() const { return ticks_; }
-
-private:
-  void tick() {
-    ++ticks_;
-    const qint64 now = clock_.elapsed();
-    longest_ = std::max(longest_, now - last_);
-    last_ = now;
-  }
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, longest_ = 0;
-  int ticks_ = 0;
-};
 
 class OpeningOnQt : public ProgramOnQt {
 protected:
@@ -210,7 +184,7 @@ TEST_F(OpeningOnQt, ALargePageNearTheBoundOrOneWithABadLastByteLeavesTheWindowAn
     const testsupport::ReadLimit limit(c.bound);
     record(c.file);
     std::string said;
-    LoopWatch watch;
+    testsupport::LoopWatch watch;
     QElapsedTimer took;
     took.start();
     openAnswering(c.file, &said);
