@@ -90,6 +90,10 @@ public:
   // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
   void whenFree(std::function<void()> work);
   bool yielding() const { return yielding_ > 0; }
+  // Whether the program runs nothing but its main loop: no modal loop (the program's, a dialog's,
+  // a menu's or a drag's), no sheet or modal window up and no long step. Files handed over wait for
+  // it, and tests for the end of a step.
+  bool atRest() const;
   // Whether a paint of `widget` may call the program's paint handlers now. During a yield it may
   // not: the widget draws without them and is painted again once the yield is over.
   static bool programMayPaint(QWidget* widget);
@@ -124,9 +128,6 @@ private:
   void deliverPosted();
   void wokenUp();
   void releaseAfterYield();
-  // Whether the program runs nothing but its main loop: no modal loop (the program's, a dialog's,
-  // a menu's or a drag's), no sheet or modal window up and no long step.
-  bool atRest() const;
   void openFromOutside();
   // The files named at the start wait for the main window's first paint.
   void waitForFirstPaint();

@@ -151,7 +151,7 @@ std::shared_ptr<const SiteContents> UploadDialog::walk(const std::string& folder
   };
   const auto w = std::make_shared<Walk>();
   std::thread([w, folder] {
-    auto site = std::make_shared<const SiteContents>(siteContents(folder, &w->stop));
+    std::shared_ptr<const SiteContents> site = sharedSite(siteContents(folder, &w->stop));
     std::lock_guard lock(w->mutex);
     w->site = std::move(site);
     w->over.notify_one();

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "library/NameCheck.h"
@@ -261,7 +263,7 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
   const fs::path root = fs::path(t->local);
   const TransferWatcher* w = TransferWatch::current();
   const std::shared_ptr<const SiteContents> site =
-      w && w->site ? w->site : std::make_shared<const SiteContents>(siteContents(root));
+      w && w->site ? w->site : sharedSite(siteContents(root));
   if (!site->unreadable.empty()) return site->unreadable;
   if (!site->unsendable.empty()) return unsendableName(site->unsendable);
   if (w && w->listed) w->listed(*site);
@@ -343,6 +345,16 @@ SiteContents siteContents(const fs::path& root, const std::atomic<bool>* stop) {
   site.leftBehind = static_cast<int>(behind.size());
   if (!behind.empty()) std::tie(site.firstLeftBehind, site.firstLeftBehindWhy) = behind.front();
   return site;
+}
+
+std::shared_ptr<const SiteContents> sharedSite(SiteContents site) {
+  return std::shared_ptr<const SiteContents>(new SiteContents(std::move(site)), [](const SiteContents* listing) {
+    try {
+      std::thread([listing] { delete listing; }).detach();
+    } catch (const std::system_error&) {
+      delete listing;  // no thread to be had: freed here, late rather than never
+    }
+  });
 }
 
 std::string leftBehindText(const SiteContents& site) {

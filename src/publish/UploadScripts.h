@@ -6,6 +6,7 @@
 // stopped them, and any other text when something failed.
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct SiteContents {
 };
 // A walk that `stop` ends early answers what it found by then, its `unreadable` saying it was stopped.
 SiteContents siteContents(const std::filesystem::path& folder, const std::atomic<bool>* stop = nullptr);
+// What a walk found, held by whoever needs it (the sheet, the upload's thread). Whichever lets go of
+// it last, it is freed on a thread of its own: the paths of a site of 200,000 files take a second
+// and more to free, which the window's thread must not wait for at a stop or at the upload's end.
+std::shared_ptr<const SiteContents> sharedSite(SiteContents site);
 // What a folder upload left behind, short enough for two lines of the sheet's status text: how many
 // and the first (a long path shows its end, where the name is). Empty when nothing was.
 std::string leftBehindText(const SiteContents& site);

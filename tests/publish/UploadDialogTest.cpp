@@ -15,6 +15,7 @@
 #include "mainwindow/MainWindow.h"
 #include "page/PageFixtures.h"
 #include "publish/FolderDialog.h"
+#include "publish/FtpClient.h"
 #include "publish/FtpTalk.h"
 #include "publish/FtpServer.h"
 #include "publish/UploadDialog.h"
@@ -128,6 +129,8 @@ TEST_F(Publishing, AProjectArrivesInTheFolderBelowTheLoginFolder) {
   selectProject(1);
   std::vector<std::string> seen;
   app.user.pressDuringYield = [&](fw::PushButton&) {
+    // The transfer's own looks: the walk of the folder before it looks too, with its own text.
+    if (!TransferWatch::current()) return false;
     const std::string text = UploadDialog::get().Feedback.Text();
     if (seen.empty() || seen.back() != text) seen.push_back(text);
     return false;

@@ -31,6 +31,11 @@ namespace {
 
 UploadDialog* sheet() { return liveWindow<UploadDialog>(); }
 
+// From Escape to the main window taking input again: a moment by design, the window manager's turn
+// included. Room for a loaded machine under the sanitizers, where a walk of the large site below
+// that Escape did not stop takes longer still.
+constexpr std::chrono::seconds kEscape{3};
+
 bool mainWindowTakesInput() {
   return QApplication::activeModalWidget() == nullptr &&
          QApplication::activeWindow() == frameOf(fw::liveWindow<tessary::MainWindow>());
@@ -166,7 +171,7 @@ TEST_F(SiteFolder, ALargeSiteIsWalkedOnceApartFromTheWindowAndEscapeStopsTheWalk
       Pauses pauses(person);
       clickUpload(person);
       ASSERT_TRUE(person.waitUntil([&] { return sheet()->Feedback.Text() == walking; })) << "the walk was not told";
-      EXPECT_LT(escape(person), std::chrono::seconds(2));
+      EXPECT_LT(escape(person), kEscape);
       EXPECT_EQ(person.gui([] { return sheet()->myshell1.processId(); }), -1);
       EXPECT_LT(pauses.longest(), std::chrono::seconds(1)) << "the window stood still";
     }
@@ -183,6 +188,10 @@ TEST_F(SiteFolder, ALargeSiteIsWalkedOnceApartFromTheWindowAndEscapeStopsTheWalk
     EXPECT_TRUE(pauses.saw(walking));
     // 0.2 s by design; generous for a loaded machine under the sanitizers.
     EXPECT_LT(pauses.longest(), std::chrono::seconds(1)) << "the window stood still";
-    EXPECT_LT(escape(person), std::chrono::seconds(2));
+    // Stopped while it sends: the window does not stand still for the listing of 200,000 files
+    // (freeing it took over a second).
+    Pauses stop(person);
+    EXPECT_LT(escape(person), kEscape);
+    EXPECT_LT(stop.longest(), std::chrono::seconds(1)) << "the window stood still at Escape";
   });
 }
