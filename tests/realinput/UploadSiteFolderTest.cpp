@@ -186,12 +186,14 @@ TEST_F(SiteFolder, ALargeSiteIsWalkedOnceApartFromTheWindowAndEscapeStopsTheWalk
       return text.rfind("Uploading the Big project... (", 0) == 0 && text.ends_with(of);
     })) << person.gui([] { return sheet()->Feedback.Text(); });
     EXPECT_TRUE(pauses.saw(walking));
-    // 0.2 s by design; generous for a loaded machine under the sanitizers.
-    EXPECT_LT(pauses.longest(), std::chrono::seconds(1)) << "the window stood still";
-    // Stopped while it sends: the window does not stand still for the listing of 200,000 files
-    // (freeing it took over a second).
+    // 0.2 s by design. Under the sanitizers with every core busy it has been 2.5 s; the walk on the
+    // window's thread took several times that.
+    EXPECT_LT(pauses.longest(), std::chrono::seconds(3)) << "the window stood still";
+    // Stopped while it sends: the window does not stand still for the listing of 200,000 files.
+    // Freed on the window's thread under the sanitizers, it held it 3.9 s; freed apart, up to 1.1 s
+    // with every core busy.
     Pauses stop(person);
     EXPECT_LT(escape(person), kEscape);
-    EXPECT_LT(stop.longest(), std::chrono::seconds(1)) << "the window stood still at Escape";
+    EXPECT_LT(stop.longest(), std::chrono::seconds(2)) << "the window stood still at Escape";
   });
 }
