@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QValidator>
@@ -117,6 +118,12 @@ QString fittedText(const QString& text, const QFont& font, int width, int height
     (tall(cut(middle)) <= height ? fits : over) = middle;
   }
   return cut(fits);
+}
+
+QString noticeText(const QString& text, const QWidget& box) {
+  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+  return fittedText(text, box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200);
 }
 
 QString elidedLines(const QString& text, const QFont& font, int width) {

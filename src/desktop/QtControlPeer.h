@@ -78,6 +78,9 @@ QString brokenWords(const QString& text, const QFont& font, int width);
 // The text as `height` pixels show it, wrapped at `width` in that font: whole, or the most of its
 // beginning and end around "…" that fit (at least a line), its long words broken (brokenWords).
 QString fittedText(const QString& text, const QFont& font, int width, int height);
+// The text of a notice box (a QMessageBox) as fittedText gives it for the room such a box has on
+// its screen: at most half the screen wide, its title, buttons and margins below the text.
+QString noticeText(const QString& text, const QWidget& box);
 // Each line of the text that is wider than `width` in that font cut in its middle to that width,
 // the cut marked by "…".
 QString elidedLines(const QString& text, const QFont& font, int width);

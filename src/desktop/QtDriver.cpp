@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDir>
-#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -68,9 +67,9 @@ QString nameFilter(const std::string& typeNames) {
          patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-fw::Ref<fw::FolderItem> itemFor(const QString& path) {
-  if (path.isEmpty()) return {};
-  return fw::Ref<fw::FolderItem>::make(std::filesystem::path(path.toStdString()));
+fw::Ref<fw::FolderItem> itemFor(const std::string& path) {
+  if (path.empty()) return {};
+  return fw::Ref<fw::FolderItem>::make(std::filesystem::path(path));
 }
 
 bool isProgramWindow(QObject* object) {
@@ -461,17 +460,17 @@ QtWindowPeer* QtDriver::frontDocumentPeer() const {
   return nullptr;
 }
 
-QString QtDriver::startFolder() const {
+std::string QtDriver::startFolder() const {
   std::error_code error;
   if (fw::Application* app = fw::Application::current())
     if (const std::filesystem::path folder = app->dialogFolder(); folder.is_absolute() && std::filesystem::is_directory(folder, error))
-      return QString::fromStdString(folder.string());
-  if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
-  return QDir::homePath();
+      return folder.string();
+  if (!lastFolder_.empty() && std::filesystem::is_directory(lastFolder_, error)) return lastFolder_;
+  return QDir::homePath().toStdString();
 }
 
-void QtDriver::remember(const QString& chosen, bool isFolder) {
-  lastFolder_ = isFolder ? QFileInfo(chosen).absoluteFilePath() : QFileInfo(chosen).absolutePath();
+void QtDriver::remember(const std::string& chosen, bool isFolder) {
+  lastFolder_ = isFolder ? chosen : std::filesystem::path(chosen).parent_path().string();
 }
 
 QWidget* QtDriver::dialogParent() const {
@@ -599,21 +598,21 @@ fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
   KeysGoBack keys(*this);
   FileDialog dialog(dialogParent(), FileDialog::Mode::Open, QObject::tr("Open"), startFolder(), typeNames,
                     nameFilter(typeNames));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString path = dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedPath().empty()) return {};
+  const std::string path = dialog.selectedPath();
   remember(path, false);
   // Only the listed types may be chosen, whatever name was typed into the dialog.
-  if (!typeNames.empty() && !fw::FileTypes::nameMatchesTypes(path.toStdString(), typeNames)) return {};
+  if (!typeNames.empty() && !fw::FileTypes::nameMatchesTypes(path, typeNames)) return {};
   return itemFor(path);
 }
 
 fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
   KeysGoBack keys(*this);
-  const QString folder = startFolder();
-  FileDialog dialog(dialogParent(), FileDialog::Mode::Save, QObject::tr("Save"), folder, typeName, nameFilter(typeName));
+  FileDialog dialog(dialogParent(), FileDialog::Mode::Save, QObject::tr("Save"), startFolder(), typeName,
+                    nameFilter(typeName));
   dialog.selectFile(QString::fromStdString(defaultName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString path = dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedPath().empty()) return {};
+  const std::string path = dialog.selectedPath();
   remember(path, false);
   return itemFor(path);
 }
@@ -623,9 +622,9 @@ fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, 
   FileDialog dialog(dialogParent(), FileDialog::Mode::Folder,
                     prompt.empty() ? QObject::tr("Select Folder") : QString::fromStdString(prompt), startFolder());
   if (!actionCaption.empty()) dialog.setAcceptCaption(QString::fromStdString(actionCaption));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  remember(dialog.selectedFiles().front(), true);
-  return itemFor(dialog.selectedFiles().front());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedPath().empty()) return {};
+  remember(dialog.selectedPath(), true);
+  return itemFor(dialog.selectedPath());
 }
 
 bool QtDriver::pickColor(const std::string& prompt, fw::Color& color) {
@@ -644,9 +643,7 @@ void QtDriver::msgBox(const std::string& text) {
   // Never past the screen, whatever the text holds: the box is at most half the screen wide (Qt's
   // rule, kept by breaking the words that are wider), and its title, its OK and its margins take
   // less than 200 pixels of the height.
-  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-  box.setText(fittedText(shownEnds(text), box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200));
+  box.setText(noticeText(shownEnds(text), box));
   box.setStandardButtons(QMessageBox::Ok);
   // Qt sizes a short notice to its text and leaves the title too little room beside the window
   // manager's buttons: "Tessary" came out as "T... y". A row of its own holds the box open.
@@ -691,7 +688,8 @@ std::string openerFailure(int status) {
 // in the foreground) and is left to run while the program does; should it fail after all, the
 // application hears of it then. It is a child like any other: the program's end stops it (what it
 // started runs on).
-bool openWithDesktop(const QString& target, std::string& why) {
+// The target goes as its bytes: a file's name need not be UTF-8.
+bool openWithDesktop(const std::string& target, std::string& why) {
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
     why = "The desktop's opener (xdg-open) is not installed.";
@@ -700,7 +698,7 @@ bool openWithDesktop(const QString& target, std::string& why) {
   // What it prints is for a terminal; the person is told in a notice. It runs in the person's own
   // environment, proxies and all, as from their shell.
   int error = 0;
-  const pid_t pid = fw::spawnProgram({opener.toStdString(), target.toStdString()}, -1, -1, -1, error, -1,
+  const pid_t pid = fw::spawnProgram({opener.toStdString(), target}, -1, -1, -1, error, -1,
                                      fw::ProgramEnvironment::Inherited);
   if (pid < 0) {
     why = "The desktop's opener (xdg-open) could not be started.";
@@ -713,7 +711,7 @@ bool openWithDesktop(const QString& target, std::string& why) {
   if (ended < 0 || ::poll(&look, 1, 1500) <= 0) {
     // Counted as opened for now; a failure it reports later is told as an event of its own.
     if (ended >= 0) {
-      const std::string told = target.toStdString();
+      const std::string told = target;
       auto* watch = new QSocketNotifier(ended, QSocketNotifier::Read);
       QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pid, ended, told] {
         watch->setEnabled(false);
@@ -740,7 +738,7 @@ bool QtDriver::launch(const std::string& absolutePath, std::string& why) {
     why = "Only a file named by its whole path can be opened.";
     return false;
   }
-  return openWithDesktop(QString::fromStdString(absolutePath), why);
+  return openWithDesktop(absolutePath, why);
 }
 
 bool QtDriver::showURL(const std::string& url, std::string& why) {
@@ -750,7 +748,7 @@ bool QtDriver::showURL(const std::string& url, std::string& why) {
     why = "It is no web address.";
     return false;
   }
-  return openWithDesktop(u.toString(QUrl::FullyEncoded), why);
+  return openWithDesktop(u.toString(QUrl::FullyEncoded).toStdString(), why);
 }
 
 int QtDriver::textHeight(const std::string& text, const std::string& font, int size, int width) {

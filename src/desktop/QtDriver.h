@@ -136,8 +136,8 @@ private:
   void forget(QtWindowPeer* peer);
   // Where a file dialog opens: the program's folder, else the last one used, else home; never the
   // folder the program was started from.
-  QString startFolder() const;
-  void remember(const QString& chosen, bool isFolder);
+  std::string startFolder() const;
+  void remember(const std::string& chosen, bool isFolder);
 
   QElapsedTimer clock_;
   uint64_t broughtForward_ = 0;
@@ -155,7 +155,7 @@ private:
   bool awaitingPaint_ = false;      // the files from outside wait for the main window's first paint
   QPointer<QWidget> firstPaintOf_;  // the main window's content, whose paint they wait for
   static constexpr int kFirstPaintWait = 10000;  // ms
-  QString lastFolder_;
+  std::string lastFolder_;  // bytes, as the system has them
   std::map<fw::Shell*, QSocketNotifier*> shellNotifiers_;
   int yielding_ = 0;
   bool postPending_ = false;
