@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/FileTypes.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 namespace desktop {
 
@@ -231,8 +231,13 @@ void FileDialog::read(const QString& folder) {
         for (const std::string& extension : fw::Split(type.Extensions, ";")) reading->extensions.push_back(extension);
   reading->dialog = this;
   reading_ = reading;
-  std::thread([reading] {
-    readFolder(*reading);
+  fw::startThread([reading] {
+    // What the read throws is the folder's error, told in the dialog as any other.
+    fw::runAsThreadWork([&reading] { readFolder(*reading); },
+                        [&reading](const fw::FrameworkException& e) {
+                          reading->error = QString::fromStdString(e.Message);
+                          return true;
+                        });
     if (reading->stop) return;
     QMetaObject::invokeMethod(
         qApp,
@@ -240,7 +245,7 @@ void FileDialog::read(const QString& folder) {
           if (reading->dialog && !reading->stop) reading->dialog->readingDone(*reading);
         },
         Qt::QueuedConnection);
-  }).detach();
+  });
 }
 
 void FileDialog::readingDone(FolderReading& reading) {
