@@ -24,13 +24,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "desktop/QtControlPeer.h"
 #include "platform/FileTypes.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 namespace desktop {
 
@@ -270,8 +270,13 @@ void FileDialog::read(const std::string& folder) {
         for (const std::string& extension : fw::Split(type.Extensions, ";")) reading->extensions.push_back(extension);
   reading->dialog = this;
   reading_ = reading;
-  std::thread([reading = std::move(reading)]() mutable {
-    readFolder(*reading);
+  fw::startThread([reading = std::move(reading)]() mutable {
+    // What the read throws is the folder's error, told in the dialog as any other.
+    fw::runAsThreadWork([&reading] { readFolder(*reading); },
+                        [&reading](const fw::FrameworkException& e) {
+                          reading->error = QString::fromStdString(e.Message);
+                          return true;
+                        });
     // Handed back whole, wanted or not: what it holds is dropped on the window's thread, which
     // alone reads it.
     QMetaObject::invokeMethod(
@@ -280,7 +285,7 @@ void FileDialog::read(const std::string& folder) {
           if (reading->dialog && !reading->stop) reading->dialog->readingDone(*reading);
         },
         Qt::QueuedConnection);
-  }).detach();
+  });
 }
 
 void FileDialog::readingDone(FolderReading& reading) {

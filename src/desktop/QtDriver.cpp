@@ -44,6 +44,7 @@
 #include "platform/PictureDecoding.h"
 #include "platform/Shell.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 #include "platform/Window.h"
 
 namespace desktop {
@@ -105,6 +106,8 @@ QtDriver::QtDriver() {
   restLook_.setSingleShot(true);
   connect(&restLook_, &QTimer::timeout, this, [this] { openFromOutside(); });
   fw::setPictureReader(&QtPictureReader::instance());
+  // An error of a thread's work that nobody waited for is told from the loop, as a posted event is.
+  fw::setThreadFailureWake([this] { QMetaObject::invokeMethod(this, [this] { eventPosted(); }, Qt::QueuedConnection); });
   // The model decides when the program ends (Quit, or the last document window closing).
   QApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -112,6 +115,7 @@ QtDriver::QtDriver() {
 }
 
 QtDriver::~QtDriver() {
+  fw::setThreadFailureWake(nullptr);
   if (qApp) qApp->removeEventFilter(this);
   // Whatever windows are left belong to a model that is going or gone: no widget may call it now.
   for (const auto& peer : peers_)

@@ -282,7 +282,15 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   // changed since it was read.
   if (hadEdits && file->stamp() != stamp) {
     page = {};
-    if (const PageRead read = readPage(*file, encoding, colours, page, stamp); !read.read()) {
+    PageRead read;
+    try {
+      read = readPage(*file, encoding, colours, page, stamp);
+    } catch (...) {
+      // Told as any error is, over the page that was open.
+      keepOpenPage();
+      throw;
+    }
+    if (!read.read()) {
       keepOpenPage();
       if (!read.stopped) refuseToOpen(file->Name(), read.why);
       endStep();

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Strings.h"
 #include "platform/Temporaries.h"
+#include "platform/Threads.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -236,7 +237,57 @@ struct ReadApart {
   std::optional<std::string> bytes;
   std::string why;
   std::atomic<bool> stop{false};
+  // What the work threw, and whether the waiter is gone.
+  std::optional<FrameworkException> failure;
+  bool left = false;
+  // Whether the work is past its bytes, building from them, and whether it was stopped there (and
+  // so counted among the stopped builds) and has ended.
+  bool building = false, countedStopped = false, ended = false;
 };
+
+// The reads stopped while they built from their bytes, that have not yet let go of what they built:
+// a new read waits for them before it reads (on its own thread, which its stop ends as well), so
+// that the room an opening finds is not what a stopped one still holds. A stop point ends such a
+// build at once, so the wait is short; a read stopped while its disk holds it builds nothing and is
+// not waited for.
+struct StoppedBuilds {
+  std::mutex mutex;
+  std::condition_variable gone;
+  int count = 0;
+};
+
+StoppedBuilds& stoppedBuilds() {
+  static auto* builds = new StoppedBuilds;  // reading threads may outlive the statics
+  return *builds;
+}
+
+void waitForStoppedBuilds(const std::atomic<bool>& stop) {
+  StoppedBuilds& builds = stoppedBuilds();
+  std::unique_lock hold(builds.mutex);
+  while (builds.count > 0 && !stop.load(std::memory_order_relaxed))
+    builds.gone.wait_for(hold, std::chrono::milliseconds(20));
+}
+
+// The waiter stops the read: counted while it builds.
+void stopRead(ReadApart& apart) {
+  apart.stop = true;
+  apart.left = true;
+  if (!apart.building || apart.ended) return;
+  apart.countedStopped = true;
+  const std::lock_guard hold(stoppedBuilds().mutex);
+  ++stoppedBuilds().count;
+}
+
+// The reading thread is over, and what it built is gone.
+void readEnded(ReadApart& apart) {
+  const std::lock_guard<std::mutex> hold(apart.lock);
+  apart.ended = true;
+  if (!apart.countedStopped) return;
+  StoppedBuilds& builds = stoppedBuilds();
+  const std::lock_guard counted(builds.mutex);
+  --builds.count;
+  builds.gone.notify_all();
+}
 
 }  // namespace
 
@@ -254,15 +305,38 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after
   using Outcome = WholeFileRead::Outcome;
   WholeFileRead read;
   auto apart = std::make_shared<ReadApart>();
+  // Whatever else the work throws (a converter the system cannot open) is the waiter's to tell, as
+  // if it had been thrown on its own thread; once nobody waits, the window's thread tells it.
+  auto failed = [apart](const FrameworkException& e) {
+    const std::lock_guard<std::mutex> hold(apart->lock);
+    apart->failure = e;
+    apart->done = true;
+    apart->over.notify_all();
+    return !apart->left;
+  };
   try {
-    std::thread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece, after = std::move(after)] {
+    startThread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece, after = std::move(after)]() mutable {
+      // Declared first, so that it tells the end once all the work held is gone, `after` with it.
+      struct Ended {
+        ReadApart& apart;
+        ~Ended() { readEnded(apart); }
+      } ended{*apart};
+      AfterRead build = std::move(after);
+      const WatchedStop watched(apart->stop);
+      waitForStoppedBuilds(apart->stop);
       std::string why;
       std::optional<std::string> bytes;
       // Room the system will not give ends this read, as it would on the window's thread, never
       // the program.
       try {
         bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
-        if (bytes && after && !apart->stop.load(std::memory_order_relaxed)) after(*bytes, apart->stop);
+        if (bytes && build) {
+          {
+            const std::lock_guard<std::mutex> hold(apart->lock);
+            apart->building = !apart->stop.load(std::memory_order_relaxed);
+          }
+          if (apart->building) build(*bytes, apart->stop);
+        }
       } catch (const std::bad_alloc&) {
         bytes.reset();
         why = "cannot be read (not enough memory)";
@@ -272,7 +346,7 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after
       apart->why = std::move(why);
       apart->done = true;
       apart->over.notify_all();
-    }).detach();
+    }, failed);
   } catch (const std::system_error& e) {
     read.why = "cannot be read (" + e.code().message() + ")";
     return read;
@@ -281,19 +355,21 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after
     std::unique_lock<std::mutex> hold(apart->lock);
     return apart->over.wait_for(hold, std::chrono::milliseconds(waitMs), [&apart] { return apart->done; });
   };
-  switch (waitForStep(step)) {
+  switch (const StepEnd end = waitForStep(step)) {
     case StepEnd::Done:
       break;
     case StepEnd::Stopped:
-      apart->stop = true;
-      read.outcome = Outcome::Stopped;
+    case StepEnd::TooLong: {
+      const std::lock_guard<std::mutex> hold(apart->lock);
+      stopRead(*apart);
+      // A failure that came meanwhile is told all the same.
+      if (apart->failure) throw *apart->failure;
+      read.outcome = end == StepEnd::Stopped ? Outcome::Stopped : Outcome::TooLong;
       return read;
-    case StepEnd::TooLong:
-      apart->stop = true;
-      read.outcome = Outcome::TooLong;
-      return read;
+    }
   }
   const std::lock_guard<std::mutex> hold(apart->lock);
+  if (apart->failure) throw *apart->failure;
   if (apart->bytes) {
     read.outcome = Outcome::Read;
     read.bytes = std::move(*apart->bytes);

@@ -50,8 +50,12 @@ std::string leftBehindText(const SiteContents& site);
 // An upload that ended after the server's old file was deleted, the new one left under its
 // temporary name: what the script answers, naming why it ended and both names, with what to do.
 std::string leftUnderTemporaryName(const std::string& why, const std::string& name, const std::string& temporary);
-// Whether a script's answer tells of such a file: the server holds nothing under its name.
+// Whether a script's answer tells of such a file (the server holds nothing under its name), or of a
+// part that may be left under a temporary name (kPartMayBeLeftAs): either way the person must know.
 bool tellsOfATemporaryName(const std::string& answer);
+// What an answer says after its reason when an upload given up inside the read of its file may have
+// left what arrived of it on the server under its temporary name, followed by that name.
+inline const std::string kPartMayBeLeftAs = "; what arrived of it may be left on the server as “";
 inline const std::string kLeftUnderTemporaryName = " was deleted, and the new one is on the server as “";
 
 // Why that file cannot be sent, for the person: its path inside the folder, and what to do.

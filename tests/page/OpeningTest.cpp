@@ -327,6 +327,29 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
   }
 }
 
+// Regression: the page is decoded on its reading thread, where a converter that the system could
+// not open (its modules missing, no descriptors left) threw past everything and ended the program
+// with the open page's edits. It is told as any error of the program's is, and changes nothing.
+TEST(Opening, AConverterThatCannotBeOpenedIsToldAndTheOpenPageKept) {
+  TestApp app(false);
+  const Site site = openWithAnEdit(app);
+  MainWindow& main = MainWindow::get();
+  // Mac OS Roman as a system without its converter has it.
+  static const fw::TextEncoding missing(fw::TextEncoding::Id::MacRoman, "macintosh", "TESSARY-NO-SUCH-CONVERTER");
+  main.openTextEncoding = &missing;
+  const std::filesystem::path odd = app.temp.write("elsewhere/odd.html", "<p>Caf\x8E</p>");
+  app.user.willAcknowledgeMessage();
+  app.user.openDocument(odd);
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_EQ(app.user.messages,
+            std::vector<std::string>{"Tessary was unable to complete a task.\r4:this system cannot convert from "
+                                     "TESSARY-NO-SUCH-CONVERTER to UTF-8\rPlease press OK to continue."});
+  EXPECT_TRUE(app.user.fatalErrors.empty());
+  expectTheEditedPageStill();
+  EXPECT_EQ(main.currentFile->AbsolutePath(), site.index.string());
+  EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
+}
+
 TEST(Opening, APageBeingReadIsStoppedOrGivenUpBeforeAnythingChanges) {
   // The disk gives nothing: the reading goes on until the window's wait ends. After a moment the
   // notice offers the stop, and its Cancel stops; at the time limit the page is given up.

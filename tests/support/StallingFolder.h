@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,15 @@ public:
   // Mounts it on `folder` (made if missing), holding `name` of `size` bytes.
   StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size) : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    mount(name, size);
+    mount(name, size, {});
+  }
+  // The same, a slow folder rather than a stalled one: each read gives its bytes (all "s") after
+  // `delay`.
+  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size,
+                 std::chrono::milliseconds delay)
+      : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    mount(name, size, std::to_string(delay.count()));
   }
   ~StallingFolder() {
     // The file system's end ends every read waiting on it; the mount then goes.
@@ -48,13 +57,15 @@ public:
   }
 
 private:
-  void mount(const std::string& name, size_t size) {
+  void mount(const std::string& name, size_t size, const std::string& delayMs) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "python3 is missing: run scripts/setup.sh";
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     int error = 0;
-    pid_ = startChild({"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name, std::to_string(size)},
-                      currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
+    std::vector<std::string> command{"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name,
+                                     std::to_string(size)};
+    if (!delayMs.empty()) command.push_back(delayMs);
+    pid_ = startChild(command, currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
     ASSERT_GT(pid_, 0) << "cannot start the stalling file system: " << std::strerror(error);

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """A file system whose one file answers every question at once but never gives its bytes.
 
-  stalling_fs.py MOUNTPOINT NAME SIZE
+  stalling_fs.py MOUNTPOINT NAME SIZE [DELAY_MS]
 
 mounts, on MOUNTPOINT, a folder holding one plain file NAME of SIZE bytes. Looking at it (its
 folder, its size, its opening) answers at once, as a network folder does; reading it waits until the
 file system is unmounted or the reader is interrupted, as a network folder whose server has gone
-away does. Prints "READY" once
+away does. With DELAY_MS, each read is answered after that many milliseconds instead, with bytes
+"s", as a slow network folder answers. Prints "READY" once
 mounted, and "READING" each time a read begins to wait. Runs until it is unmounted or killed.
 """
 import ctypes
@@ -23,9 +24,10 @@ fusepy._libfuse.fuse_interrupted.restype = ctypes.c_int
 
 
 class Stalling(Operations):
-    def __init__(self, name, size):
+    def __init__(self, name, size, delay):
         self.name = "/" + name
         self.size = size
+        self.delay = delay
         self.now = time.time()
         self.gone = threading.Event()
 
@@ -53,6 +55,10 @@ class Stalling(Operations):
 
     def read(self, path, size, offset, fh):
         print("READING", flush=True)
+        if self.delay is not None:
+            if self.gone.wait(self.delay):
+                raise FuseOSError(errno.EIO)
+            return b"s" * max(0, min(size, self.size - offset))
         # A reader that is ending (a signal, its process killed) is let go, as a network folder lets
         # an interrupted read go; no other is.
         while not self.gone.wait(0.02):
@@ -63,9 +69,10 @@ class Stalling(Operations):
 
 def main():
     mountpoint, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    delay = int(sys.argv[4]) / 1000 if len(sys.argv) > 4 else None
     # Threads of its own, so that a read that waits holds no other question up; direct I/O, so that
     # no read is answered from the kernel's cache.
-    FUSE(Stalling(name, size), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
+    FUSE(Stalling(name, size, delay), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
 
 
 if __name__ == "__main__":
