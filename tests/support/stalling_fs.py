@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A file system whose one file answers every question at once but never gives its bytes.
 
-  stalling_fs.py MOUNTPOINT NAME SIZE
+  stalling_fs.py MOUNTPOINT NAME SIZE [--first FILE] [--unbreakable]
 
 mounts, on MOUNTPOINT, a folder holding one plain file NAME of SIZE bytes. Looking at it (its
 folder, its size, its opening) answers at once, as a network folder does; reading it waits until the
 file system is unmounted or the reader is interrupted, as a network folder whose server has gone
-away does. Prints "READY" once
-mounted, and "READING" each time a read begins to wait. Runs until it is unmounted or killed.
+away does. With --first, the file's first bytes are FILE's, and come at once; what lies past them
+waits. With --unbreakable, a read that waits ends only with the file system, whatever becomes of
+its reader: a reader killed meanwhile cannot end until then. Prints "READY" once mounted, and
+"READING" each time a read begins to wait. Runs until it is unmounted or killed.
 """
 import ctypes
 import errno
@@ -23,9 +25,11 @@ fusepy._libfuse.fuse_interrupted.restype = ctypes.c_int
 
 
 class Stalling(Operations):
-    def __init__(self, name, size):
+    def __init__(self, name, size, first, unbreakable):
         self.name = "/" + name
         self.size = size
+        self.first = first
+        self.unbreakable = unbreakable
         self.now = time.time()
         self.gone = threading.Event()
 
@@ -52,20 +56,28 @@ class Stalling(Operations):
         return 0
 
     def read(self, path, size, offset, fh):
+        if offset < len(self.first):
+            return self.first[offset:offset + size]
         print("READING", flush=True)
         # A reader that is ending (a signal, its process killed) is let go, as a network folder lets
-        # an interrupted read go; no other is.
+        # an interrupted read go; no other is. Unless unbreakable.
         while not self.gone.wait(0.02):
-            if fusepy._libfuse.fuse_interrupted():
+            if not self.unbreakable and fusepy._libfuse.fuse_interrupted():
                 raise FuseOSError(errno.EINTR)
         raise FuseOSError(errno.EIO)
 
 
 def main():
     mountpoint, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    options = sys.argv[4:]
+    first = b""
+    if "--first" in options:
+        with open(options[options.index("--first") + 1], "rb") as given:
+            first = given.read()[:size]
     # Threads of its own, so that a read that waits holds no other question up; direct I/O, so that
     # no read is answered from the kernel's cache.
-    FUSE(Stalling(name, size), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
+    FUSE(Stalling(name, size, first, "--unbreakable" in options), mountpoint, foreground=True, nothreads=False,
+         direct_io=True, ro=True)
 
 
 if __name__ == "__main__":
