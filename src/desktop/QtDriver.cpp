@@ -21,9 +21,7 @@
 #include <QWindow>
 #include <QSocketNotifier>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -708,31 +706,39 @@ bool openWithDesktop(const std::string& target, std::string& why) {
     why = "The desktop's opener (xdg-open) could not be started.";
     return false;
   }
-  // Readable once it has ended.
-  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  pollfd look{ended, POLLIN, 0};
   int status = 0;
-  if (ended < 0 || ::poll(&look, 1, 1500) <= 0) {
-    // Counted as opened for now; a failure it reports later is told as an event of its own.
-    if (ended >= 0) {
-      const std::string told = target;
-      auto* watch = new QSocketNotifier(ended, QSocketNotifier::Read);
-      QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pid, ended, told] {
-        watch->setEnabled(false);
-        int late = 0;
-        if (fw::reapProgram(pid, false, &late))
-          if (const std::string failure = openerFailure(late); !failure.empty())
-            if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, failure);
-        ::close(ended);
-        watch->deleteLater();
-      });
-    }
-    return true;
+  if (fw::waitForProgram(pid, 1500, &status)) {
+    why = openerFailure(status);
+    return why.empty();
   }
-  ::close(ended);
-  fw::reapProgram(pid, true, &status);
-  why = openerFailure(status);
-  return why.empty();
+  // Counted as opened for now; a failure it reports later is told as an event of its own.
+  const std::string told = target;
+  const auto ended = [pid, told] {
+    int late = 0;
+    if (!fw::reapProgram(pid, false, &late)) return false;
+    if (const std::string failure = openerFailure(late); !failure.empty())
+      if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, failure);
+    return true;
+  };
+  // Readable once it has ended; on a kernel without such descriptors it is looked at now and then.
+  if (const int end = fw::processEndDescriptor(pid); end >= 0) {
+    auto* watch = new QSocketNotifier(end, QSocketNotifier::Read);
+    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, end, ended] {
+      watch->setEnabled(false);
+      ended();
+      ::close(end);
+      watch->deleteLater();
+    });
+  } else {
+    auto* look = new QTimer;
+    QObject::connect(look, &QTimer::timeout, look, [look, ended] {
+      if (!ended()) return;
+      look->stop();
+      look->deleteLater();
+    });
+    look->start(250);
+  }
+  return true;
 }
 
 }  // namespace

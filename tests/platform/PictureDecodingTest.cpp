@@ -257,7 +257,8 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   EXPECT_EQ(read.outcome, Outcome::Stopped);
   EXPECT_TRUE(read.picture.isNil());
   ASSERT_GT(helper, 0) << "no helper was seen decoding";
-  // Killed and reaped before the wait returned: no process of that number is left.
+  // Killed as the wait ended, and reaped apart: soon no process of that number is left.
+  for (int i = 0; i < 3000 && ::kill(helper, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(::kill(helper, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   // A generous moment for a loaded machine; the decode alone takes seconds.
@@ -489,6 +490,8 @@ TEST_F(PictureDecoding, ADecodeStartedEarlyIsTakenOverByTheReadOfThatVeryFile) {
                           tmp.write("long.gif", ts::gifClaiming(8192, 8192))});
   for (int i = 0; i < 1500 && children().size() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   fw::dropEarlyPictures();
+  // Killed, and reaped apart.
+  for (int i = 0; i < 3000 && !children().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(children().empty()) << "a helper no read took over was left";
 }
 

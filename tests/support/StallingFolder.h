@@ -4,6 +4,10 @@
 // mounted for as long as a StallingFolder lives. Its folder, the file's size and its opening answer
 // at once; a read waits until the StallingFolder goes or the reader is interrupted (a signal, its
 // process ending). Mounting needs root, as the tests have.
+//
+// How it stalls can be chosen: the file's first bytes may come at once (`first`: a picture's first
+// 64 KB, say), and a read that waits may be one the system does not break off (`unbreakable`): its
+// reader, even killed, ends only once the StallingFolder goes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,12 +28,20 @@
 
 namespace testsupport {
 
+// How the file stalls.
+struct Stall {
+  std::string first;         // the file's first bytes, which come at once
+  bool unbreakable = false;  // a read that waits ends only with the StallingFolder
+  std::chrono::milliseconds delay{0};  // when set, each read gives its bytes after this, never stalls
+};
+
 class StallingFolder {
 public:
   // Mounts it on `folder` (made if missing), holding `name` of `size` bytes.
-  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size) : folder_(folder) {
+  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size, const Stall& how = {})
+      : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    mount(name, size, {});
+    mount(name, size, how);
   }
   // The same, a slow folder rather than a stalled one: each read gives its bytes (all "s") after
   // `delay`.
@@ -36,7 +49,7 @@ public:
                  std::chrono::milliseconds delay)
       : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    mount(name, size, std::to_string(delay.count()));
+    mount(name, size, Stall{.delay = delay});
   }
   ~StallingFolder() {
     // The file system's end ends every read waiting on it; the mount then goes.
@@ -46,6 +59,8 @@ public:
     }
     if (out_ >= 0) ::close(out_);
     ::umount2(folder_.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    std::filesystem::remove(firstBytes(), ignored);
   }
   StallingFolder(const StallingFolder&) = delete;
   StallingFolder& operator=(const StallingFolder&) = delete;
@@ -57,15 +72,23 @@ public:
   }
 
 private:
-  void mount(const std::string& name, size_t size, const std::string& delayMs) {
+  // Beside the folder, for the file system to read.
+  std::filesystem::path firstBytes() const { return folder_.string() + ".first"; }
+
+  void mount(const std::string& name, size_t size, const Stall& how) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "python3 is missing: run scripts/setup.sh";
+    std::vector<std::string> argv{"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name,
+                                  std::to_string(size)};
+    if (!how.first.empty()) {
+      std::ofstream(firstBytes(), std::ios::binary) << how.first;
+      argv.insert(argv.end(), {"--first", firstBytes().string()});
+    }
+    if (how.unbreakable) argv.push_back("--unbreakable");
+    if (how.delay.count() > 0) argv.insert(argv.end(), {"--delay", std::to_string(how.delay.count())});
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     int error = 0;
-    std::vector<std::string> command{"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name,
-                                     std::to_string(size)};
-    if (!delayMs.empty()) command.push_back(delayMs);
-    pid_ = startChild(command, currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
+    pid_ = startChild(argv, currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
     ASSERT_GT(pid_, 0) << "cannot start the stalling file system: " << std::strerror(error);
