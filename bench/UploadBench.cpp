@@ -432,7 +432,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   emptyFolder(target);
-  endServer();
+  serverPid = 0;  // ended by its QProcess, which reaps it
+  server.kill();
+  server.waitForFinished();
 
   bool met = true;
   std::printf("medians of %d, %s\n", kRounds, load().c_str());
