@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,9 @@ void QtDriver::openFromOutside() {
 void QtDriver::waitForFirstPaint() {
   QtWindowPeer* main = mainPeer();
   if (fromOutside_.empty() || !main || !main->frame()->isVisible()) return;
+  // Pictures decoded early hold the loop no longer than a glance: their viewers need not wait.
+  if (std::all_of(fromOutside_.begin(), fromOutside_.end(), [](const std::string& f) { return fw::decodingEarly(f); }))
+    return;
   // An opening holds the loop for as long as the page takes to read and show, a second or more for
   // a large one, and a window the window system has shown but the program has not yet painted shows
   // only its background all that while: the files named at the start wait for the main window's

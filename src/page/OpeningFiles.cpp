@@ -16,6 +16,7 @@
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
+#include "page/ColorCoding.h"
 #include "page/ImageView.h"
 #include "page/PageFile.h"
 #include "page/PageRules.h"
@@ -55,9 +56,10 @@ struct ReadyPage {
 // goes on meanwhile and offers the stop once the reading takes longer than a glance: the bytes,
 // their decoding, the line ends and the parts, and the editors' characters.
 // `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
-// The head and the body take the text colours of their editors, `colours`.
-PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, std::pair<fw::Color, fw::Color> colours,
-                  ReadyPage& page, std::optional<fw::FolderItem::Stamp>& stamp) {
+// The head and the body come coloured as their editors' colour coding colours them, which would
+// otherwise take the window a walk over the whole page once it is in.
+PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, ReadyPage& page,
+                  std::optional<fw::FolderItem::Stamp>& stamp) {
   stamp = file.stamp();
   // Shared with the reading thread, which a stop leaves to end by itself.
   struct Made {
@@ -66,8 +68,7 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
   };
   auto made = std::make_shared<Made>();
   const bool headOnly = isHeadOnlyName(file.Name());
-  fw::AfterRead after = [made, encoding = &encoding, headOnly, colours](std::string& bytes,
-                                                                       const std::atomic<bool>& stop) {
+  fw::AfterRead after = [made, encoding = &encoding, headOnly](std::string& bytes, const std::atomic<bool>& stop) {
     // Bytes the open encoding has no character for would be saved back as something else: the
     // first is enough to refuse the page.
     std::string text;
@@ -84,11 +85,13 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
     }
     if (stop) return;
     PageParts parts = splitPage(std::move(text), headOnly);
-    for (auto [part, chars, colour] : {std::tuple{&parts.head, &made->page.head, colours.first},
-                                       std::tuple{&parts.body, &made->page.body, colours.second}}) {
+    for (auto [part, chars, editor] : {std::tuple{&parts.head, &made->page.head, CodedEditor::Head},
+                                       std::tuple{&parts.body, &made->page.body, CodedEditor::Body}}) {
       if (stop) return;
-      *chars = fw::TextArea::charactersOf(*part, colour);
+      *chars = fw::TextArea::charactersOf(*part, baseColor(editor));
       std::string().swap(*part);
+      if (stop) return;
+      colorCharacters(chars->chars, editor, chars->colors);
     }
     made->page.parts = std::move(parts);
   };
@@ -257,10 +260,9 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   MainWindow& main = MainWindow::get();
   const fw::TextEncoding& encoding = main.openTextEncoding ? *main.openTextEncoding : fw::Encodings::SystemDefault();
   // Read before anything changes, so that a page that cannot be opened leaves the open one as it is.
-  const std::pair colours{main.Head.textColor(), main.Body.textColor()};
   ReadyPage page;
   std::optional<fw::FolderItem::Stamp> stamp;
-  if (const PageRead read = readPage(*file, encoding, colours, page, stamp); !read.read()) {
+  if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
     if (!read.stopped) refuseToOpen(file->Name(), read.why);
     endStep();
     return;
@@ -284,7 +286,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
     page = {};
     PageRead read;
     try {
-      read = readPage(*file, encoding, colours, page, stamp);
+      read = readPage(*file, encoding, page, stamp);
     } catch (...) {
       // Told as any error is, over the page that was open.
       keepOpenPage();
@@ -400,8 +402,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.namesReplaced();
   main.pageLayout = page.parts.layout;
 
-  main.colorCode("Head");
-  main.colorCode("Body");
+  // The editors took the page coloured, as colour coding colours it, with the caret at the start.
   // With nothing to undo.
   main.displayHead();
 }

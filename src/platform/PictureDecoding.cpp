@@ -393,6 +393,15 @@ void startPicturesEarly(const std::vector<std::filesystem::path>& files) {
   }
 }
 
+bool decodingEarly(const std::filesystem::path& file) {
+  EarlyDecodes& all = early();
+  std::lock_guard lock(all.mutex);
+  const std::filesystem::path named = file.lexically_normal();
+  return std::any_of(all.waiting.begin(), all.waiting.end(), [&](const auto& e) {
+    return e->file == named && !e->dropped && (e->stage == Early::Stage::Decoding || e->stage == Early::Stage::Ended);
+  });
+}
+
 void dropEarlyPictures() {
   EarlyDecodes& all = early();
   std::unique_lock lock(all.mutex);

@@ -441,6 +441,21 @@ TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
   }
 }
 
+// Colours given to more paragraphs than the view marks one by one: every paragraph, painted before
+// in the old colours, shows the new ones once painted again.
+TEST_F(TextAreaPeers, AColourBatchOverThousandsOfParagraphsShowsEverywhere) {
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += "<p>line " + std::to_string(i) + "</p>\r";
+  page.Body.SetText(text);
+  page.Body.SetTextColor(fw::RGB(0, 0, 200));
+  ASSERT_TRUE(shownAsModel());
+  page.Body.beginColorUpdate();
+  page.Body.SetTextColor(fw::RGB(0, 0, 0));
+  for (int start = 0; start < page.Body.Length(); start += 17) page.Body.colorRange(start, 3, fw::RGB(0, 130, 0));
+  page.Body.endColorUpdate();
+  EXPECT_TRUE(shownAsModel());
+}
+
 TEST_F(TextAreaPeers, CharactersOutsideTheBmpCountOnceInTheModel) {
   const std::string face = utf8(u8"\U0001F600");
   page.Body.SetText(face + "a" + face + "b");
