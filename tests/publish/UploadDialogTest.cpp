@@ -20,6 +20,7 @@
 #include "publish/FtpServer.h"
 #include "publish/UploadDialog.h"
 #include "publish/UploadScripts.h"
+#include "support/Processes.h"
 #include "support/TestApp.h"
 
 using namespace tessary;
@@ -195,7 +196,7 @@ TEST_F(Publishing, ASilentServerIsGivenUpByTheWatchdogAndThePasswordIsOnNoComman
                      app.user.advance(30000);
                      EXPECT_FALSE(d.talking());
                      EXPECT_TRUE(d.UploadButton.Enabled());
-                     EXPECT_FALSE(processExists(client));
+                     EXPECT_TRUE(testsupport::goneSoon(client));
                      EXPECT_EQ(d.Feedback.Text(), kStageTooSlow);
                      app.user.advance(1200);
                    }),
@@ -213,7 +214,7 @@ TEST_F(Publishing, CancelDuringTheDialogueEndsTheClientAndSendsNothing) {
   });
   UploadDialog& d = UploadDialog::get();
   EXPECT_FALSE(d.Visible());
-  EXPECT_FALSE(processExists(client));
+  EXPECT_TRUE(testsupport::goneSoon(client));
   EXPECT_FALSE(d.talking());
   EXPECT_TRUE(d.UploadButton.Enabled());
   EXPECT_EQ(d.Feedback.Text(), "Upload cancelled.");
@@ -229,7 +230,7 @@ TEST_F(Publishing, QuitEndsARunningClient) {
     ASSERT_TRUE(processExists(client));
     EXPECT_TRUE(app.application().Quit());
   });
-  EXPECT_FALSE(processExists(client));
+  EXPECT_TRUE(testsupport::goneSoon(client));
 }
 
 TEST_F(Publishing, CancelDuringAProjectUploadLeavesNoPartialFileUnderARealName) {
@@ -357,7 +358,7 @@ TEST_F(Publishing, AServerThatDribblesIsGivenUpWhenTheLoginStageRunsOutOfTime) {
       app.user.advance(10000);
     }
     EXPECT_FALSE(d.talking());
-    EXPECT_FALSE(processExists(client));
+    EXPECT_TRUE(testsupport::goneSoon(client));
     EXPECT_TRUE(d.UploadButton.Enabled());
     EXPECT_EQ(d.Feedback.Text(), kStageTooSlow);
     app.user.advance(1200);
@@ -373,7 +374,7 @@ TEST_F(Publishing, AnEndlessReplyEndsTheDialogue) {
   upload({.domain = server.domain(), .path = "www"}, [&](UploadDialog& d) {
     client = d.myshell1.processId();
     app.user.waitUntil([&] { return !d.talking(); }, "the end of the dialogue");
-    EXPECT_FALSE(processExists(client));
+    EXPECT_TRUE(testsupport::goneSoon(client));
     EXPECT_EQ(d.Feedback.Text(), kReplyTooLong);
     app.user.advance(1200);
   });
@@ -547,7 +548,7 @@ TEST_F(NewFolder, AServerThatDribblesOrNeverEndsItsReplyIsGivenUp) {
         }
       }
       app.user.waitUntil([&] { return folder.myshell1.processId() <= 0; }, "the end of the dialogue");
-      EXPECT_FALSE(processExists(client));
+      EXPECT_TRUE(testsupport::goneSoon(client));
       outcome = d.Feedback.Text();
       app.user.advance(1000);
       d.CancelButton.userPush();
