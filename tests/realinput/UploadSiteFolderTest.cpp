@@ -3,6 +3,7 @@
 // has gone) holds neither the upload past the person's stop nor, elsewhere, the program past the
 // session's end.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeView>
 #include <fcntl.h>
@@ -130,7 +131,9 @@ protected:
 }  // namespace
 
 // Regression: the worker that sends the files waited for a read that never ended, and the upload
-// for the worker: the sheet stayed at "(2 of 2)" after Escape for as long as the read stalled.
+// for the worker: the sheet stayed at "(2 of 2)" after Escape for as long as the read stalled. The
+// worker is let go; what arrived of the file may stay on the server under its temporary name, and
+// the person is told.
 TEST_F(SiteFolder, AFileWhoseReadNeverEndsHoldsTheUploadNoLongerThanEscape) {
   const fs::path site = writeProject("Shop");
   testsupport::StallingFolder stalling(site / "slow", "page.html", 1000);
@@ -141,9 +144,20 @@ TEST_F(SiteFolder, AFileWhoseReadNeverEndsHoldsTheUploadNoLongerThanEscape) {
     clickUpload(person);
     ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the file was never read";
     EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text(); }), "Uploading the Shop project... (2 of 2)");
+    const auto pressed = Clock::now();
+    person.key("Escape");
+    auto notice = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    ASSERT_TRUE(person.waitUntil([&] { return notice() && notice()->isActiveWindow(); })) << "nothing was told";
     // Within a second by design; generous for a loaded machine.
-    EXPECT_LT(escape(person), std::chrono::seconds(2));
-    EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text(); }), "Upload cancelled.");
+    EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
+    const std::string said = person.gui([&] { return notice()->text().toStdString(); });
+    EXPECT_NE(said.find("“slow/page.html” was not sent: it was stopped while the file “page.html” was being read"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("may be left on the server as “.page.html.upload”"), std::string::npos) << said;
+    person.key("Return");
+    EXPECT_TRUE(person.waitUntil([&] { return notice() == nullptr; }));
+    EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text(); }), "Upload failed.");
   });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A folder whose one file never gives its bytes, as a network or FUSE folder whose server has gone
-// away: a small FUSE file system (stalling_fs.py beside this file, on Debian's python3-fusepy)
+// away, or gives them slowly, as a slow network folder does: a small FUSE file system (stalling_fs.py beside this file, on Debian's python3-fusepy)
 // mounted for as long as a StallingFolder lives. Its folder, the file's size and its opening answer
 // at once; a read waits until the StallingFolder goes or the reader is interrupted (a signal, its
 // process ending). Mounting needs root, as the tests have.
