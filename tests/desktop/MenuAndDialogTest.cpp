@@ -339,14 +339,15 @@ TEST_F(Dialogs, LaunchRefusesRelativePaths) {
 }
 
 // The desktop's opener is a stand-in on PATH that records what it was given and ends with the
-// status the case asks for, as the real one does when nothing can open the file.
+// status the case asks for, as the real one does when nothing can open the file. The file's name is
+// not UTF-8: the opener is given its very bytes.
 TEST_F(Dialogs, LaunchAndShowURLSayWhyTheDesktopCouldNotOpenIt) {
   testsupport::TempFolder temp;
   const auto opener = temp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\nread status < \"$0.status\"\nexit $status\n");
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(opener.parent_path().string()));
-  const std::string page = (temp.path() / "my $(page).html").string();
+  const std::string page = (temp.path() / "my $(p\xFF" "age).html").string();
   struct Case {
     const char* status;
     bool opened;
