@@ -323,7 +323,7 @@ TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
        [&] { select("line six", 0, "line six", 0); typeText("    x"); }},
   };
   // The page: small, or at the end of a large page; or small in a view whose top stands a fraction of
-  // a pixel off the pixel rows (a margin of a pixel and a half above the text), so that the edges
+  // a pixel off the pixel rows (a margin of four and a half pixels above the text), so that the edges
   // between its lines fall inside pixel rows.
   enum Page { kSmall, kLarge, kFractional };
   for (const Page shape : {kSmall, kLarge, kFractional}) {
