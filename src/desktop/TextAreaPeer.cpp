@@ -220,6 +220,11 @@ public:
     QObject::connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, [this] { selectionMoved(); });
     QObject::connect(edit_, &QPlainTextEdit::selectionChanged, this, [this] { selectionMoved(); });
     QObject::connect(edit_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    // The editor moves its scroll bar without a word when it scrolls by itself (to show its caret,
+    // or when its text grew or shrank); it asks for the view to be painted again, moved, all the same.
+    QObject::connect(edit_, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+      if (dy != 0) scrolled();
+    });
   }
 
 private:
