@@ -10,6 +10,7 @@
 
 class QFont;
 class QLineEdit;
+class QRect;
 class QMouseEvent;
 class QWidget;
 
@@ -26,6 +27,9 @@ public:
   bool edit(fw::EditCommand command) override;
   // Copies every value of the model to the widget.
   void refreshAll();
+  // The width the widget needs to show the model's own text (a label's lines, a caption) whole, in
+  // its font and style; -1 for a kind that shows no such text.
+  virtual int wholeTextWidth() const { return -1; }
 
   fw::Control* model() const { return model_; }
   QWidget* widget() const { return widget_; }
@@ -98,6 +102,11 @@ void boundLineEdit(QLineEdit* edit);
 QFont fontFor(const std::string& name, int size);
 // Push-button and check-box captions are plain text: "&" is no mnemonic.
 QString captionText(const std::string& caption);
+// The room a button, check box or radio button gives its caption at its present size, as its style
+// draws it; the whole widget for another kind.
+QRect captionRoom(const QWidget* button);
+// The width a button of that kind needs for the caption on one line, whole.
+int wholeCaptionWidth(const QWidget* button, const QString& caption);
 // A press that asks for a contextual menu: the right button, or the left one with Control held.
 bool isContextualClick(const QMouseEvent& e);
 

@@ -788,6 +788,20 @@ int QtDriver::roomForSheet() {
   return screen->availableGeometry().height() - frame.top() - frame.bottom();
 }
 
+int QtDriver::roomForWidth() {
+  // Windows share the main window's screen and have frames like its own.
+  QtWindowPeer* main = mainPeer();
+  QScreen* screen = main ? main->frame()->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return -1;
+  const QMargins frame = main ? main->decoration() : QMargins();
+  return screen->availableGeometry().width() - frame.left() - frame.right();
+}
+
+int QtDriver::wholeTextWidth(const fw::Control& control) {
+  auto* peer = dynamic_cast<QtControlPeer*>(control.peer());
+  return peer ? peer->wholeTextWidth() : -1;
+}
+
 std::vector<std::string> plainFontFamilies(const QStringList& families) {
   std::vector<std::string> fonts;
   for (QString family : families) {

@@ -48,6 +48,8 @@ public:
   int textHeight(const std::string& text, const std::string& font, int size, int width) override;
   int screenWidth() override;
   int roomForSheet() override;
+  int roomForWidth() override;
+  int wholeTextWidth(const fw::Control& control) override;
   std::vector<std::string> installedFonts() override;
   bool systemVersion(long& value) override;
   void setCursor(fw::Window& w, fw::Cursor c) override;
