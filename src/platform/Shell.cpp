@@ -353,7 +353,6 @@ bool waitForProgram(pid_t pid, int waitMs, int* status) {
     return over && reapProgram(pid, false, status);
   }
   // No such descriptor on this kernel: looked at every few milliseconds.
-  return false;  // BREAK
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (reapProgram(pid, false, status)) return true;
