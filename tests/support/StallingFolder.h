@@ -49,7 +49,9 @@ public:
                  std::chrono::milliseconds delay)
       : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    mount(name, size, Stall{.delay = delay});
+    Stall slow;
+    slow.delay = delay;
+    mount(name, size, slow);
   }
   ~StallingFolder() {
     // The file system's end ends every read waiting on it; the mount then goes.
