@@ -56,7 +56,7 @@ protected:
   // waits for the session's end, which ends this process.
   static void uploadAndWait(Person& person) {
     person.key("ctrl+u");
-    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow(); }));
+    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     const std::string domain = std::getenv(kServerGiven);
     person.gui([&] {
       sheet()->Username.SetText("ann");

@@ -80,7 +80,7 @@ protected:
     }));
     ASSERT_TRUE(person.waitUntil([] { return tessary::MainWindow::get().Library.ListIndex() == 1; }));
     person.key("ctrl+u");
-    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow(); }));
+    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     for (const auto& [field, text] : std::vector<std::pair<const char*, std::string>>{
              {"Username", "ann"}, {"Password", "secret"}, {"Domain", domain}, {"InitialPath", "old"}}) {
       person.click(person.gui([field = field] { return sheetPoint(field); }));
@@ -260,7 +260,7 @@ TEST_F(SilentServer, CancelDuringANewFolderEndsItAndTheSheetComesBackAsItWas) {
 
     // Back again: nothing waits for the server, and Upload works.
     person.key("ctrl+u");
-    ASSERT_TRUE(person.waitUntil([] { return sheet()->Visible() && QApplication::activeWindow(); }));
+    ASSERT_TRUE(person.waitUntil([] { return sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text() + "|" + sheet()->InitialPath.Text(); }), "|old");
     ASSERT_TRUE(person.gui([] { return sheet()->UploadButton.Enabled(); }));
     person.click(person.gui([] { return sheetPoint("UploadButton"); }));
