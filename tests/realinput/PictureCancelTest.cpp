@@ -75,7 +75,8 @@ TEST_F(RealInput, EscapeACancelClickOrTheCloseBoxStopsAPictureBeingDecodedForThe
     const QString body = person.gui([] { return editor("Body")->toPlainText(); });
     chooseFile(person, QStringLiteral("Content"), QStringLiteral("Image..."), picture);
     auto sheet = [] { return liveWindow<tessary::ImageDialog>(); };
-    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); })) << "no image sheet";
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }))
+        << "no image sheet";
     auto at = [&](const char* name) { return person.gui([&] { return centreOf(control(*sheet(), name)); }); };
     for (const Stop how : {Stop::Escape, Stop::Cancel, Stop::CloseBox}) {
       SCOPED_TRACE(named(how));
@@ -107,7 +108,8 @@ TEST_F(RealInput, EscapeOnAPictureWhoseDecodeIsStuckInAReadLeavesTheWindowAnswer
     person.click(person.gui([] { return textPoint(editor("Body"), 0); }));
     chooseFile(person, QStringLiteral("Content"), QStringLiteral("Image..."), temp.path() / "stalling" / "half.jpg");
     auto sheet = [] { return liveWindow<tessary::ImageDialog>(); };
-    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); })) << "no image sheet";
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }))
+        << "no image sheet";
     person.click(person.gui([&] { return centreOf(control(*sheet(), "PushButton1")); }));  // View Image
     ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the helper did not reach the stall";
     auto* watch = person.gui([] { return new testsupport::LoopWatch; });
