@@ -190,8 +190,9 @@ TEST_F(TextAreaPeers, AParagraphThatTakesAnotherLineRepaintsTheLinesBelowIt) {
   EXPECT_EQ(first.layout()->lineCount(), 2);
 }
 
-// The editor's own offset of its view.
+// The editor's own offset of its view and the place of a paragraph in its content.
 struct Peek : QPlainTextEdit {
+  using QPlainTextEdit::blockBoundingGeometry;
   using QPlainTextEdit::contentOffset;
 };
 
@@ -267,6 +268,20 @@ protected:
                                                << ") other than a paint of all of it";
     return ::testing::AssertionSuccess();
   }
+  // Whether a paint of the view puts ink on the pixel row where the paragraph starting with `start`
+  // begins (the row it shares with the one above, when its top falls inside a pixel row).
+  bool inkOnTopRow(const QString& start) {
+    QTextBlock block = body()->document()->begin();
+    while (block.isValid() && !block.text().startsWith(start)) block = block.next();
+    if (!block.isValid()) return false;
+    const qreal top = (body()->*(&Peek::blockBoundingGeometry))(block).translated((body()->*(&Peek::contentOffset))()).top();
+    const QImage view = body()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb paper = body()->palette().color(QPalette::Base).rgb();
+    const int row = static_cast<int>(std::floor(top));
+    for (int x = 0; x < view.width(); ++x)
+      if (view.pixel(x, row) != paper) return true;
+    return false;
+  }
   // Text typed as a key that no key code names gives it.
   void typeText(const QString& text) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -316,15 +331,19 @@ TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
        [&] { select("line three", 0, "line three", 0); key(Qt::Key_Backspace); }},
       {"a character taller than the editor's font typed into a line",
        [&] { select("line four", 4, "line four", 4); typeText(tall); }},
-      // Within one paragraph that keeps its rows: that paragraph alone is painted again.
-      {"spaces and a letter typed at the start of the line before the one with a taller character",
-       [&] { select("line four", 0, "line four", 0); typeText("    x"); }},
-      {"spaces and a letter typed at the start of the line after the one with a taller character",
-       [&] { select("line six", 0, "line six", 0); typeText("    x"); }},
+      // Within one paragraph that keeps its rows: that paragraph alone is painted again (the caret
+      // put there and painted first, so that no paint of the line it left joins that of the edit).
+      {"spaces and a letter typed at the start of the line before the one with a taller word",
+       [&] { select("line four", 0, "line four", 0); settle(); typeText("    x"); }},
+      {"spaces and a letter typed at the start of the line after the one with a taller word",
+       [&] { select("line six", 0, "line six", 0); settle(); typeText("    x"); }},
   };
+  // A word in a taller font than the editor's, with marks above it that reach the top of its line.
+  const std::string tallWord = utf8(u8"\u0939\u093F\u0902\u0926\u0940");
   // The page: small, or at the end of a large page; or small in a view whose top stands a fraction of
   // a pixel off the pixel rows (a margin of four and a half pixels above the text), so that the edges
-  // between its lines fall inside pixel rows.
+  // between its lines fall inside pixel rows and the ink of the taller word's line lies on the pixel
+  // row it shares with the line above.
   enum Page { kSmall, kLarge, kFractional };
   for (const Page shape : {kSmall, kLarge, kFractional}) {
     for (const Case& c : cases) {
@@ -335,8 +354,8 @@ TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
       std::string text;
       if (shape == kLarge)
         for (int i = 0; i < 5000; ++i) text += "an earlier line " + std::to_string(i) + "\r";
-      text += "line one\r" + twoRowLine("second line").toStdString() + "\rline three\rline four\rline five " +
-              fw::toUtf8(U'\u0928') + "\rline six";
+      text += "line one\r" + twoRowLine("second line").toStdString() + "\rline three\rline four\rline five " + tallWord +
+              "\rline six";
       page.Body.SetText(text);
       page.Body.select(static_cast<int>(text.size()), 0);
       body()->setFocus();
@@ -344,6 +363,8 @@ TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
       if (shape == kFractional) {
         const qreal top = (body()->*(&Peek::contentOffset))().y();
         ASSERT_NE(top, std::floor(top)) << "the view's top stands on a pixel row";
+        // Else the edits of the line above it in place tell nothing.
+        ASSERT_TRUE(inkOnTopRow("line five")) << "the taller word leaves the pixel row above its line blank";
       }
       ASSERT_TRUE(laidOutAsAFreshLayout());
       c.act();
