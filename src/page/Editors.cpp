@@ -87,7 +87,12 @@ bool MainWindow::canUndo() const {
 
 void MainWindow::undoInto(fw::TextArea& editor, const char* focusName) {
   if (theFocus != focusName || !canUndo()) return;
+  // The text set back puts the caret at the start and the view at the top, as any text set whole
+  // does. The view goes back where it stood, and the caret set then moves it only as far as it takes
+  // to show the caret; a caret put back at the start needs the top, where the view stands already.
+  const int line = editor.ScrollPosition();
   editor.restore(theText);
+  if (undoSelLoc > 0) editor.SetScrollPosition(line);
   // unDoable is still set, so the caret set here does not move undoSelLoc.
   editor.SetSelStart(undoSelLoc);
   unDoable = false;

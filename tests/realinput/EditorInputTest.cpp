@@ -5,9 +5,11 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <QScrollBar>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -192,6 +194,20 @@ std::string viewAgainstItsPlace(int from, int to) {
   return screenOtherThanView();
 }
 
+// The mouse wheel turned over the body's view by `notches` steps, down the text when positive, up
+// when negative; the program has heard them all when it returns.
+void turnWheel(Person& person, int notches) {
+  person.moveTo(person.gui([] { return centreOf(editor("Body")->viewport()); }));
+  person.xdotool({"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "30", notches > 0 ? "5" : "4"});
+  person.settle();
+}
+
+// The view's row that holds the caret, counted from the first row of the text.
+int caretRow() {
+  const QTextCursor caret = editor("Body")->textCursor();
+  return caret.block().firstLineNumber() + caret.block().layout()->lineForTextPosition(caret.positionInBlock()).lineNumber();
+}
+
 // The field sheet has the keyboard, in its name field.
 bool fieldSheetReady() {
   tessary::FieldDialog* sheet = liveWindow<tessary::FieldDialog>();
@@ -280,5 +296,56 @@ TEST_F(RealInput, WhatTheProgramInsertsShowsInTheViewWithTheCaret) {
       const int caret = editor("Body")->textCursor().position();
       return viewAgainstItsPlace(caret, caret);
     }), "") << "after Undo";
+
+    // Undo puts the caret back where a click put it before the insert (no edit pending then, after
+    // the Undo before): on a row the view shows, the view stays where it stands; on a row the wheel
+    // then turned above the view, the view moves back until that row is its first, and no further.
+    const auto scrollBar = [] { return editor("Body")->verticalScrollBar()->value(); };
+    struct Undo {
+      const char* how;
+      const char* startAt;  // where the view goes first
+      int row;              // the row of the view clicked, from its top
+      bool turnedAway;      // the wheel turns the view down the text past the caret before the Undo
+    };
+    const Undo undos[] = {
+        {"an Undo whose caret is in the middle of the view", "ctrl+End", -1, false},
+        {"an Undo whose caret the wheel turned above the view", "ctrl+Home", 1, true},
+        {"an Undo whose caret goes back to the start of the text, turned above the view", "ctrl+Home", 0, true},
+    };
+    for (const Undo& undo : undos) {
+      SCOPED_TRACE(undo.how);
+      person.key(undo.startAt);
+      person.settle();
+      const int at = person.gui([&] {
+        QPlainTextEdit* body = editor("Body");
+        const int rowHeight = body->fontMetrics().lineSpacing();
+        const int y = undo.row < 0 ? body->viewport()->height() / 2 : undo.row * rowHeight + rowHeight / 2;
+        return body->cursorForPosition(QPoint(2, y)).position();
+      });
+      person.click(person.gui([&] { return textPoint(editor("Body"), at); }));
+      ASSERT_TRUE(person.waitUntil([&] { return editor("Body")->textCursor().position() == at; })) << "the click put no caret";
+      const int breaksThen = person.gui(breaks);
+      inserts[0].act(person);
+      ASSERT_TRUE(person.waitUntil([&] { return breaks() > breaksThen; })) << "nothing was inserted";
+      person.settle();
+      if (undo.turnedAway) {
+        turnWheel(person, 10);
+        ASSERT_TRUE(person.gui([] {
+          QPlainTextEdit* body = editor("Body");
+          return body->cursorRect().bottom() < 0;
+        })) << "the wheel left the caret in view; the scroll bar stands at " << person.gui(scrollBar);
+      }
+      const int standing = person.gui(scrollBar);
+      menuItem("Edit", "Undo")(person);
+      ASSERT_TRUE(person.waitUntil([&] { return breaks() == breaksThen; })) << "nothing was undone";
+      person.settle();
+      ASSERT_EQ(person.gui([] { return editor("Body")->textCursor().position(); }), at)
+          << "the Undo put the caret back elsewhere than the click";
+      EXPECT_EQ(person.gui([&] { return viewAgainstItsPlace(at, at); }), "");
+      if (undo.turnedAway)
+        EXPECT_EQ(person.gui(scrollBar), person.gui(caretRow)) << "the caret's row is not the view's first";
+      else
+        EXPECT_EQ(person.gui(scrollBar), standing) << "the view moved";
+    }
   });
 }
