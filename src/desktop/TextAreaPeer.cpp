@@ -650,6 +650,10 @@ private:
     applyingScroll_ = true;
     edit_->verticalScrollBar()->setValue(block.firstLineNumber());
     applyingScroll_ = was;
+    // Near the end of the text the view cannot have that line at its top and stands as near to it
+    // as it can: the line it shows there is the model's, or the next edit would scroll the view on
+    // towards the line asked for as the text grows. A hidden view's scroll range is not yet known.
+    if (edit_->isVisible()) scrolled();
   }
 
   // The model's line a paragraph of the document belongs to: its number less the breaks before it.

@@ -16,6 +16,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "markup/FormDialogs.h"
+#include "page/FindDialog.h"
 #include "realinput/RealInput.h"
 #include "support/TempFolder.h"
 
@@ -218,8 +219,8 @@ bool fieldSheetReady() {
 }  // namespace
 
 // Lines typed until the view follows the caret down, then a tag put in by a button, a menu item
-// and an insert sheet: each time the view shows the tag and the caret, moved no further than that
-// takes, and stands where its scroll bar and the model say.
+// and an insert sheet, taken back by Undo, and a word found: each time the view shows the tag and the
+// caret, moved no further than that takes, and stands where its scroll bar and the model say.
 TEST_F(RealInput, WhatTheProgramInsertsShowsInTheViewWithTheCaret) {
   const fs::path page = temp.write("site/long.html", "<html><head><title>Long</title></head>\n<body>\n</body></html>\n");
   struct Insert {
@@ -347,5 +348,27 @@ TEST_F(RealInput, WhatTheProgramInsertsShowsInTheViewWithTheCaret) {
       else
         EXPECT_EQ(person.gui(scrollBar), standing) << "the view moved";
     }
+    // Find selects a match on a line too near the end to stand at the view's top: the view stands
+    // as near to it as it can, and that is the model's line too.
+    person.key("ctrl+End");
+    person.key("ctrl+f");
+    ASSERT_TRUE(person.waitUntil([] {
+      tessary::FindDialog* find = liveWindow<tessary::FindDialog>();
+      QWidget* field = find && find->Visible() ? control(*find, "EditField1") : nullptr;
+      return field && field->hasFocus() && field->window()->isActiveWindow();
+    })) << "no find window with the keys";
+    const std::string last = "w" + std::to_string(std::size(inserts) - 1);
+    person.type(last);
+    person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::FindDialog>(), "CheckBox1")); }));  // from the top
+    person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::FindDialog>(), "OKButton")); }));
+    ASSERT_TRUE(person.waitUntil([&] { return editor("Body")->textCursor().selectedText().toStdString() == last; }))
+        << "the find selected no match";
+    person.settle();
+    ASSERT_GT(person.gui(caretRow), person.gui([] { return editor("Body")->verticalScrollBar()->maximum(); }))
+        << "the match's line can stand at the view's top";
+    EXPECT_EQ(person.gui([] {
+      const QTextCursor match = editor("Body")->textCursor();
+      return viewAgainstItsPlace(match.selectionStart(), match.selectionEnd());
+    }), "") << "after Find";
   });
 }
