@@ -2,6 +2,7 @@
 // The processes of the machine as /proc tells them, for the tests that no child of the program
 // outlives it. A test that makes itself a child subreaper (prctl PR_SET_CHILD_SUBREAPER) takes in
 // whatever its descendants leave behind as children of its own, running or ended and not reaped.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +24,16 @@ struct Process {
   std::string name;  // its first 15 bytes
 };
 
+// A process can end between the opening of its stat file and the read, which then fails (ESRCH):
+// it is read with plain calls, as a stream would throw there.
 inline std::optional<Process> processOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[1024];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  const std::string stat(buffer, static_cast<size_t>(got));
   const size_t open = stat.find('('), close = stat.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) return std::nullopt;
   Process p;
