@@ -55,7 +55,7 @@ constexpr int kLongestParagraph = 1000;
 constexpr QChar kParagraphEnd = QChar::ParagraphSeparator;
 
 // A large text goes into the document in pieces of this many of the model's characters.
-constexpr qsizetype kPiece = 1 << 20;
+constexpr qsizetype kPiece = 1 << 19;
 
 // A paragraph's user state: whether its layout carries the model's colours. A paragraph coloured
 // holds the peer's present round of colours (from 1 on); -1, which Qt gives a new paragraph, and a

@@ -167,10 +167,10 @@ TEST_F(TextAreaPeers, AWordWrappingAtTheEndOfALargePageLaysOutNoOtherParagraph) 
 
 // A large text set while the view may turn the loop between pieces goes in a piece at a time, its
 // wide characters and display breaks found piece by piece: the view ends as it is when the text
-// goes in at once, whatever stands where one piece ends and the next begins (a piece is 2^20 of the
+// goes in at once, whatever stands where one piece ends and the next begins (a piece is 2^19 of the
 // model's characters).
 TEST_F(TextAreaPeers, ALargeTextTakenInPiecesIsShownAsWhenTakenAtOnce) {
-  constexpr int kPieceEnd = 1 << 20;
+  constexpr int kPieceEnd = 1 << 19;
   const std::string face = utf8(u8"\U0001F600");
   // Short lines up to `length` characters, the last ended by a CR.
   const auto shortLinesTo = [](size_t length) {
@@ -190,7 +190,7 @@ TEST_F(TextAreaPeers, ALargeTextTakenInPiecesIsShownAsWhenTakenAtOnce) {
   const Case cases[] = {
       {"short lines with wide characters", [&] {
          std::string text;
-         while (text.size() < 2'400'000) text += "<p>line " + face + " " + std::to_string(text.size()) + "</p>\r";
+         while (text.size() < 1'200'000) text += "<p>line " + face + " " + std::to_string(text.size()) + "</p>\r";
          return text;
        }()},
       // Breaks every 1,000 characters of a line of letters: one falls where the first piece ends.
@@ -198,7 +198,7 @@ TEST_F(TextAreaPeers, ALargeTextTakenInPiecesIsShownAsWhenTakenAtOnce) {
       {"a line end where a piece ends", shortLinesTo(kPieceEnd) + shortLinesTo(60000)},
       {"a line end just before where a piece ends", shortLinesTo(kPieceEnd - 1) + "x" + shortLinesTo(60000)},
       {"a wide character where a piece ends", shortLinesTo(kPieceEnd - 10) + "123456789" + face + shortLinesTo(60000)},
-      {"one line of tags and words over three pieces", tagsAndWords(3'200'000)},
+      {"one line of tags and words over three pieces", tagsAndWords(1'600'000)},
       {"lines of 1,000 and 1,001 characters, the last one ending the text",
        shortLinesTo(kPieceEnd + 100) + std::string(1000, 'a') + "\r" + std::string(1001, 'b') + "\r" + std::string(1001, 'c')},
   };
