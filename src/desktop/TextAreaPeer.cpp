@@ -54,6 +54,9 @@ constexpr int kLongestParagraph = 1000;
 
 constexpr QChar kParagraphEnd = QChar::ParagraphSeparator;
 
+// A large text goes into the document in pieces of this many of the model's characters.
+constexpr qsizetype kPiece = 1 << 19;
+
 // A paragraph's user state: whether its layout carries the model's colours. A paragraph coloured
 // holds the peer's present round of colours (from 1 on); -1, which Qt gives a new paragraph, and a
 // round before it are stale.
@@ -120,12 +123,17 @@ public:
     wide_.erase(from, to);
     for (size_t i = at; i < wide_.size(); ++i) wide_[i] += shift;
     std::vector<int> added;
-    for (size_t i = 0; i < inserted.size(); ++i)
-      if (inserted[i] > 0xFFFF) added.push_back(start + static_cast<int>(i));
+    widePositions(start, inserted, added);
     wide_.insert(wide_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
   }
+  // The model's characters from `start` on, after every character it knows, are `chars`.
+  void addAtEnd(int start, std::u32string_view chars) { widePositions(start, chars, wide_); }
   void addBreaks(const std::vector<int>& more) {
     if (more.empty()) return;
+    if (breaks_.empty() || more.front() > breaks_.back()) {
+      breaks_.insert(breaks_.end(), more.begin(), more.end());
+      return;
+    }
     std::vector<int> all;
     all.reserve(breaks_.size() + more.size());
     std::merge(breaks_.begin(), breaks_.end(), more.begin(), more.end(), std::back_inserter(all));
@@ -138,6 +146,10 @@ public:
   }
 
 private:
+  static void widePositions(int start, std::u32string_view chars, std::vector<int>& out) {
+    for (size_t i = 0; i < chars.size(); ++i)
+      if (chars[i] > 0xFFFF) out.push_back(start + static_cast<int>(i));
+  }
   int wideBefore(int p) const { return static_cast<int>(std::lower_bound(wide_.begin(), wide_.end(), p) - wide_.begin()); }
   // The first break whose paragraph end is at or after the document position.
   size_t firstBreakFrom(int doc) const {
@@ -270,21 +282,28 @@ private:
   // The model's characters [from, from + count) in the document's terms, with the display breaks
   // among them, given to `take` in pieces of at most about `piece` units: a page is millions of
   // characters, which the document copies anyway.
-  // A `take` that answers false stops the pieces.
+  // A `take` that answers false stops the pieces. `ahead(first, chars)` is told each piece's model
+  // characters, from `first` on, before the piece is made: it may add the breaks among them, after
+  // all others.
   template <class Take>
   void modelPieces(int from, int count, qsizetype piece, Take take) const {
+    modelPieces(from, count, piece, take, [](int, std::u32string_view) {});
+  }
+  template <class Take, class Ahead>
+  void modelPieces(int from, int count, qsizetype piece, Take take, Ahead ahead) const {
     const std::u32string_view chars = area().charsFrom(from).substr(0, static_cast<size_t>(std::max(count, 0)));
     const std::vector<int>& breaks = pos_.breaks();
-    auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
+    size_t next = static_cast<size_t>(std::upper_bound(breaks.begin(), breaks.end(), from) - breaks.begin());
     QString out;
     for (size_t i = 0; i < chars.size();) {
       // Written in place: at most two units a character and one for a break before it.
       const size_t n = std::min(chars.size() - i, static_cast<size_t>(std::max<qsizetype>(piece, 1)));
+      ahead(from + static_cast<int>(i), chars.substr(i, n));
       out.resize(static_cast<qsizetype>(3 * n));
       QChar* d = out.data();
       for (const size_t end = i + n; i < end; ++i) {
         const int at = from + static_cast<int>(i);
-        if (next != breaks.end() && *next == at) {
+        if (next < breaks.size() && breaks[next] == at) {
           *d++ = kParagraphEnd;
           ++next;
         }
@@ -395,6 +414,39 @@ private:
     return out;
   }
 
+  // The display breaks the model's whole text needs, as breaksNeeded finds them for it in a
+  // document without breaks, found a stretch at a time: a line is looked through only as far as
+  // it takes to tell whether its paragraph from the last break on is too long.
+  class BreaksOfWhole {
+  public:
+    explicit BreaksOfWhole(const TextAreaPeer& peer) : peer_(peer) {}
+    // The breaks before the model position `to` not yet given, and perhaps some after it.
+    std::vector<int> before(int to) {
+      const fw::TextArea& m = peer_.area();
+      const int length = m.Length();
+      std::vector<int> found;
+      // Every break to come lies after start_.
+      while (start_ < to && start_ <= length) {
+        const int reach = std::min(length, start_ + kLongestParagraph + 1);
+        int end = std::max(start_, clearTo_);
+        while (end < reach && m.charAt(end) != U'\r') ++end;
+        clearTo_ = end;
+        if (end - start_ <= kLongestParagraph) {
+          start_ = end + 1;  // the line ends, at a CR or the text's end, within the longest paragraph
+        } else {
+          start_ = peer_.breakAfter(start_);
+          found.push_back(start_);
+        }
+      }
+      return found;
+    }
+
+  private:
+    const TextAreaPeer& peer_;
+    int start_ = 0;    // where the paragraph being looked through starts
+    int clearTo_ = 0;  // no CR from start_ to here
+  };
+
   // Shows the model's [s.from, s.to) afresh, with the breaks it needs, in place of the document's
   // [docFrom, docTo); the model's text is `shift` characters longer than the document's there.
   void reshow(Span s, int docFrom, int docTo, std::vector<int> breaks) {
@@ -406,7 +458,12 @@ private:
   // The document's [docFrom, docTo) becomes the model's `shown`, coloured while the document reports
   // it, as one edit.
   void replaceInDocument(int docFrom, int docTo, Span shown) {
-    constexpr qsizetype kPiece = 1 << 20;
+    replaceInDocument(docFrom, docTo, shown, [](int, std::u32string_view) {});
+  }
+  // The same, where `ahead` is told each piece of the model's characters before it goes in, as
+  // modelPieces tells it.
+  template <class Ahead>
+  void replaceInDocument(int docFrom, int docTo, Span shown, Ahead ahead) {
     // All of it replaced: the document starts afresh. It would keep the old text's memory, and
     // grow on, for as long as it lives.
     if (docFrom == 0 && docTo > 0 && docTo >= doc_->characterCount() - 1) {
@@ -428,24 +485,28 @@ private:
     cursor.setPosition(docFrom);
     cursor.setPosition(docTo, QTextCursor::KeepAnchor);
     const std::function<bool()>& between = area().betweenPieces;
-    if (between && shown.to - shown.from > kPiece) {
+    if (inPieces(shown)) {
       // A large text set whole goes in a piece at a time, each an edit of its own, that the
       // document lays out and the view may paint before the next; a stop leaves the rest out.
       cursor.removeSelectedText();
       modelPieces(shown.from, shown.to - shown.from, kPiece, [&cursor, &between](const QString& piece) {
         cursor.insertText(piece, QTextCharFormat());
         return between();
-      });
+      }, ahead);
       return;
     }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    modelPieces(shown.from, shown.to - shown.from, kPiece, [&cursor](const QString& piece) { cursor.insertText(piece, QTextCharFormat()); });
+    modelPieces(shown.from, shown.to - shown.from, kPiece, [&cursor](const QString& piece) { cursor.insertText(piece, QTextCharFormat()); },
+                ahead);
     cursor.endEditBlock();
     // Had the document not reported the edit, the colours would still be owed (given by `owed`);
     // given now, outside a report, they would be a change the document adds to the next edit it
     // reports.
   }
+
+  // Whether the model's characters shown afresh go into the document a piece at a time.
+  bool inPieces(Span shown) const { return area().betweenPieces && shown.to - shown.from > kPiece; }
 
   void recolourShown() {
     const Span s = *recolour_;
@@ -462,10 +523,11 @@ private:
     if (m.revision() == shownRevision_ && shownOnce_) return;
     const fw::TextArea::Change& c = m.lastChange();
     const int before = m.Length() - c.inserted + c.removed;
-    // A change that replaces most of the page (another page set in its place) shows it whole, which
-    // lets the document start afresh.
+    // A change that replaces most of the page (another page set in its place), or puts a text in
+    // an empty one, shows it whole, which lets the document start afresh.
     const bool replayable = shownOnce_ && c.revision == m.revision() && shownRevision_ + 1 == m.revision() &&
-                            pos_.docLength(before) == doc_->characterCount() - 1 && c.removed <= before / 2;
+                            pos_.docLength(before) == doc_->characterCount() - 1 && c.removed <= before / 2 &&
+                            before > 0;
     shownOnce_ = true;
     shownRevision_ = m.revision();
     // Where the view scrolls meanwhile is no one's choice, so it is not reported.
@@ -484,10 +546,20 @@ private:
   void showWhole() {
     const fw::TextArea& m = area();
     pos_.clear();
-    pos_.replace(0, 0, 0, 0, m.charsFrom(0));
     const Span all{0, m.Length()};
-    pos_.addBreaks(breaksNeeded(all).value_or(std::vector<int>{}));
-    replaceInDocument(0, doc_->characterCount() - 1, all);
+    if (inPieces(all)) {
+      // Its wide characters and display breaks are found a piece at a time too, each piece's just
+      // before it goes in: the window's loop turns between them.
+      BreaksOfWhole breaks(*this);
+      replaceInDocument(0, doc_->characterCount() - 1, all, [this, &breaks](int first, std::u32string_view chars) {
+        pos_.addAtEnd(first, chars);
+        pos_.addBreaks(breaks.before(first + static_cast<int>(chars.size())));
+      });
+    } else {
+      pos_.replace(0, 0, 0, 0, m.charsFrom(0));
+      pos_.addBreaks(breaksNeeded(all).value_or(std::vector<int>{}));
+      replaceInDocument(0, doc_->characterCount() - 1, all);
+    }
     int from, to;
     area().takeColorChanges(from, to);  // all shown
   }

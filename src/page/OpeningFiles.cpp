@@ -50,6 +50,7 @@ struct PageRead {
 struct ReadyPage {
   PageParts parts;  // head and body left empty
   fw::TextArea::Characters head, body;
+  size_t lines = 0;  // in the head and the body
 };
 
 // Reads the page and makes it ready for the editors, all apart from the window's thread, which
@@ -92,6 +93,7 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
       std::string().swap(*part);
       if (stop) return;
       colorCharacters(chars->chars, editor, chars->colors);
+      made->page.lines += static_cast<size_t>(std::count(chars->chars.begin(), chars->chars.end(), U'\r')) + 1;
     }
     made->page.parts = std::move(parts);
   };
@@ -128,13 +130,9 @@ constexpr const char* kNoRoomToShow = "There is not enough memory to show it. Th
 // anything changes: Qt ends the program when it finds none part way. The room is only reserved and
 // given back at once, never touched.
 bool roomToShow(const ReadyPage& page) {
-  size_t units = 0, lines = 0;
-  for (const fw::TextArea::Characters* c : {&page.head, &page.body}) {
-    units += c->chars.size();
-    lines += static_cast<size_t>(std::count(c->chars.begin(), c->chars.end(), U'\r')) + 1;
-  }
+  const size_t units = page.head.chars.size() + page.body.chars.size();
   constexpr size_t kSmall = size_t(16) << 20;
-  const size_t room = 2 * sizeof(char16_t) * units + 128 * lines;
+  const size_t room = 2 * sizeof(char16_t) * units + 128 * page.lines;
   if (room < kSmall) return true;
   void* probe = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (probe == MAP_FAILED) return false;

@@ -76,9 +76,16 @@ bool HelperChild::finished(int waitMs) {
     if (out_ >= 0) return false;
   }
   if (reap(WNOHANG)) return true;
-  // Its output is closed but it runs on: wait as a look waits, rather than spin.
-  if (waitMs > 0) ::poll(nullptr, 0, waitMs);
-  return reap(WNOHANG);
+  // Its output is closed but it runs on, most often for the moment its end takes: waited for as a
+  // look waits, and taken as soon as it ends.
+  if (waitMs <= 0) return false;
+  int status = -1;
+  rusage used{};
+  if (!waitForProgram(pid_, waitMs, &status, &used)) return false;
+  status_ = status;
+  usage_ = used;
+  pid_ = -1;
+  return true;
 }
 
 void HelperChild::stop() {

@@ -344,18 +344,18 @@ bool reapProgram(pid_t pid, bool wait, int* status, rusage* usage) {
   return true;
 }
 
-bool waitForProgram(pid_t pid, int waitMs, int* status) {
+bool waitForProgram(pid_t pid, int waitMs, int* status, rusage* usage) {
   const int ended = processEndDescriptor(pid);
   if (ended >= 0) {
     pollfd look{ended, POLLIN, 0};
     const bool over = ::poll(&look, 1, waitMs) > 0;
     ::close(ended);
-    return over && reapProgram(pid, false, status);
+    return over && reapProgram(pid, false, status, usage);
   }
   // No such descriptor on this kernel: looked at every few milliseconds.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
-    if (reapProgram(pid, false, status)) return true;
+    if (reapProgram(pid, false, status, usage)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     ::poll(nullptr, 0, 5);
   }

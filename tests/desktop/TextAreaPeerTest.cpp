@@ -165,6 +165,76 @@ TEST_F(TextAreaPeers, AWordWrappingAtTheEndOfALargePageLaysOutNoOtherParagraph) 
   EXPECT_LT(grown, size_t{2} << 20) << "typing took " << grown / 1024 << " KB";
 }
 
+// A large text set while the view may turn the loop between pieces goes in a piece at a time, its
+// wide characters and display breaks found piece by piece: the view ends as it is when the text
+// goes in at once, whatever stands where one piece ends and the next begins (a piece is 2^19 of the
+// model's characters).
+TEST_F(TextAreaPeers, ALargeTextTakenInPiecesIsShownAsWhenTakenAtOnce) {
+  constexpr int kPieceEnd = 1 << 19;
+  const std::string face = utf8(u8"\U0001F600");
+  // Short lines up to `length` characters, the last ended by a CR.
+  const auto shortLinesTo = [](size_t length) {
+    std::string text;
+    while (text.size() + 30 < length) text += "<p>line " + std::to_string(text.size()) + "</p>\r";
+    return text + std::string(length - text.size() - 1, 'a') + "\r";
+  };
+  const auto tagsAndWords = [&](size_t length) {
+    std::string text;
+    for (int i = 0; text.size() < length; ++i) text += "<b class=\"x\">" + face + " word " + std::to_string(i) + "</b> ";
+    return text;
+  };
+  struct Case {
+    const char* shape;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"short lines with wide characters", [&] {
+         std::string text;
+         while (text.size() < 1'200'000) text += "<p>line " + face + " " + std::to_string(text.size()) + "</p>\r";
+         return text;
+       }()},
+      // Breaks every 1,000 characters of a line of letters: one falls where the first piece ends.
+      {"a break where a piece ends", shortLinesTo(kPieceEnd - 5000) + std::string(9000, 'a') + "\r" + shortLinesTo(60000)},
+      {"a line end where a piece ends", shortLinesTo(kPieceEnd) + shortLinesTo(60000)},
+      {"a line end just before where a piece ends", shortLinesTo(kPieceEnd - 1) + "x" + shortLinesTo(60000)},
+      {"a wide character where a piece ends", shortLinesTo(kPieceEnd - 10) + "123456789" + face + shortLinesTo(60000)},
+      {"one line of tags and words over three pieces", tagsAndWords(1'600'000)},
+      {"lines of 1,000 and 1,001 characters, the last one ending the text",
+       shortLinesTo(kPieceEnd + 100) + std::string(1000, 'a') + "\r" + std::string(1001, 'b') + "\r" + std::string(1001, 'c')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    const int length = static_cast<int>(fw::toUtf32(c.text).size());
+    ASSERT_GT(length, kPieceEnd);
+    std::vector<int> places{0, kPieceEnd - 1, kPieceEnd, kPieceEnd + 1, length - 1001, length - 1, length};
+    for (int i = 1; i < 40; ++i) places.push_back(static_cast<int>(int64_t(length) * i / 40));
+    // The document's text, and where the caret stands in it at each place of the model.
+    const auto shown = [&](bool inPieces) {
+      int pieces = 0;
+      page.Body.betweenPieces = inPieces ? std::function<bool()>([&pieces] { return ++pieces, true; }) : nullptr;
+      page.Body.SetText("");
+      page.Body.SetText(c.text);
+      page.Body.betweenPieces = nullptr;
+      EXPECT_EQ(pieces > 0, inPieces);
+      std::vector<int> caret;
+      for (const int at : places) {
+        page.Body.select(at, 0);
+        caret.push_back(body()->textCursor().position());
+      }
+      return std::pair{body()->document()->toRawText(), caret};
+    };
+    const auto atOnce = shown(false);
+    const auto inPieces = shown(true);
+    ASSERT_TRUE(atOnce.first == inPieces.first) << "the documents differ";
+    EXPECT_EQ(atOnce.second, inPieces.second);
+    // The person's key at the end reaches the model there.
+    page.Body.select(length, 0);
+    QTest::keyClick(body(), Qt::Key_X);
+    EXPECT_EQ(page.Body.Length(), length + 1);
+    EXPECT_EQ(page.Body.charAt(length), U'x');
+  }
+}
+
 // A key that makes its paragraph take another line moves every line below it, so the whole view
 // is repainted; any other key repaints its own paragraph only.
 TEST_F(TextAreaPeers, AParagraphThatTakesAnotherLineRepaintsTheLinesBelowIt) {

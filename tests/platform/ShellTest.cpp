@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Helper.h"
 #include "platform/Scripts.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
@@ -207,6 +208,25 @@ TEST(ChildPrograms, StartAndEndAsOnARecentKernelOnAnOlderOne) {
   ::close(handed);
   ::close(57);
   ::close(held);
+}
+
+// A helper whose output closes before it ends (as every one's does, a moment before) is seen to
+// end as soon as it ends, not once the look's time is up; with or without process descriptors.
+TEST(ChildPrograms, AHelperIsSeenToEndAsItEndsAfterItsOutputCloses) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "older kernel" : "recent kernel");
+    const testsupport::OlderKernel kernel(older);
+    fw::HelperChild child;
+    int error = 0;
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "exec >&-; sleep 0.2; exit 3"}, -1, error)) << std::strerror(error);
+    const auto started = std::chrono::steady_clock::now();
+    bool ended = false;
+    for (int look = 0; look < 3 && !ended; ++look) ended = child.finished(30000);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 3) << child.status();
+  }
 }
 
 TEST_F(ShellTest, OutputArrivesWhileAWindowIsShownModally) {
