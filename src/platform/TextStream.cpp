@@ -12,13 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace fw {
 
@@ -227,17 +223,6 @@ std::optional<std::string> readBounded(const fs::path& file, size_t limit, const
 
 std::function<void()> beforeEachPiece;
 
-// A read apart from the window's thread, shared by that thread and the reading one: whichever
-// lets go last ends it.
-struct ReadApart {
-  std::mutex lock;
-  std::condition_variable over;
-  bool done = false;
-  std::optional<std::string> bytes;
-  std::string why;
-  std::atomic<bool> stop{false};
-};
-
 }  // namespace
 
 std::string readLimitText() { return limitText(readLimitBytes()); }
@@ -253,52 +238,45 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step) { return readWh
 WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after) {
   using Outcome = WholeFileRead::Outcome;
   WholeFileRead read;
-  auto apart = std::make_shared<ReadApart>();
+  // Shared with the reading thread, which a stop leaves to end by itself.
+  struct Made {
+    std::optional<std::string> bytes;
+    std::string why;
+  };
+  auto made = std::make_shared<Made>();
+  StepEnd end = StepEnd::Done;
   try {
-    std::thread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece, after = std::move(after)] {
-      std::string why;
-      std::optional<std::string> bytes;
+    end = waitForStepApart(std::move(step), [made, file, limit = readLimitBytes(), beforePiece = beforeEachPiece,
+                                             after = std::move(after)](const std::atomic<bool>& stop) {
       // Room the system will not give ends this read, as it would on the window's thread, never
       // the program.
       try {
-        bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
-        if (bytes && after && !apart->stop.load(std::memory_order_relaxed)) after(*bytes, apart->stop);
+        made->bytes = readBounded(file, limit, &stop, &made->why, beforePiece);
+        if (made->bytes && after && !stop.load(std::memory_order_relaxed)) after(*made->bytes, stop);
       } catch (const std::bad_alloc&) {
-        bytes.reset();
-        why = "cannot be read (not enough memory)";
+        made->bytes.reset();
+        made->why = "cannot be read (not enough memory)";
       }
-      const std::lock_guard<std::mutex> hold(apart->lock);
-      apart->bytes = std::move(bytes);
-      apart->why = std::move(why);
-      apart->done = true;
-      apart->over.notify_all();
-    }).detach();
+    });
   } catch (const std::system_error& e) {
     read.why = "cannot be read (" + e.code().message() + ")";
     return read;
   }
-  step.finished = [&apart](int waitMs) {
-    std::unique_lock<std::mutex> hold(apart->lock);
-    return apart->over.wait_for(hold, std::chrono::milliseconds(waitMs), [&apart] { return apart->done; });
-  };
-  switch (waitForStep(step)) {
+  switch (end) {
     case StepEnd::Done:
       break;
     case StepEnd::Stopped:
-      apart->stop = true;
       read.outcome = Outcome::Stopped;
       return read;
     case StepEnd::TooLong:
-      apart->stop = true;
       read.outcome = Outcome::TooLong;
       return read;
   }
-  const std::lock_guard<std::mutex> hold(apart->lock);
-  if (apart->bytes) {
+  if (made->bytes) {
     read.outcome = Outcome::Read;
-    read.bytes = std::move(*apart->bytes);
+    read.bytes = std::move(*made->bytes);
   } else {
-    read.why = std::move(apart->why);
+    read.why = std::move(made->why);
   }
   return read;
 }

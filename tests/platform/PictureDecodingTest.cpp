@@ -257,9 +257,11 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   EXPECT_EQ(read.outcome, Outcome::Stopped);
   EXPECT_TRUE(read.picture.isNil());
   ASSERT_GT(helper, 0) << "no helper was seen decoding";
-  // Killed and reaped before the wait returned: no process of that number is left.
-  EXPECT_EQ(::kill(helper, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
+  // Killed and reaped by the thread of the read, which the stop does not wait for: soon no process
+  // of that number is left.
+  const auto gone = [helper] { return ::kill(helper, 0) == -1 && errno == ESRCH; };
+  for (int i = 0; i < 500 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(gone()) << "the helper outlived the stop";
   // A generous moment for a loaded machine; the decode alone takes seconds.
   EXPECT_LT(freed, std::chrono::milliseconds(1000));
 }
