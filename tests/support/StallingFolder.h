@@ -3,7 +3,8 @@
 // away: a small FUSE file system (stalling_fs.py beside this file, on Debian's python3-fusepy)
 // mounted for as long as a StallingFolder lives. Its folder, the file's size and its opening answer
 // at once; a read waits until the StallingFolder goes or the reader is interrupted (a signal, its
-// process ending). Mounting needs root, as the tests have.
+// process ending); a Deaf one lets no reader go before it goes itself, so that a process with a
+// thread reading it cannot end until then. Mounting needs root, as the tests have.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +26,13 @@ namespace testsupport {
 
 class StallingFolder {
 public:
+  enum class Reader { LetGoWhenInterrupted, Deaf };
   // Mounts it on `folder` (made if missing), holding `name` of `size` bytes.
-  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size) : folder_(folder) {
+  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size,
+                 Reader reader = Reader::LetGoWhenInterrupted)
+      : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    mount(name, size);
+    mount(name, size, reader);
   }
   ~StallingFolder() {
     // The file system's end ends every read waiting on it; the mount then goes.
@@ -42,19 +47,25 @@ public:
   StallingFolder& operator=(const StallingFolder&) = delete;
 
   // Whether a read of the file has begun to wait.
-  bool reading() {
+  bool reading() { return readings() > 0; }
+  // How many reads of the file have begun to wait.
+  int readings() {
     said(0);
-    return said_.find("READING\n") != std::string::npos;
+    int n = 0;
+    for (size_t at = said_.find("READING\n"); at != std::string::npos; at = said_.find("READING\n", at + 1)) ++n;
+    return n;
   }
 
 private:
-  void mount(const std::string& name, size_t size) {
+  void mount(const std::string& name, size_t size, Reader reader) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "python3 is missing: run scripts/setup.sh";
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     int error = 0;
-    pid_ = startChild({"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name, std::to_string(size)},
-                      currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
+    std::vector<std::string> argv{"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name,
+                                  std::to_string(size)};
+    if (reader == Reader::Deaf) argv.push_back("deaf");
+    pid_ = startChild(argv, currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
     ASSERT_GT(pid_, 0) << "cannot start the stalling file system: " << std::strerror(error);

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A file system whose one file answers every question at once but never gives its bytes.
 
-  stalling_fs.py MOUNTPOINT NAME SIZE
+  stalling_fs.py MOUNTPOINT NAME SIZE [deaf]
 
 mounts, on MOUNTPOINT, a folder holding one plain file NAME of SIZE bytes. Looking at it (its
 folder, its size, its opening) answers at once, as a network folder does; reading it waits until the
 file system is unmounted or the reader is interrupted, as a network folder whose server has gone
-away does. Prints "READY" once
-mounted, and "READING" each time a read begins to wait. Runs until it is unmounted or killed.
+away does. With "deaf", an interrupted reader is not let go either (as some servers do not): the
+thread that reads, and so its process, waits even when killed, until the file system ends. Prints
+"READY" once mounted, and "READING" each time a read begins to wait. Runs until it is unmounted or
+killed.
 """
 import ctypes
 import errno
@@ -23,9 +25,10 @@ fusepy._libfuse.fuse_interrupted.restype = ctypes.c_int
 
 
 class Stalling(Operations):
-    def __init__(self, name, size):
+    def __init__(self, name, size, deaf):
         self.name = "/" + name
         self.size = size
+        self.deaf = deaf
         self.now = time.time()
         self.gone = threading.Event()
 
@@ -54,18 +57,19 @@ class Stalling(Operations):
     def read(self, path, size, offset, fh):
         print("READING", flush=True)
         # A reader that is ending (a signal, its process killed) is let go, as a network folder lets
-        # an interrupted read go; no other is.
+        # an interrupted read go; no other is, and none when deaf.
         while not self.gone.wait(0.02):
-            if fusepy._libfuse.fuse_interrupted():
+            if not self.deaf and fusepy._libfuse.fuse_interrupted():
                 raise FuseOSError(errno.EINTR)
         raise FuseOSError(errno.EIO)
 
 
 def main():
     mountpoint, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    deaf = sys.argv[4:] == ["deaf"]
     # Threads of its own, so that a read that waits holds no other question up; direct I/O, so that
     # no read is answered from the kernel's cache.
-    FUSE(Stalling(name, size), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
+    FUSE(Stalling(name, size, deaf), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
 
 
 if __name__ == "__main__":
