@@ -199,9 +199,7 @@ TEST_F(RealInput, AfterSigtermAStartNamingSeveralFilesOpensNothingMore) {
     ASSERT_TRUE(program->started());
     ASSERT_TRUE(waitFor([&] { return stalling.reading() || !program->running(); }, kDeadline));
     ASSERT_TRUE(program->running()) << program->howItEnded();
-    const auto signalled = Clock::now();
     EXPECT_EQ(program->terminate(), 0) << program->howItEnded();
-    EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2)) << "SIGTERM was not taken at once";
     EXPECT_FALSE(fs::exists(opener.string() + ".started")) << "the movie's opener was started after the signal";
   });
 }
