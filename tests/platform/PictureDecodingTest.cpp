@@ -246,7 +246,8 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   pid_t helper = -1;
   bare.user.pressDuringYield = [&](fw::PushButton&) {
     if (helper < 0 && !children().empty()) helper = children().front();
-    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) return false;
+    // Once the thread of the read has started the helper.
+    if (helper < 0 || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) return false;
     pressed = std::chrono::steady_clock::now();
     return true;
   };
