@@ -1,7 +1,7 @@
 // Publishing a site, beside the tools a person would otherwise use: the program's upload through the
 // upload sheet (the Qt binding on Qt's offscreen platform, with its real event loop) against
-// Debian's lftp mirroring the same project of 1,000 one-KB files in 20 folders, and one project of a
-// single 300 MB file against curl -T. All go to the tests' pyftpdlib server on loopback. Every file
+// Debian's lftp mirroring the same project, of 1,000 and of 10,000 one-KB files in 20 folders, and
+// one project of a single 300 MB file against curl -T. All go to the tests' pyftpdlib server on loopback. Every file
 // holds bytes of its own (line ends and bytes above 127 among them, which a text-mode transfer would
 // change), and after each run every file on the server is compared byte for byte with its local
 // file, and the server must hold no other file. Runs are
@@ -11,7 +11,8 @@
 // file within 1.2x of curl), and the machine's load is printed beside every round, since the figures
 // mean little without it; the peak memory of each is printed last. lftp, curl and GNU time come from
 // scripts/setup-bench.sh; without them (or without Python's pyftpdlib) the benchmark stops with an
-// error instead of measuring less.
+// error instead of measuring less. Nothing it starts outlives it, also when it stops with an error:
+// the FTP server and the busy loops die with it.
 //
 //   bench/upload_bench [work folder]     (exit status 0: every goal met; 1: a goal missed; 2: cannot run)
 #include <QApplication>
@@ -49,14 +50,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFolders = 20;
-constexpr int kFiles = 1000;
+constexpr int kSiteSizes[] = {1000, 10000};
 constexpr long long kLargeBytes = 300LL * 1000 * 1000;
 constexpr int kRounds = 3;
 constexpr double kSiteGoal = 1.0;
 constexpr double kLargeGoal = 1.2;
 
+// The FTP server, ended by whatever ends the benchmark, and the folder of the files it serves.
+pid_t serverPid = 0;
+fs::path scratchFolder;
+
+void endServer() {
+  if (serverPid <= 0) return;
+  ::kill(serverPid, SIGKILL);
+  while (::waitpid(serverPid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  serverPid = 0;
+}
+
 [[noreturn]] void cannotRun(const std::string& why) {
   std::fprintf(stderr, "upload_bench: %s\n", why.c_str());
+  endServer();
+  std::error_code ignored;
+  if (!scratchFolder.empty()) fs::remove_all(scratchFolder, ignored);
   std::exit(2);
 }
 
@@ -85,12 +101,12 @@ std::string siteFileBytes(int number) {
   return bytes;
 }
 
-// Whether two files hold the same bytes.
+// Whether two files hold the same bytes. The blocks are made once for all the files compared.
 bool sameBytes(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
   std::ifstream in1(a, std::ios::binary), in2(b, std::ios::binary);
-  std::vector<char> block1(1 << 20), block2(1 << 20);
+  static std::vector<char> block1(1 << 20), block2(1 << 20);
   while (in1 && in2) {
     in1.read(block1.data(), static_cast<std::streamsize>(block1.size()));
     in2.read(block2.data(), static_cast<std::streamsize>(block2.size()));
@@ -266,8 +282,11 @@ struct Bench {
         app.boundary([&] { sheet.CancelButton.userPush(); });
         return;
       }
+      // Until the end, the sheet tells of the walk through the folder, then of the dialogue.
       const std::string text = sheet.Feedback.Text();
-      if (sheet.talking() || text.empty() || text.starts_with("Connecting") || text.starts_with("Uploading")) return;
+      if (sheet.talking() || text.empty() || text.starts_with("Looking through") || text.starts_with("Connecting") ||
+          text.starts_with("Uploading"))
+        return;
       seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
       outcome = text;
     });
@@ -295,13 +314,15 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/upload-bench-XXXXXX" : QString());
   if (!scratch.isValid()) cannotRun("no scratch folder");
   const fs::path work = scratch.path().toStdString();
-  const fs::path site = work / "Site";
+  scratchFolder = work;
   const fs::path large = work / "Large";
-  for (int i = 0; i < kFiles; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "folder%02d/page%04d.html", i % kFolders, i);
-    writeBytes(site / name, siteFileBytes(i));
-  }
+  auto siteFolder = [&work](int files) { return work / ("Site" + std::to_string(files)); };
+  for (const int files : kSiteSizes)
+    for (int i = 0; i < files; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "folder%02d/page%05d.html", i % kFolders, i);
+      writeBytes(siteFolder(files) / name, siteFileBytes(i));
+    }
   {
     // Each megabyte of its own too, so that a block sent twice or out of place shows.
     fs::create_directories(large);
@@ -334,17 +355,27 @@ int main(int argc, char** argv) {
   fs::create_directories(bench.home());
   QProcess server;
   server.setStandardErrorFile(QProcess::nullDevice());
+  // Also should this process die before it ends the server.
+  server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   server.start("/usr/bin/python3", {TESSARY_FTP_SERVER_SCRIPT, "--root", QString::fromStdString(bench.server.string())});
+  serverPid = static_cast<pid_t>(server.processId());
   if (!server.waitForReadyRead(20000)) cannotRun("the FTP server did not start");
   bench.port = QString::fromLatin1(server.readLine()).section(' ', 1).trimmed().toInt();
   if (bench.port <= 0) cannotRun("the FTP server named no port");
 
-  const int siteRow = bench.addProject("Site", site / "folder00/page0000.html");
+  std::vector<int> siteRows;
+  for (const int files : kSiteSizes)
+    siteRows.push_back(bench.addProject("Site" + std::to_string(files), siteFolder(files) / "folder00/page00000.html"));
   const int largeRow = bench.addProject("Large", large / "movie.mp4");
   const std::string ftp = "ftp://127.0.0.1:" + std::to_string(bench.port);
   const fs::path target = bench.home() / "www";
 
-  std::vector<double> program, lftp, programBusy, lftpBusy, programLarge, curl;
+  // For each size of site: the program and lftp, as the machine is and with the busy loops.
+  struct SiteRuns {
+    std::vector<double> program, lftp, programBusy, lftpBusy;
+  };
+  std::vector<SiteRuns> sites(std::size(kSiteSizes));
+  std::vector<double> programLarge, curl;
   std::vector<double> lftpPeaks, curlPeaks;
   // The program's peak before any upload: what its uploads add to it is theirs.
   const double peakBefore = ownPeakMb();
@@ -353,13 +384,15 @@ int main(int argc, char** argv) {
     if (!wrong.empty()) cannotRun(std::string(who) + " did not deliver the files as they are: " + wrong);
   };
   // The site by the program and by lftp, in the order of the round.
-  auto siteRound = [&](bool programFirst, std::vector<double>& ours, std::vector<double>& theirs, const char* how) {
+  auto siteRound = [&](size_t size, bool programFirst, std::vector<double>& ours, std::vector<double>& theirs,
+                       const std::string& how) {
+    const fs::path site = siteFolder(kSiteSizes[size]);
     for (int side = 0; side < 2; ++side) {
       emptyFolder(target);
       if ((side == 0) == programFirst) {
-        ours.push_back(bench.upload(siteRow, "www"));
+        ours.push_back(bench.upload(siteRows[size], "www"));
         check("the program", site);
-        std::printf("  site%s, program: %.2f s\n", how, ours.back());
+        std::printf("  %d files%s, program: %.2f s\n", kSiteSizes[size], how.c_str(), ours.back());
       } else {
         const Run run = timed("/usr/bin/lftp", {"-u", "ann,secret", "-e",
                                                  "set xfer:use-temp-file yes; mirror -R " + site.string() + " /home/ann/www; quit",
@@ -367,7 +400,7 @@ int main(int argc, char** argv) {
         theirs.push_back(run.seconds);
         lftpPeaks.push_back(run.peakMb);
         check("lftp", site);
-        std::printf("  site%s, lftp:    %.2f s\n", how, theirs.back());
+        std::printf("  %d files%s, lftp:    %.2f s\n", kSiteSizes[size], how.c_str(), theirs.back());
       }
       std::fflush(stdout);
     }
@@ -376,10 +409,11 @@ int main(int argc, char** argv) {
     std::printf("round %d, %s\n", round, load().c_str());
     // The order turns each round, so that neither side always follows the other.
     const bool programFirst = round % 2 == 1;
-    siteRound(programFirst, program, lftp, "");
-    {
+    for (size_t size = 0; size < sites.size(); ++size) {
+      SiteRuns& runs = sites[size];
+      siteRound(size, programFirst, runs.program, runs.lftp, "");
       BusyLoops busy;
-      siteRound(!programFirst, programBusy, lftpBusy, (", " + std::to_string(busy.count()) + " busy loops").c_str());
+      siteRound(size, !programFirst, runs.programBusy, runs.lftpBusy, ", " + std::to_string(busy.count()) + " busy loops");
     }
     for (int side = 0; side < 2; ++side) {
       emptyFolder(target);
@@ -398,21 +432,29 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   emptyFolder(target);
+  serverPid = 0;  // ended by its QProcess, which reaps it
   server.kill();
   server.waitForFinished();
 
-  const double siteRatio = median(program) / median(lftp);
-  const double busyRatio = median(programBusy) / median(lftpBusy);
-  const double largeRatio = median(programLarge) / median(curl);
+  bool met = true;
   std::printf("medians of %d, %s\n", kRounds, load().c_str());
-  std::printf("  %d files in %d folders: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n", kFiles, kFolders,
-              median(program), median(lftp), siteRatio, kSiteGoal, siteRatio <= kSiteGoal ? "met" : "MISSED");
-  std::printf("  the same with a busy loop on every core: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n",
-              median(programBusy), median(lftpBusy), busyRatio, kSiteGoal, busyRatio <= kSiteGoal ? "met" : "MISSED");
+  for (size_t size = 0; size < sites.size(); ++size) {
+    const SiteRuns& runs = sites[size];
+    const double siteRatio = median(runs.program) / median(runs.lftp);
+    const double busyRatio = median(runs.programBusy) / median(runs.lftpBusy);
+    met = met && siteRatio <= kSiteGoal && busyRatio <= kSiteGoal;
+    std::printf("  %d files in %d folders: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n", kSiteSizes[size],
+                kFolders, median(runs.program), median(runs.lftp), siteRatio, kSiteGoal,
+                siteRatio <= kSiteGoal ? "met" : "MISSED");
+    std::printf("  the same with a busy loop on every core: program %.2f s, lftp %.2f s: %.2fx (goal %.1fx) %s\n",
+                median(runs.programBusy), median(runs.lftpBusy), busyRatio, kSiteGoal,
+                busyRatio <= kSiteGoal ? "met" : "MISSED");
+  }
+  const double largeRatio = median(programLarge) / median(curl);
   std::printf("  one 300 MB file: program %.2f s, curl %.2f s: %.2fx (goal %.1fx) %s\n", median(programLarge),
               median(curl), largeRatio, kLargeGoal, largeRatio <= kLargeGoal ? "met" : "MISSED");
   std::printf("  peak memory: the program %.1f MB (its uploads added %.1f MB), lftp %.1f MB, curl %.1f MB\n",
               ownPeakMb(), ownPeakMb() - peakBefore, median(lftpPeaks), median(curlPeaks));
   app->boundary([&] { tessary::MainWindow::get().Close(); });
-  return siteRatio <= kSiteGoal && busyRatio <= kSiteGoal && largeRatio <= kLargeGoal ? 0 : 1;
+  return met && largeRatio <= kLargeGoal ? 0 : 1;
 }

@@ -77,6 +77,7 @@ private:
     button_->setText(captionText(m.Caption()));
     button_->setChecked(m.Value());
   }
+  int wholeTextWidth() const override { return wholeCaptionWidth(button_, button_->text()); }
   QRadioButton* button_;
 };
 
@@ -102,6 +103,7 @@ private:
     box_->setText(captionText(m.Caption()));
     box_->setChecked(m.Value());
   }
+  int wholeTextWidth() const override { return wholeCaptionWidth(box_, box_->text()); }
   QCheckBox* box_;
 };
 

@@ -8,42 +8,42 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "desktop/QtControlPeer.h"
 #include "platform/FileTypes.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 namespace desktop {
 
-namespace {
+namespace fs = std::filesystem;
 
-struct Entry {
-  QString name;
-  bool folder = false;
-};
-
-}  // namespace
+using Entry = FolderEntry;
 
 // One reading of a folder: made on the window's thread, filled apart, handed back whole. A reading
 // the dialog no longer wants (it closed, or another folder was asked for) is told to stop and is
 // dropped when it comes back; one that waits on a stalled folder waits on its own thread.
 struct FolderReading {
   std::atomic<bool> stop{false};
-  QString folder;
+  std::string folder;
   FileDialog::Mode mode = FileDialog::Mode::Open;
   // The files offered: every one, or those with one of these extensions (taken from the program's
   // types on the window's thread, which may change them once the dialog has gone).
@@ -56,6 +56,25 @@ struct FolderReading {
 };
 
 namespace {
+
+// A path the way QDir::cleanPath gives it, in bytes: no "." or "..", no doubled or trailing "/".
+std::string cleaned(const std::string& path) {
+  std::string clean = fs::path(path).lexically_normal().string();
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return cleaned(folder + "/" + name);
+}
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && home[0] == '/' ? cleaned(home) : QDir::homePath().toStdString();
+}
+
+// A name or path as the person reads it: each byte that is not UTF-8 as U+FFFD.
+QString shown(const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
 
 // As fw::FileTypes::nameMatchesTypes, from extensions taken beforehand.
 bool hasExtension(std::string_view name, const std::vector<std::string>& extensions) {
@@ -70,16 +89,14 @@ bool hasExtension(std::string_view name, const std::vector<std::string>& extensi
 // Lists the folder: its folders, then the files the mode offers, each part in the order a person
 // reads names in (numbers by their value, case aside); names that begin with a dot are hidden.
 void readFolder(FolderReading& reading) {
-  namespace fs = std::filesystem;
   std::error_code error;
-  fs::directory_iterator it(fs::path(reading.folder.toStdString()), fs::directory_options::skip_permission_denied, error);
+  fs::directory_iterator it(fs::path(reading.folder), error);
   if (error) {
     reading.error = QString::fromStdString(error.message());
     return;
   }
   std::vector<Entry> entries;
   for (; it != fs::directory_iterator() && !reading.stop; it.increment(error)) {
-    if (error) break;
     const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::error_code kindError;
@@ -87,7 +104,11 @@ void readFolder(FolderReading& reading) {
     if (!folder && (reading.mode == FileDialog::Mode::Folder ||
                     (!reading.everyFile && !hasExtension(name, reading.extensions))))
       continue;
-    entries.push_back({QString::fromStdString(name), folder});
+    entries.push_back({name, shown(name), folder});
+  }
+  if (error) {
+    reading.error = QString::fromStdString(error.message());
+    return;
   }
   if (reading.stop) return;
   QCollator collator;
@@ -135,7 +156,7 @@ private:
   QIcon folderIcon_, fileIcon_;
 };
 
-FileDialog::FileDialog(QWidget* parent, Mode mode, const QString& title, const QString& folder, std::string typeNames,
+FileDialog::FileDialog(QWidget* parent, Mode mode, const QString& title, const std::string& folder, std::string typeNames,
                        const QString& filterText)
     : QDialog(parent), mode_(mode), typeNames_(std::move(typeNames)), filterText_(filterText) {
   setWindowTitle(title);
@@ -148,10 +169,11 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const QString& title, const Q
   auto* up = new QPushButton(tr("Up"), this);
   up->setAutoDefault(false);
   up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-  connect(up, &QPushButton::clicked, this, [this] {
-    QDir parentFolder(folder_);
-    if (parentFolder.cdUp()) setDirectory(parentFolder.absolutePath());
-  });
+  connect(up, &QPushButton::clicked, this, [this] { goUp(); });
+  // As in the desktop's own dialogs: Alt+Up anywhere in the dialog, Backspace in the list.
+  auto* upKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+  upKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(upKey, &QShortcut::activated, this, [this] { goUp(); });
 
   list_ = new QListView(this);
   list_->setModel(entries_);
@@ -161,16 +183,25 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const QString& title, const Q
   list_->setLayoutMode(QListView::Batched);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { rowChosen(current.row()); });
+  list_->installEventFilter(this);
+  // A row is picked once it is selected: the focus coming into the list makes its first row
+  // current, but selects nothing.
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { picked(); });
   connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) { rowDoubleClicked(index.row()); });
 
   status_ = new QLabel(this);
   status_->setTextFormat(Qt::PlainText);
   status_->setWordWrap(true);
+  // A long name told never widens the dialog: the text is fitted to the width the dialog has.
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("fileNameEdit"));
+  // What the person types is what counts: a row picked before no longer does.
+  connect(name_, &QLineEdit::textEdited, this, [this] {
+    picked_.reset();
+    list_->clearSelection();
+  });
   acceptButton_ = new QPushButton(mode == Mode::Save ? tr("Save") : mode == Mode::Folder ? tr("Choose") : tr("Open"), this);
   acceptButton_->setDefault(true);
   auto* cancel = new QPushButton(tr("Cancel"), this);
@@ -202,7 +233,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const QString& title, const Q
   layout->addLayout(buttons);
   resize(560, 420);
 
-  setDirectory(folder);
+  setFolder(folder);
   name_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -210,14 +241,22 @@ FileDialog::~FileDialog() {
   if (reading_) reading_->stop = true;
 }
 
-void FileDialog::setDirectory(const QString& folder) {
-  folder_ = QDir::cleanPath(QDir(folder).absolutePath());
-  where_->setText(folder_);
-  name_->clear();
+void FileDialog::setFolder(const std::string& folder) {
+  std::error_code error;
+  folder_ = cleaned(fs::absolute(fs::path(folder), error).string());
+  where_->setText(shown(folder_));
+  picked_.reset();
+  // In Save, the name to save under stays while the person moves through folders.
+  if (mode_ != Mode::Save) name_->clear();
   read(folder_);
 }
 
-void FileDialog::read(const QString& folder) {
+void FileDialog::goUp() {
+  const std::string parent = fs::path(folder_).parent_path().string();
+  if (!parent.empty() && parent != folder_) setFolder(parent);
+}
+
+void FileDialog::read(const std::string& folder) {
   if (reading_) reading_->stop = true;
   entries_->set({});
   tell(tr("Reading the folder…"));
@@ -231,21 +270,28 @@ void FileDialog::read(const QString& folder) {
         for (const std::string& extension : fw::Split(type.Extensions, ";")) reading->extensions.push_back(extension);
   reading->dialog = this;
   reading_ = reading;
-  std::thread([reading] {
-    readFolder(*reading);
-    if (reading->stop) return;
+  fw::startThread([reading = std::move(reading)]() mutable {
+    // What the read throws is the folder's error, told in the dialog as any other.
+    fw::runAsThreadWork([&reading] { readFolder(*reading); },
+                        [&reading](const fw::FrameworkException& e) {
+                          reading->error = QString::fromStdString(e.Message);
+                          return true;
+                        });
+    // Handed back whole, wanted or not: what it holds is dropped on the window's thread, which
+    // alone reads it.
     QMetaObject::invokeMethod(
         qApp,
-        [reading] {
+        [reading = std::move(reading)] {
           if (reading->dialog && !reading->stop) reading->dialog->readingDone(*reading);
         },
         Qt::QueuedConnection);
-  }).detach();
+  });
 }
 
 void FileDialog::readingDone(FolderReading& reading) {
   if (reading_.get() != &reading) return;
   reading_.reset();
+  picked_.reset();
   entries_->set(std::move(reading.entries));
   if (!reading.error.isEmpty())
     tell(tr("This folder cannot be read: %1.").arg(reading.error));
@@ -255,44 +301,73 @@ void FileDialog::readingDone(FolderReading& reading) {
 
 int FileDialog::listed() const { return entries_->rowCount(); }
 
-void FileDialog::rowChosen(int row) {
-  if (const Entry* entry = entries_->at(row)) name_->setText(entry->name);
+void FileDialog::picked() {
+  const QModelIndexList rows = list_->selectionModel()->selectedIndexes();
+  const Entry* entry = rows.size() == 1 ? entries_->at(rows.front().row()) : nullptr;
+  if (!entry) {
+    picked_.reset();
+    return;
+  }
+  picked_ = *entry;
+  // A file picked is the name given; a folder picked is entered (in Folder mode, chosen) on Return,
+  // and leaves the name being saved as it is.
+  if (!entry->folder || mode_ == Mode::Folder) name_->setText(entry->name);
+  if (!entry->folder && mode_ == Mode::Save) keptName_ = entry->name;
 }
 
 void FileDialog::rowDoubleClicked(int row) {
   const Entry* entry = entries_->at(row);
   if (!entry) return;
   if (entry->folder) {
-    setDirectory(QDir(folder_).filePath(entry->name));
+    setFolder(inFolder(folder_, entry->bytes));
     return;
   }
+  picked_ = *entry;
   name_->setText(entry->name);
   accept();
 }
 
-void FileDialog::selectFile(const QString& name) {
-  if (QDir::isAbsolutePath(name)) {
-    const QFileInfo info(name);
-    if (QDir::cleanPath(info.absolutePath()) != folder_) setDirectory(info.absolutePath());
-    name_->setText(info.fileName());
-  } else {
-    name_->setText(name);
+bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    goUp();
+    return true;
   }
+  return QDialog::eventFilter(watched, event);
 }
 
-QString FileDialog::typedPath() const {
-  const QString typed = name_->text().trimmed();
-  if (typed.isEmpty()) return {};
-  if (typed == QLatin1String("~")) return QDir::homePath();
-  if (typed.startsWith(QLatin1String("~/"))) return QDir::cleanPath(QDir::homePath() + typed.mid(1));
-  return QDir::cleanPath(QDir(folder_).absoluteFilePath(typed));
+void FileDialog::selectFile(const QString& name) {
+  QString fileName = name;
+  if (QDir::isAbsolutePath(name)) {
+    const QFileInfo info(name);
+    fileName = info.fileName();
+    if (cleaned(info.absolutePath().toStdString()) != folder_) setFolder(info.absolutePath().toStdString());
+  }
+  if (mode_ == Mode::Save) keptName_ = fileName;
+  picked_.reset();
+  name_->setText(fileName);
+}
+
+std::string FileDialog::typedPath() const {
+  if (picked_ && !name_->text().isEmpty() && name_->text() == picked_->name) return inFolder(folder_, picked_->bytes);
+  const std::string typed = name_->text().trimmed().toStdString();
+  if (typed.empty()) return {};
+  if (typed == "~") return homeFolder();
+  if (typed.starts_with("~/")) return cleaned(homeFolder() + typed.substr(1));
+  return typed.front() == '/' ? cleaned(typed) : inFolder(folder_, typed);
+}
+
+std::string FileDialog::selectedPath() const {
+  if (!chosen_.empty()) return chosen_;
+  const std::string path = typedPath();
+  if (!path.empty()) return path;
+  return mode_ == Mode::Folder ? folder_ : std::string();
 }
 
 QStringList FileDialog::selectedFiles() const {
-  if (!chosen_.isEmpty()) return {chosen_};
-  const QString path = typedPath();
-  if (!path.isEmpty()) return {path};
-  return mode_ == Mode::Folder ? QStringList{folder_} : QStringList();
+  const std::string path = selectedPath();
+  return path.empty() ? QStringList() : QStringList{shown(path)};
 }
 
 QString FileDialog::acceptCaption() const { return acceptButton_->text(); }
@@ -300,28 +375,45 @@ QString FileDialog::acceptCaption() const { return acceptButton_->text(); }
 void FileDialog::setAcceptCaption(const QString& caption) { acceptButton_->setText(caption); }
 
 void FileDialog::tell(const QString& text) {
-  status_->setText(text);
+  told_ = text;
+  // Never wider than the dialog, nor taller than a few lines: a long name is cut in its middle.
+  const int width = std::max(status_->width(), 100);
+  status_->setText(fittedText(text, status_->font(), width, 3 * status_->fontMetrics().height()));
   status_->setVisible(!text.isEmpty());
 }
 
+void FileDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (!told_.isEmpty()) tell(told_);
+}
+
 void FileDialog::accept() {
-  if (!isVisible() || !chosen_.isEmpty()) return;
-  const QString path = typedPath();
-  if (path.isEmpty()) {
+  if (!isVisible() || !chosen_.empty()) return;
+  // A folder picked in the list: entered, or in Folder mode chosen.
+  if (picked_ && picked_->folder && mode_ != Mode::Folder) {
+    setFolder(inFolder(folder_, picked_->bytes));
+    return;
+  }
+  const std::string path = typedPath();
+  if (path.empty()) {
     // Nothing typed: in Folder mode, the folder shown.
     if (mode_ != Mode::Folder) return;
     chosen_ = folder_;
     QDialog::accept();
     return;
   }
-  const QFileInfo info(path);
-  const QString shownName = QFileInfo(name_->text().trimmed()).fileName();
-  if (info.isDir()) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  const bool exists = fs::exists(status);
+  const QString shownName = shown(fs::path(path).filename().string());
+  if (fs::is_directory(status)) {
     if (mode_ == Mode::Folder) {
       chosen_ = path;
       QDialog::accept();
     } else {
-      setDirectory(path);
+      // A folder typed is entered; in Save, the name being saved comes back.
+      setFolder(path);
+      if (mode_ == Mode::Save) name_->setText(keptName_);
     }
     return;
   }
@@ -330,21 +422,26 @@ void FileDialog::accept() {
       tell(tr("There is no folder “%1”.").arg(shownName));
       return;
     case Mode::Open:
-      if (!info.exists()) {
+      if (!exists) {
         tell(tr("There is no file “%1”.").arg(shownName));
         return;
       }
       break;
-    case Mode::Save:
-      if (!QFileInfo(info.absolutePath()).isDir()) {
-        tell(tr("There is no folder “%1”.").arg(info.absolutePath()));
+    case Mode::Save: {
+      const std::string parent = fs::path(path).parent_path().string();
+      if (!fs::is_directory(parent, error)) {
+        tell(tr("There is no folder “%1”.").arg(shown(parent)));
         return;
       }
-      if (info.exists() &&
-          QMessageBox::question(this, windowTitle(), tr("“%1” already exists. Do you want to replace it?").arg(info.fileName()),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
+      if (exists) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), {}, QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(noticeText(tr("“%1” already exists. Do you want to replace it?").arg(shownName), box));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return;
+      }
       break;
+    }
   }
   chosen_ = path;
   QDialog::accept();

@@ -5,12 +5,16 @@
 // at once, and no file's contents are ever read. (Qt's own dialog sorts and lays out the whole
 // folder again on the window's thread each time its reader hands over another part: a folder of
 // 100,000 files held the window for minutes.)
+//
+// Paths are bytes, as the system has them: a name that is not UTF-8 is shown with U+FFFD for each
+// bad byte, and the file picked in the list is the very one given, whatever its bytes.
 #include <QDialog>
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -23,6 +27,13 @@ namespace desktop {
 class FolderEntries;
 struct FolderReading;
 
+// One name the folder shown holds.
+struct FolderEntry {
+  std::string bytes;  // as the system has it
+  QString name;       // as it is shown
+  bool folder = false;
+};
+
 class FileDialog : public QDialog {
   Q_OBJECT
 
@@ -34,16 +45,20 @@ public:
   };
   // `typeNames`: the program's file types the list offers ("text/html;text/css"), empty for every
   // file; `filterText` says them to the person.
-  FileDialog(QWidget* parent, Mode mode, const QString& title, const QString& folder, std::string typeNames = {},
+  FileDialog(QWidget* parent, Mode mode, const QString& title, const std::string& folder, std::string typeNames = {},
              const QString& filterText = {});
   ~FileDialog() override;
 
   // The folder shown (and read).
-  QDir directory() const { return QDir(folder_); }
-  void setDirectory(const QString& folder);
-  // A name (or a whole path, whose folder is then shown) into the name field.
+  QDir directory() const { return QDir(QString::fromStdString(folder_)); }
+  void setDirectory(const QString& folder) { setFolder(folder.toStdString()); }
+  // A name (or a whole path, whose folder is then shown) into the name field. In Save, it is the
+  // name kept while the person moves through folders.
   void selectFile(const QString& name);
-  // What the dialog gives: once it is accepted, the path chosen; before, the path the name field names.
+  // What the dialog gives: once it is accepted, the path chosen; before, the path the name field
+  // names (or in Folder mode, the folder picked or shown). Empty for none.
+  std::string selectedPath() const;
+  // The same as a person reads it.
   QStringList selectedFiles() const;
   QStringList nameFilters() const { return filterText_.isEmpty() ? QStringList() : QStringList{filterText_}; }
   QString acceptCaption() const;
@@ -52,24 +67,36 @@ public:
   bool folderRead() const { return !reading_; }
   int listed() const;
 
-  // The name field's Return and the accept button: a folder named is entered (in Folder mode,
+  // Return and the accept button: a folder picked in the list or named is entered (in Folder mode,
   // chosen); a file is chosen as the mode allows, else the reason shows in the dialog.
   void accept() override;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
-  void read(const QString& folder);
+  void setFolder(const std::string& folder);
+  void goUp();
+  void read(const std::string& folder);
   void readingDone(FolderReading& reading);
-  void rowChosen(int row);
+  void picked();
   void rowDoubleClicked(int row);
-  // The typed name as a path: a whole path as it is, "~" as home, else in the folder shown.
-  QString typedPath() const;
+  // The typed name as a path: the row picked when the field shows its name, a whole path as it is,
+  // "~" as home, else in the folder shown.
+  std::string typedPath() const;
   void tell(const QString& text);
 
   Mode mode_;
   std::string typeNames_;
   QString filterText_;
-  QString folder_;
-  QString chosen_;
+  std::string folder_;
+  std::string chosen_;
+  // The row the person picked in the list (a click, an arrow, a double-click), while it stands.
+  std::optional<FolderEntry> picked_;
+  // In Save, the name to save under, kept while the person moves through folders.
+  QString keptName_;
+  QString told_;
   std::shared_ptr<FolderReading> reading_;
   FolderEntries* entries_ = nullptr;
   QLabel* where_ = nullptr;

@@ -245,7 +245,7 @@ public:
         if (drag.TextAvailable()) mime->setText(displayText(drag.Text));
         QList<QUrl> urls;
         for (const auto& file : drag.Files)
-          if (file) urls << QUrl::fromLocalFile(QString::fromStdString(file->AbsolutePath()));
+          if (file) urls << localUrl(file->AbsolutePath());
         if (!urls.isEmpty()) mime->setUrls(urls);
         carries = drag.TextAvailable() || !urls.isEmpty();
       }
@@ -281,6 +281,11 @@ public:
   // U+FFFD in place of such bytes, naming a file that is not there; the URL keeps them encoded.
   static std::filesystem::path localPath(const QUrl& url) {
     return std::filesystem::path(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+  }
+
+  // The same the other way: the URL of a path, its bytes kept encoded.
+  static QUrl localUrl(const std::string& path) {
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode);
   }
 
   // What the drop carries, as the model reads it: files (of which only the first counts), or text.

@@ -1,5 +1,6 @@
 #include "desktop/PageEdit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -118,6 +119,15 @@ PageEdit::PageEdit(QWidget* parent) : QPlainTextEdit(parent) {
   auto* doc = new QTextDocument(this);
   doc->setDocumentLayout(new PageLayout(doc, [this] { return viewport()->width(); }));
   setDocument(doc);
+  // The editor repaints one paragraph from where it would stand at a whole-pixel offset, a pixel
+  // either way, and paints a neighbour only where its rectangle reaches a whole pixel row of that:
+  // at a fractional offset, the pixel row a paragraph shares with the one below is painted over
+  // without the one below. The rows it shares are painted again here, with both paragraphs on them.
+  connect(doc->documentLayout(), &QAbstractTextDocumentLayout::updateBlock, this, [this](const QTextBlock& block) {
+    const QRectF at = blockBoundingGeometry(block).translated(contentOffset());
+    const int top = qFloor(at.top()) - 1, bottom = qCeil(at.bottom()) + 1;
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+  });
 }
 
 void PageEdit::paintEvent(QPaintEvent* e) {

@@ -3,8 +3,10 @@
 #include "desktop/QtWindowPeer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +15,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QValidator>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -119,6 +126,12 @@ QString fittedText(const QString& text, const QFont& font, int width, int height
   return cut(fits);
 }
 
+QString noticeText(const QString& text, const QWidget& box) {
+  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+  return fittedText(text, box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200);
+}
+
 QString elidedLines(const QString& text, const QFont& font, int width) {
   if (width <= 0) return text;
   const QFontMetrics metrics(font);
@@ -216,6 +229,32 @@ QString captionText(const std::string& caption) {
   QString s = QString::fromStdString(caption);
   s.replace(QLatin1Char('&'), QLatin1String("&&"));
   return s;
+}
+
+QRect captionRoom(const QWidget* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  QStyle::SubElement room;
+  if (auto* push = qobject_cast<const QPushButton*>(button)) {
+    room = QStyle::SE_PushButtonContents;
+    if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    if (push->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+  } else if (qobject_cast<const QCheckBox*>(button)) {
+    room = QStyle::SE_CheckBoxContents;
+  } else if (qobject_cast<const QRadioButton*>(button)) {
+    room = QStyle::SE_RadioButtonContents;
+  } else {
+    return button->rect();
+  }
+  option.text = static_cast<const QAbstractButton*>(button)->text();
+  return button->style()->subElementRect(room, &option, button);
+}
+
+int wholeCaptionWidth(const QWidget* button, const QString& caption) {
+  const QRect line(0, 0, 1 << 20, std::max(button->height(), 1));
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+  const int text = button->style()->itemTextRect(button->fontMetrics(), line, flags, true, caption).width();
+  return button->width() - captionRoom(button).width() + text;
 }
 
 bool isContextualClick(const QMouseEvent& e) {
@@ -373,6 +412,16 @@ private:
     pal.setColor(QPalette::WindowText, toQColor(m.TextColor));
     label_->setPalette(pal);
   }
+  int wholeTextWidth() const override {
+    auto& m = static_cast<fw::StaticText&>(*model_);
+    if (m.Multiline) return -1;
+    // The whole pixels a line covers, its fraction of one too.
+    const QFontMetricsF metrics(label_->font());
+    int widest = 0;
+    for (const QString& line : shownEnds(m.Text()).split(QLatin1Char('\n')))
+      widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(line))));
+    return label_->width() - label_->contentsRect().width() + widest;
+  }
   QLabel* label_;
 };
 
@@ -399,6 +448,7 @@ private:
     button_->setText(captionText(m.Caption()));
     button_->setDefault(m.Default);
   }
+  int wholeTextWidth() const override { return wholeCaptionWidth(button_, button_->text()); }
   QPushButton* button_;
 };
 

@@ -10,6 +10,7 @@
 
 class QFont;
 class QLineEdit;
+class QRect;
 class QMouseEvent;
 class QWidget;
 
@@ -26,6 +27,9 @@ public:
   bool edit(fw::EditCommand command) override;
   // Copies every value of the model to the widget.
   void refreshAll();
+  // The width the widget needs to show the model's own text (a label's lines, a caption) whole, in
+  // its font and style; -1 for a kind that shows no such text.
+  virtual int wholeTextWidth() const { return -1; }
 
   fw::Control* model() const { return model_; }
   QWidget* widget() const { return widget_; }
@@ -78,6 +82,9 @@ QString brokenWords(const QString& text, const QFont& font, int width);
 // The text as `height` pixels show it, wrapped at `width` in that font: whole, or the most of its
 // beginning and end around "…" that fit (at least a line), its long words broken (brokenWords).
 QString fittedText(const QString& text, const QFont& font, int width, int height);
+// The text of a notice box (a QMessageBox) as fittedText gives it for the room such a box has on
+// its screen: at most half the screen wide, its title, buttons and margins below the text.
+QString noticeText(const QString& text, const QWidget& box);
 // Each line of the text that is wider than `width` in that font cut in its middle to that width,
 // the cut marked by "…".
 QString elidedLines(const QString& text, const QFont& font, int width);
@@ -95,6 +102,11 @@ void boundLineEdit(QLineEdit* edit);
 QFont fontFor(const std::string& name, int size);
 // Push-button and check-box captions are plain text: "&" is no mnemonic.
 QString captionText(const std::string& caption);
+// The room a button, check box or radio button gives its caption at its present size, as its style
+// draws it; the whole widget for another kind.
+QRect captionRoom(const QWidget* button);
+// The width a button of that kind needs for the caption on one line, whole.
+int wholeCaptionWidth(const QWidget* button, const QString& caption);
 // A press that asks for a contextual menu: the right button, or the left one with Control held.
 bool isContextualClick(const QMouseEvent& e);
 

@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDir>
-#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -22,12 +21,11 @@
 #include <QWindow>
 #include <QSocketNotifier>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +43,7 @@
 #include "platform/PictureDecoding.h"
 #include "platform/Shell.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 #include "platform/Window.h"
 
 namespace desktop {
@@ -68,9 +67,9 @@ QString nameFilter(const std::string& typeNames) {
          patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-fw::Ref<fw::FolderItem> itemFor(const QString& path) {
-  if (path.isEmpty()) return {};
-  return fw::Ref<fw::FolderItem>::make(std::filesystem::path(path.toStdString()));
+fw::Ref<fw::FolderItem> itemFor(const std::string& path) {
+  if (path.empty()) return {};
+  return fw::Ref<fw::FolderItem>::make(std::filesystem::path(path));
 }
 
 bool isProgramWindow(QObject* object) {
@@ -106,6 +105,8 @@ QtDriver::QtDriver() {
   restLook_.setSingleShot(true);
   connect(&restLook_, &QTimer::timeout, this, [this] { openFromOutside(); });
   fw::setPictureReader(&QtPictureReader::instance());
+  // An error of a thread's work that nobody waited for is told from the loop, as a posted event is.
+  fw::setThreadFailureWake([this] { QMetaObject::invokeMethod(this, [this] { eventPosted(); }, Qt::QueuedConnection); });
   // The model decides when the program ends (Quit, or the last document window closing).
   QApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -113,6 +114,7 @@ QtDriver::QtDriver() {
 }
 
 QtDriver::~QtDriver() {
+  fw::setThreadFailureWake(nullptr);
   if (qApp) qApp->removeEventFilter(this);
   // Whatever windows are left belong to a model that is going or gone: no widget may call it now.
   for (const auto& peer : peers_)
@@ -177,6 +179,9 @@ void QtDriver::openFromOutside() {
 void QtDriver::waitForFirstPaint() {
   QtWindowPeer* main = mainPeer();
   if (fromOutside_.empty() || !main || !main->frame()->isVisible()) return;
+  // Pictures decoded early hold the loop no longer than a glance: their viewers need not wait.
+  if (std::all_of(fromOutside_.begin(), fromOutside_.end(), [](const std::string& f) { return fw::decodingEarly(f); }))
+    return;
   // An opening holds the loop for as long as the page takes to read and show, a second or more for
   // a large one, and a window the window system has shown but the program has not yet painted shows
   // only its background all that while: the files named at the start wait for the main window's
@@ -262,8 +267,9 @@ void QtDriver::endSession() {
   // has gone) cannot be killed, not even by SIGKILL, and the process is not over before that read
   // ends: what it holds open would stay open as long, the X connection with its windows on the
   // screen, the claim on the data folder. All of it is let go of now, and the process ends without
-  // waiting for its threads.
-  ::close_range(3, ~0U, 0);
+  // waiting for its threads; on a kernel without close_range (before Linux 5.9), one by one.
+  if (::close_range(3, ~0U, 0) != 0)
+    for (long fd = 3, most = ::sysconf(_SC_OPEN_MAX); fd < most; ++fd) ::close(static_cast<int>(fd));
   std::_Exit(0);
 }
 
@@ -474,17 +480,17 @@ QtWindowPeer* QtDriver::frontDocumentPeer() const {
   return nullptr;
 }
 
-QString QtDriver::startFolder() const {
+std::string QtDriver::startFolder() const {
   std::error_code error;
   if (fw::Application* app = fw::Application::current())
     if (const std::filesystem::path folder = app->dialogFolder(); folder.is_absolute() && std::filesystem::is_directory(folder, error))
-      return QString::fromStdString(folder.string());
-  if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
-  return QDir::homePath();
+      return folder.string();
+  if (!lastFolder_.empty() && std::filesystem::is_directory(lastFolder_, error)) return lastFolder_;
+  return QDir::homePath().toStdString();
 }
 
-void QtDriver::remember(const QString& chosen, bool isFolder) {
-  lastFolder_ = isFolder ? QFileInfo(chosen).absoluteFilePath() : QFileInfo(chosen).absolutePath();
+void QtDriver::remember(const std::string& chosen, bool isFolder) {
+  lastFolder_ = isFolder ? chosen : std::filesystem::path(chosen).parent_path().string();
 }
 
 QWidget* QtDriver::dialogParent() const {
@@ -612,21 +618,21 @@ fw::Ref<fw::FolderItem> QtDriver::openFileDialog(const std::string& typeNames) {
   KeysGoBack keys(*this);
   FileDialog dialog(dialogParent(), FileDialog::Mode::Open, QObject::tr("Open"), startFolder(), typeNames,
                     nameFilter(typeNames));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString path = dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedPath().empty()) return {};
+  const std::string path = dialog.selectedPath();
   remember(path, false);
   // Only the listed types may be chosen, whatever name was typed into the dialog.
-  if (!typeNames.empty() && !fw::FileTypes::nameMatchesTypes(path.toStdString(), typeNames)) return {};
+  if (!typeNames.empty() && !fw::FileTypes::nameMatchesTypes(path, typeNames)) return {};
   return itemFor(path);
 }
 
 fw::Ref<fw::FolderItem> QtDriver::saveFileDialog(const std::string& typeName, const std::string& defaultName) {
   KeysGoBack keys(*this);
-  const QString folder = startFolder();
-  FileDialog dialog(dialogParent(), FileDialog::Mode::Save, QObject::tr("Save"), folder, typeName, nameFilter(typeName));
+  FileDialog dialog(dialogParent(), FileDialog::Mode::Save, QObject::tr("Save"), startFolder(), typeName,
+                    nameFilter(typeName));
   dialog.selectFile(QString::fromStdString(defaultName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString path = dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedPath().empty()) return {};
+  const std::string path = dialog.selectedPath();
   remember(path, false);
   return itemFor(path);
 }
@@ -636,9 +642,9 @@ fw::Ref<fw::FolderItem> QtDriver::selectFolderDialog(const std::string& prompt, 
   FileDialog dialog(dialogParent(), FileDialog::Mode::Folder,
                     prompt.empty() ? QObject::tr("Select Folder") : QString::fromStdString(prompt), startFolder());
   if (!actionCaption.empty()) dialog.setAcceptCaption(QString::fromStdString(actionCaption));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  remember(dialog.selectedFiles().front(), true);
-  return itemFor(dialog.selectedFiles().front());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedPath().empty()) return {};
+  remember(dialog.selectedPath(), true);
+  return itemFor(dialog.selectedPath());
 }
 
 bool QtDriver::pickColor(const std::string& prompt, fw::Color& color) {
@@ -657,9 +663,7 @@ void QtDriver::msgBox(const std::string& text) {
   // Never past the screen, whatever the text holds: the box is at most half the screen wide (Qt's
   // rule, kept by breaking the words that are wider), and its title, its OK and its margins take
   // less than 200 pixels of the height.
-  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-  box.setText(fittedText(shownEnds(text), box.font(), std::min(area.width() / 2, 500) - 80, area.height() - 200));
+  box.setText(noticeText(shownEnds(text), box));
   box.setStandardButtons(QMessageBox::Ok);
   // Qt sizes a short notice to its text and leaves the title too little room beside the window
   // manager's buttons: "Tessary" came out as "T... y". A row of its own holds the box open.
@@ -704,7 +708,8 @@ std::string openerFailure(int status) {
 // in the foreground) and is left to run while the program does; should it fail after all, the
 // application hears of it then. It is a child like any other: the program's end stops it (what it
 // started runs on).
-bool openWithDesktop(const QString& target, std::string& why) {
+// The target goes as its bytes: a file's name need not be UTF-8.
+bool openWithDesktop(const std::string& target, std::string& why) {
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
     why = "The desktop's opener (xdg-open) is not installed.";
@@ -716,37 +721,46 @@ bool openWithDesktop(const QString& target, std::string& why) {
   // What it prints is for a terminal; the person is told in a notice. It runs in the person's own
   // environment, proxies and all, as from their shell.
   int error = 0;
-  const pid_t pid = fw::spawnProgram({opener.toStdString(), target.toStdString()}, -1, -1, -1, error, -1,
+  const pid_t pid = fw::spawnProgram({opener.toStdString(), target}, -1, -1, -1, error, -1,
                                      fw::ProgramEnvironment::Inherited);
   if (pid < 0) {
     why = "The desktop's opener (xdg-open) could not be started.";
     return false;
   }
-  // Readable once it has ended. The session's end is not waited out: the program ends at once.
-  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  pollfd looks[2] = {{ended, POLLIN, 0}, {sessionPipe[0], POLLIN, 0}};
+  // The session's end is not waited out: the program ends at once.
   int status = 0;
-  if (ended < 0 || ::poll(looks, 2, 1500) <= 0 || !(looks[0].revents & POLLIN)) {
-    // Counted as opened for now; a failure it reports later is told as an event of its own.
-    if (ended >= 0) {
-      const std::string told = target.toStdString();
-      auto* watch = new QSocketNotifier(ended, QSocketNotifier::Read);
-      QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pid, ended, told] {
-        watch->setEnabled(false);
-        int late = 0;
-        if (fw::reapProgram(pid, false, &late))
-          if (const std::string failure = openerFailure(late); !failure.empty())
-            if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, failure);
-        ::close(ended);
-        watch->deleteLater();
-      });
-    }
-    return true;
+  if (fw::waitForProgram(pid, 1500, &status, sessionPipe[0])) {
+    why = openerFailure(status);
+    return why.empty();
   }
-  ::close(ended);
-  fw::reapProgram(pid, true, &status);
-  why = openerFailure(status);
-  return why.empty();
+  // Counted as opened for now; a failure it reports later is told as an event of its own.
+  const std::string told = target;
+  const auto ended = [pid, told] {
+    int late = 0;
+    if (!fw::reapProgram(pid, false, &late)) return false;
+    if (const std::string failure = openerFailure(late); !failure.empty())
+      if (fw::Application* app = fw::Application::current()) app->userOpenFailed(told, failure);
+    return true;
+  };
+  // Readable once it has ended; on a kernel without such descriptors it is looked at now and then.
+  if (const int end = fw::processEndDescriptor(pid); end >= 0) {
+    auto* watch = new QSocketNotifier(end, QSocketNotifier::Read);
+    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, end, ended] {
+      watch->setEnabled(false);
+      ended();
+      ::close(end);
+      watch->deleteLater();
+    });
+  } else {
+    auto* look = new QTimer;
+    QObject::connect(look, &QTimer::timeout, look, [look, ended] {
+      if (!ended()) return;
+      look->stop();
+      look->deleteLater();
+    });
+    look->start(250);
+  }
+  return true;
 }
 
 }  // namespace
@@ -756,7 +770,7 @@ bool QtDriver::launch(const std::string& absolutePath, std::string& why) {
     why = "Only a file named by its whole path can be opened.";
     return false;
   }
-  return openWithDesktop(QString::fromStdString(absolutePath), why);
+  return openWithDesktop(absolutePath, why);
 }
 
 bool QtDriver::showURL(const std::string& url, std::string& why) {
@@ -766,7 +780,7 @@ bool QtDriver::showURL(const std::string& url, std::string& why) {
     why = "It is no web address.";
     return false;
   }
-  return openWithDesktop(u.toString(QUrl::FullyEncoded), why);
+  return openWithDesktop(u.toString(QUrl::FullyEncoded).toStdString(), why);
 }
 
 int QtDriver::textHeight(const std::string& text, const std::string& font, int size, int width) {
@@ -790,6 +804,20 @@ int QtDriver::roomForSheet() {
   if (!screen) return -1;
   const QMargins frame = main ? main->decoration() : QMargins();
   return screen->availableGeometry().height() - frame.top() - frame.bottom();
+}
+
+int QtDriver::roomForWidth() {
+  // Windows share the main window's screen and have frames like its own.
+  QtWindowPeer* main = mainPeer();
+  QScreen* screen = main ? main->frame()->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return -1;
+  const QMargins frame = main ? main->decoration() : QMargins();
+  return screen->availableGeometry().width() - frame.left() - frame.right();
+}
+
+int QtDriver::wholeTextWidth(const fw::Control& control) {
+  auto* peer = dynamic_cast<QtControlPeer*>(control.peer());
+  return peer ? peer->wholeTextWidth() : -1;
 }
 
 std::vector<std::string> plainFontFamilies(const QStringList& families) {

@@ -48,6 +48,8 @@ public:
   int textHeight(const std::string& text, const std::string& font, int size, int width) override;
   int screenWidth() override;
   int roomForSheet() override;
+  int roomForWidth() override;
+  int wholeTextWidth(const fw::Control& control) override;
   std::vector<std::string> installedFonts() override;
   bool systemVersion(long& value) override;
   void setCursor(fw::Window& w, fw::Cursor c) override;
@@ -93,6 +95,10 @@ public:
   // Runs `work` now, or once the current yield is over: a yield point must run no program handler.
   void whenFree(std::function<void()> work);
   bool yielding() const { return yielding_ > 0; }
+  // Whether the program runs nothing but its main loop: no modal loop (the program's, a dialog's,
+  // a menu's or a drag's), no sheet or modal window up and no long step. Files handed over wait for
+  // it, and tests for the end of a step.
+  bool atRest() const;
   // Whether a paint of `widget` may call the program's paint handlers now. During a yield it may
   // not: the widget draws without them and is painted again once the yield is over.
   static bool programMayPaint(QWidget* widget);
@@ -127,9 +133,6 @@ private:
   void deliverPosted();
   void wokenUp();
   void releaseAfterYield();
-  // Whether the program runs nothing but its main loop: no modal loop (the program's, a dialog's,
-  // a menu's or a drag's), no sheet or modal window up and no long step.
-  bool atRest() const;
   void openFromOutside();
   // The files named at the start wait for the main window's first paint.
   void waitForFirstPaint();
@@ -138,8 +141,8 @@ private:
   void forget(QtWindowPeer* peer);
   // Where a file dialog opens: the program's folder, else the last one used, else home; never the
   // folder the program was started from.
-  QString startFolder() const;
-  void remember(const QString& chosen, bool isFolder);
+  std::string startFolder() const;
+  void remember(const std::string& chosen, bool isFolder);
 
   QElapsedTimer clock_;
   uint64_t broughtForward_ = 0;
@@ -157,7 +160,7 @@ private:
   bool awaitingPaint_ = false;      // the files from outside wait for the main window's first paint
   QPointer<QWidget> firstPaintOf_;  // the main window's content, whose paint they wait for
   static constexpr int kFirstPaintWait = 10000;  // ms
-  QString lastFolder_;
+  std::string lastFolder_;  // bytes, as the system has them
   std::map<fw::Shell*, QSocketNotifier*> shellNotifiers_;
   int yielding_ = 0;
   bool postPending_ = false;

@@ -54,10 +54,15 @@ constexpr int kLongestParagraph = 1000;
 
 constexpr QChar kParagraphEnd = QChar::ParagraphSeparator;
 
-// A paragraph's user state: whether its layout carries the model's colours. Qt gives a new
-// paragraph -1, which is stale too.
+// A paragraph's user state: whether its layout carries the model's colours. A paragraph coloured
+// holds the peer's present round of colours (from 1 on); -1, which Qt gives a new paragraph, and a
+// round before it are stale.
 constexpr int kStale = -1;
-constexpr int kColoured = 1;
+
+// Colours owed to more paragraphs than this start a new round, which makes every paragraph stale at
+// once, rather than a walk over all of them: the paragraphs in view take their colours again, and
+// each other one as it is next painted, where one whose colours did not change is not laid out again.
+constexpr int kMostStaledOneByOne = 2000;
 
 // Where the model's positions stand in the document. A break at b is a paragraph end between the
 // model's characters b - 1 and b; the model position b shows after it.
@@ -187,7 +192,7 @@ public:
     };
     edit_->aboutToShow = [this](const QTextBlock& block) {
       // While the document reports an edit the model's colours are not yet where it shows them.
-      if (model_ && pending_.empty() && block.userState() != kColoured) {
+      if (model_ && pending_.empty() && block.userState() != coloured_) {
         const fw::TextArea& m = area();
         // New formats are a change the document would otherwise add to the next edit it reports:
         // told now, it lays the paragraph out once, for this paint. Told without its end, which
@@ -215,6 +220,11 @@ public:
     QObject::connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, [this] { selectionMoved(); });
     QObject::connect(edit_, &QPlainTextEdit::selectionChanged, this, [this] { selectionMoved(); });
     QObject::connect(edit_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    // The editor moves its scroll bar without a word when it scrolls by itself (to show its caret,
+    // or when its text grew or shrank); it asks for the view to be painted again, moved, all the same.
+    QObject::connect(edit_, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+      if (dy != 0) scrolled();
+    });
   }
 
 private:
@@ -534,6 +544,11 @@ private:
   void colourLater(int from, int to) {
     const QTextBlock first = doc_->findBlock(pos_.toDoc(from));
     const QTextBlock last = doc_->findBlock(pos_.toDoc(std::max(from, to - 1)));
+    if (last.blockNumber() - first.blockNumber() > kMostStaledOneByOne && coloured_ < std::numeric_limits<int>::max()) {
+      ++coloured_;
+      edit_->viewport()->update();
+      return;
+    }
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
       block.setUserState(kStale);
       if (block == last) break;
@@ -590,7 +605,7 @@ private:
       ranges.append(r);
       i = j;
     }
-    block.setUserState(kColoured);
+    block.setUserState(coloured_);
     QTextLayout* layout = block.layout();
     if (keepSame && layout->formats() == ranges) return false;
     layout->setFormats(ranges);
@@ -902,6 +917,7 @@ private:
   // move it, and its paragraphs are tidied once the model is done.
   std::optional<Span> edited_;
   std::unordered_map<uint32_t, QTextCharFormat> formats_;
+  int coloured_ = 1;  // the round of colours a paragraph that carries the model's holds
   int editing_ = 0;
   bool applyingScroll_ = false;
   bool reportingScroll_ = false;

@@ -50,6 +50,7 @@ FileInfo::FileInfo() {
   label(theType, 190, 107, 90, 20, "", "SmallSystem");
   label(thePath, 20, 132, 260, 56, "", "SmallSystem");
   thePath.Multiline = true;
+  for (fw::StaticText* name : {&theFile, &theType, &thePath}) name->OutsideText = true;
   Separator2.setBounds(20, 200, 260, 4);
   label(StaticText5, 20, 216, 53, 20, "Remarks:", "SmallSystem");
   aRemark.setBounds(20, 236, 260, 22);

@@ -1,5 +1,6 @@
 #include "page/ColorCoding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <climits>
@@ -155,6 +156,12 @@ std::vector<ColorRun> colorRuns(std::u32string_view text, CodedEditor editor) {
   std::vector<ColorRun> runs;
   paintPage(text, editor, [&](int start, int length, fw::Color c) { runs.push_back({start, length, c}); });
   return runs;
+}
+
+void colorCharacters(std::u32string_view text, CodedEditor editor, std::span<fw::Color> colours) {
+  paintPage(text, editor, [colours](int start, int length, fw::Color c) {
+    std::fill_n(colours.begin() + start, length, c);
+  });
 }
 
 void applyColorCoding(fw::TextArea& area, CodedEditor editor) {

@@ -7,6 +7,7 @@
 // Body: blue text; black tags ("<" through ">"); then, each over the last, purple after "href=",
 // maroon after "id=" (up to the next ">"), orange from "embed" and green from "img" up to the next ">".
 // Every pattern is matched ignoring letter case, anywhere, also inside longer words.
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,11 @@ fw::Color baseColor(CodedEditor editor);
 // one. The first run is the base colour over the whole text (empty for an empty text); no other run
 // is empty. Each pattern is searched once through the text, so the cost grows with the text alone.
 std::vector<ColorRun> colorRuns(std::u32string_view text, CodedEditor editor);
+
+// The colours applyColorCoding gives an editor that holds `text`, one for each character, written
+// into `colours` (as long as the text): made apart from the editor, on any thread, for a text about
+// to go into it, so that a large page costs the window nothing to colour.
+void colorCharacters(std::u32string_view text, CodedEditor editor, std::span<fw::Color> colours);
 
 // Paints the editor's text in one update of the view. The base colour becomes the colour of text
 // typed later. Text and selection stay as they are, so colouring is no edit: it marks nothing

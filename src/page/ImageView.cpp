@@ -79,6 +79,7 @@ ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) :
   Image.SetBackdrop(std::move(picture));
   setDesignTitle(file.Name());
   const fw::Ref<fw::FolderItem> folder = file.Parent();
+  StaticText1.OutsideText = true;
   StaticText1.SetText("Where: " + (folder.isNil() ? std::string("/") : folder->Name()) + ":");
   StaticText2.SetText(fw::Str(w) + " x " + fw::Str(h));
   Event_Resized();

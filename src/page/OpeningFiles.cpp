@@ -16,6 +16,7 @@
 #include "library/NameCheck.h"
 #include "library/Records.h"
 #include "mainwindow/MainWindow.h"
+#include "page/ColorCoding.h"
 #include "page/ImageView.h"
 #include "page/PageFile.h"
 #include "page/PageRules.h"
@@ -55,9 +56,10 @@ struct ReadyPage {
 // goes on meanwhile and offers the stop once the reading takes longer than a glance: the bytes,
 // their decoding, the line ends and the parts, and the editors' characters.
 // `stamp` is taken before the bytes are read, so that a change made meanwhile is noticed at the next save.
-// The head and the body take the text colours of their editors, `colours`.
-PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, std::pair<fw::Color, fw::Color> colours,
-                  ReadyPage& page, std::optional<fw::FolderItem::Stamp>& stamp) {
+// The head and the body come coloured as their editors' colour coding colours them, which would
+// otherwise take the window a walk over the whole page once it is in.
+PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, ReadyPage& page,
+                  std::optional<fw::FolderItem::Stamp>& stamp) {
   stamp = file.stamp();
   // Shared with the reading thread, which a stop leaves to end by itself.
   struct Made {
@@ -66,8 +68,7 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
   };
   auto made = std::make_shared<Made>();
   const bool headOnly = isHeadOnlyName(file.Name());
-  fw::AfterRead after = [made, encoding = &encoding, headOnly, colours](std::string& bytes,
-                                                                       const std::atomic<bool>& stop) {
+  fw::AfterRead after = [made, encoding = &encoding, headOnly](std::string& bytes, const std::atomic<bool>& stop) {
     // Bytes the open encoding has no character for would be saved back as something else: the
     // first is enough to refuse the page.
     std::string text;
@@ -84,11 +85,13 @@ PageRead readPage(const fw::FolderItem& file, const fw::TextEncoding& encoding, 
     }
     if (stop) return;
     PageParts parts = splitPage(std::move(text), headOnly);
-    for (auto [part, chars, colour] : {std::tuple{&parts.head, &made->page.head, colours.first},
-                                       std::tuple{&parts.body, &made->page.body, colours.second}}) {
+    for (auto [part, chars, editor] : {std::tuple{&parts.head, &made->page.head, CodedEditor::Head},
+                                       std::tuple{&parts.body, &made->page.body, CodedEditor::Body}}) {
       if (stop) return;
-      *chars = fw::TextArea::charactersOf(*part, colour);
+      *chars = fw::TextArea::charactersOf(*part, baseColor(editor));
       std::string().swap(*part);
+      if (stop) return;
+      colorCharacters(chars->chars, editor, chars->colors);
     }
     made->page.parts = std::move(parts);
   };
@@ -140,12 +143,36 @@ bool roomToShow(const ReadyPage& page) {
 }
 
 // What the main window showed before an opening put the head view up: put back when the opening
-// fails.
+// fails. The views first, as the person last chose them, then every control as it stood: which
+// shows, where, whether it takes clicks and whether it is on.
 struct ShownBefore {
+  struct Held {
+    fw::Control* control;
+    int left, top, width, height;
+    bool visible, enabled, on;
+  };
   explicit ShownBefore(MainWindow& m)
       : head(m.Head.Visible()), body(m.Body.Visible()), pages(m.Pages.Visible()), images(m.Images.Visible()),
-        items(m.LibraryItems.Visible()), projects(m.ProjectList.Visible()) {}
+        items(m.LibraryItems.Visible()), projects(m.ProjectList.Visible()) {
+    for (fw::Control* c : m.controls()) {
+      auto* radio = dynamic_cast<fw::RadioButton*>(c);
+      auto* box = dynamic_cast<fw::CheckBox*>(c);
+      held.push_back({c, c->Left(), c->Top(), c->Width(), c->Height(), c->Visible(), c->Enabled(),
+                      radio ? radio->Value() : box && box->Value()});
+    }
+  }
   void putBack(MainWindow& m) const {
+    putBackViews(m);
+    for (const Held& h : held) {
+      h.control->setBounds(h.left, h.top, h.width, h.height);
+      h.control->SetVisible(h.visible);
+      h.control->SetEnabled(h.enabled);
+      if (auto* radio = dynamic_cast<fw::RadioButton*>(h.control)) radio->setValueSilently(h.on);
+      if (auto* box = dynamic_cast<fw::CheckBox*>(h.control)) box->SetValue(h.on);
+    }
+    fw::Application::current()->EnableMenuItems();
+  }
+  void putBackViews(MainWindow& m) const {
     if (body) {
       if (m.BodyButton.Value())
         m.displayBody();
@@ -161,6 +188,7 @@ struct ShownBefore {
     m.ProjectList.SetVisible(projects);
   }
   bool head, body, pages, images, items, projects;
+  std::vector<Held> held;
 };
 
 // The project prompt for a page that is no record yet: the name must also do as a folder's name.
@@ -176,11 +204,18 @@ std::optional<std::string> askProjectOfPage(MainWindow& main, const std::string&
   }
 }
 
-// Selects the page's project, asking for one and recording the page when the library does not know
-// it. Selecting a row runs the project list's own handling, which fills its lists.
-void selectProjectOf(MainWindow& main, const fw::FolderItem& file, const std::string& type) {
+// The page's project, found in the library or asked for before the page goes into the editors, so
+// that nothing changes until the page is whole: `select` then selects it, and records the page when
+// the library does not know it. Selecting a row runs the project list's own handling, which fills
+// its lists. `unrecorded` says why the page cannot be recorded, told once it is open.
+struct ProjectOfPage {
+  std::function<void()> select;
+  std::string unrecorded;
+};
+
+ProjectOfPage projectOfPage(MainWindow& main, const fw::Ref<fw::FolderItem>& file, const std::string& type) {
   using namespace records;
-  const std::string path = file.AbsolutePath();
+  const std::string path = file->AbsolutePath();
   for (int r = 0, n = main.LibraryItems.ListCount(); r < n; ++r) {
     if (main.LibraryItems.Cell(r, kLocation) != path) continue;
     const std::string project = main.LibraryItems.Cell(r, kProject);
@@ -191,26 +226,21 @@ void selectProjectOf(MainWindow& main, const fw::FolderItem& file, const std::st
         row = p;
         break;
       }
-    main.Library.SetListIndex(row);
-    return;
+    return {[&main, row] { main.Library.SetListIndex(row); }};
   }
 
-  if (const std::string why = recordPathProblem(path); !why.empty()) {
-    showRefusal("“" + shownOnOneLine(file.Name()) + "” is opened without being added to the library.", why);
-    main.Library.SetListIndex(0);
-    return;
-  }
-  const std::optional<std::string> project = askProjectOfPage(main, file.Name());
-  if (!project) {
-    main.Library.SetListIndex(0);
-    return;
-  }
-  main.selectProjectNamed(*project);
-  const std::vector<std::string> cells{file.Name(), *project, type, path, ""};
-  main.LibraryItems.AddRow(cells);
-  // ProjectList shows a project's pages; under the whole library the record stands in LibraryItems.
-  if (!main.selectedProject().empty()) main.listInProjectList(main.LibraryItems.LastIndex());
-  main.libraryHasChanged = true;
+  if (const std::string why = recordPathProblem(path); !why.empty())
+    return {[&main] { main.Library.SetListIndex(0); }, why};
+  const std::optional<std::string> project = askProjectOfPage(main, file->Name());
+  if (!project) return {[&main] { main.Library.SetListIndex(0); }};
+  return {[&main, file, type, path, project = *project] {
+    main.selectProjectNamed(project);
+    const std::vector<std::string> cells{file->Name(), project, type, path, ""};
+    main.LibraryItems.AddRow(cells);
+    // ProjectList shows a project's pages; under the whole library the record stands in LibraryItems.
+    if (!main.selectedProject().empty()) main.listInProjectList(main.LibraryItems.LastIndex());
+    main.libraryHasChanged = true;
+  }};
 }
 
 }  // namespace
@@ -257,10 +287,9 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   MainWindow& main = MainWindow::get();
   const fw::TextEncoding& encoding = main.openTextEncoding ? *main.openTextEncoding : fw::Encodings::SystemDefault();
   // Read before anything changes, so that a page that cannot be opened leaves the open one as it is.
-  const std::pair colours{main.Head.textColor(), main.Body.textColor()};
   ReadyPage page;
   std::optional<fw::FolderItem::Stamp> stamp;
-  if (const PageRead read = readPage(*file, encoding, colours, page, stamp); !read.read()) {
+  if (const PageRead read = readPage(*file, encoding, page, stamp); !read.read()) {
     if (!read.stopped) refuseToOpen(file->Name(), read.why);
     endStep();
     return;
@@ -282,7 +311,15 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   // changed since it was read.
   if (hadEdits && file->stamp() != stamp) {
     page = {};
-    if (const PageRead read = readPage(*file, encoding, colours, page, stamp); !read.read()) {
+    PageRead read;
+    try {
+      read = readPage(*file, encoding, page, stamp);
+    } catch (...) {
+      // Told as any error is, over the page that was open.
+      keepOpenPage();
+      throw;
+    }
+    if (!read.read()) {
       keepOpenPage();
       if (!read.stopped) refuseToOpen(file->Name(), read.why);
       endStep();
@@ -296,6 +333,10 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
     endStep();
     return;
   }
+
+  // Asked before the page goes into the editors: the question comes over the page that is open, and
+  // the page, its name and its project change together once it is whole.
+  const ProjectOfPage project = projectOfPage(main, file, file->Type());
 
   passDisplay = true;
   main.SetMouseCursor(fw::Cursor::Watch);
@@ -375,7 +416,7 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
 
   // Now the open page. Its project is selected with nothing to ask about the page before.
   main.DataHasChanged = false;
-  selectProjectOf(main, *file, file->Type());
+  project.select();
   PartsDrawer& drawer = PartsDrawer::get();
   drawer.Tags.DeleteAllRows();
   for (fw::ListBox* list : {&drawer.Images, &drawer.Clips, &drawer.Tags}) list->SetListIndex(-1);
@@ -392,10 +433,12 @@ void TessaryApplication::openFile(fw::Ref<fw::FolderItem> f) {
   main.namesReplaced();
   main.pageLayout = page.parts.layout;
 
-  main.colorCode("Head");
-  main.colorCode("Body");
+  // The editors took the page coloured, as colour coding colours it, with the caret at the start.
   // With nothing to undo.
   main.displayHead();
+  if (!project.unrecorded.empty())
+    showRefusal("“" + shownOnOneLine(file->Name()) + "” is opened without being added to the library.",
+                project.unrecorded);
 }
 
 }  // namespace tessary

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 namespace tessary {
 
@@ -59,7 +60,12 @@ Marks findMarks(std::string_view t) {
   bool unclosed[std::size(hiding)] = {};
   Marks m;
   size_t hiddenTo = 0;  // the '<'s before it are inside a closed comment or element
+  size_t look = 0;
   for (size_t i = t.find('<'); i != npos; i = t.find('<', i + 1)) {
+    if (i >= look) {
+      fw::stopPoint();
+      look = i + fw::kStopPointStretch;
+    }
     switch (i + 1 < t.size() ? lower(t[i + 1]) : '\0') {
       case '/':
         if (m.headClose == npos && wordAt(t, i, "</head>")) m.headClose = i;

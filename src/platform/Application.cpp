@@ -7,6 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/Shell.h"
 #include "platform/TextArea.h"
+#include "platform/Threads.h"
 #include "platform/Window.h"
 
 namespace fw {
@@ -271,6 +272,8 @@ void Application::processEvents() {
   // the loop.
   std::vector<std::function<void()>> batch;
   batch.swap(queue_);
+  // What failed on a thread of the program's that nobody waited for is told as if it had failed here.
+  for (const FrameworkException& failure : takeThreadFailures()) boundary([&failure] { throw failure; });
   for (auto& e : batch) boundary(e);
 }
 

@@ -65,6 +65,10 @@ void Control::SetTextSize(int s) {
   notify(Prop::Font);
 }
 
+void Control::textChanged() {
+  if (window_) window_->ownWordsChanged();
+}
+
 void Control::SetParent(Control* p) {
   parent_ = p;
   notify(Prop::Geometry);

@@ -87,6 +87,8 @@ protected:
   static void raise(const std::function<void()>& event) {
     if (event) event();
   }
+  // Its text or caption changed: the window makes room for it if it needs more.
+  void textChanged();
 
 private:
   Window* window_;

@@ -9,11 +9,13 @@ void StaticText::SetText(const std::string& t) {
   if (t == text_) return;
   text_ = t;
   notify(Prop::Text);
+  textChanged();
 }
 
 void PushButton::SetCaption(const std::string& c) {
   caption_ = c;
   notify(Prop::Caption);
+  textChanged();
 }
 
 void PushButton::userPush() {

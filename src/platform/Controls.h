@@ -20,6 +20,10 @@ public:
   void SetText(const std::string& t);
   Align Alignment = Align::Left;
   bool Multiline = false;
+  // The text is, or holds, a name or a text from outside the program (a file's or a project's
+  // name, what a person typed): where it has no room it is shown cut, with both its ends. The
+  // program's own words are never cut: a window makes the room they need as it shows.
+  bool OutsideText = false;
   Color TextColor{};
 
 private:
@@ -66,7 +70,11 @@ class RadioButton : public Control {
 public:
   using Control::Control;
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& c) { caption_ = c; notify(Prop::Caption); }
+  void SetCaption(const std::string& c) {
+    caption_ = c;
+    notify(Prop::Caption);
+    textChanged();
+  }
   bool Value() const { return value_; }
   // Turning one on turns the others off silently and raises Action; turning off raises nothing.
   void SetValue(bool v);
@@ -83,7 +91,11 @@ class CheckBox : public Control {
 public:
   using Control::Control;
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& c) { caption_ = c; notify(Prop::Caption); }
+  void SetCaption(const std::string& c) {
+    caption_ = c;
+    notify(Prop::Caption);
+    textChanged();
+  }
   bool Value() const { return value_; }
   void SetValue(bool v) { value_ = v; notify(Prop::Value); }
   std::function<void()> onAction;  // the person's click only

@@ -12,6 +12,7 @@
 namespace fw {
 
 class Application;
+class Control;
 class PushButton;
 class Shell;
 class Window;
@@ -60,10 +61,16 @@ public:
   // The height in pixels that `text` takes when wrapped at `width` in this font and size (as a
   // several-line static text shows it); -1 when the driver cannot tell.
   virtual int textHeight(const std::string& text, const std::string& font, int size, int width) { return -1; }
+  // The width a control needs to show its own text (a label's line, a button's caption) whole, as
+  // its view lays it out; -1 when the driver cannot tell or the control has no such text.
+  virtual int wholeTextWidth(const Control& control) { return -1; }
   virtual int screenWidth() = 0;
   // The tallest a sheet may be for it to stand inside the screen with the window manager's frame;
   // -1 when the driver cannot tell.
   virtual int roomForSheet() { return -1; }
+  // The widest a window may be for it to stand inside the screen with its frame; -1 when the
+  // driver cannot tell.
+  virtual int roomForWidth() { return -1; }
   virtual std::vector<std::string> installedFonts() = 0;
   // The system version as binary-coded decimal (0x1000 and up for version 10 and later).
   virtual bool systemVersion(long& value) = 0;

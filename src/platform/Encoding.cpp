@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 namespace fw {
 
@@ -115,11 +117,13 @@ private:
   std::mutex mutex_;
 };
 
+// Kept by the system's name of the encoding: an encoding made with a name the system has no
+// converter for fails whenever it is used.
 Converter& converter(const TextEncoding& e, bool toUtf8) {
   static std::mutex mapMutex;
-  static std::map<std::pair<TextEncoding::Id, bool>, std::unique_ptr<Converter>> converters;
+  static std::map<std::pair<std::string, bool>, std::unique_ptr<Converter>> converters;
   std::lock_guard lock(mapMutex);
-  auto& c = converters[{e.id(), toUtf8}];
+  auto& c = converters[{e.iconvName(), toUtf8}];
   if (!c)
     c = toUtf8 ? std::make_unique<Converter>("UTF-8", e.iconvName().c_str())
                : std::make_unique<Converter>(e.iconvName().c_str(), "UTF-8");
@@ -182,11 +186,23 @@ DecodeResult decodeText(std::string_view bytes, const TextEncoding& encoding) {
     return r;
   }
   Converter& c = converter(encoding, true);
+  // A stretch at a time, each a stop point. The room one conversion of the whole would take.
+  r.text.reserve(bytes.size() * 2 + 16);
   size_t from = 0;
   while (from < bytes.size()) {
-    const long long stop = c.run(bytes.substr(from), r.text);
-    if (stop < 0) break;
+    stopPoint();
+    const size_t end = std::min(bytes.size(), from + kStopPointStretch);
+    const long long stop = c.run(bytes.substr(from, end - from), r.text);
+    if (stop < 0) {
+      from = end;
+      continue;
+    }
     const size_t at = from + static_cast<size_t>(stop);
+    // A character that the stretch's end cuts is converted whole with the next stretch.
+    if (end < bytes.size() && at + 4 > end) {
+      from = at;
+      continue;
+    }
     if (undefinedInEncoding(encoding, bytes[at])) {
       r.text += toUtf8(static_cast<char32_t>(static_cast<unsigned char>(bytes[at])));
       from = at + 1;

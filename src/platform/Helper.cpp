@@ -87,11 +87,11 @@ void HelperChild::stop() {
     out_ = -1;
   }
   if (pid_ > 0) {
-    int status = -1;
-    rusage used{};
-    stopProgram(pid_, &status, &used);
-    status_ = status;
-    usage_ = used;
+    // Reaped apart: one caught in a read the system does not break off would hold the caller (the
+    // window's thread) until the read ends.
+    stopProgram(pid_);
+    status_ = -1;
+    usage_ = {};
     pid_ = -1;
   }
 }

@@ -36,7 +36,7 @@ public:
   bool start(const std::vector<std::string>& argv, int handed, int& error);
   // Reads what is there, waiting up to waitMs; whether the child has ended and its output is all in.
   bool finished(int waitMs);
-  // Kills it, when it still runs, and reaps it.
+  // Kills it, when it still runs, and returns at once: it is reaped apart once it has died.
   void stop();
 
   pid_t processId() const { return pid_; }

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/Threads.h"
 
 namespace fw {
 
@@ -31,39 +31,55 @@ StepEnd waitForStep(const LongStep& step) {
   }
 }
 
-StepEnd waitForStepApart(LongStep step, WorkApart work) {
+StepEnd waitForStepApart(LongStep step, WorkApart work, const std::function<void()>& stopped) {
   // Shared by the waiting thread and the working one: whichever lets go last ends it.
   struct Apart {
     std::mutex lock;
     std::condition_variable over;
     bool done = false;
     std::atomic<bool> stop{false};
-    std::exception_ptr failed;
+    // What the work threw, and whether the waiter is gone.
+    std::optional<FrameworkException> failure;
+    bool left = false;
   };
   auto apart = std::make_shared<Apart>();
-  std::thread([apart, work = std::move(work)] {
-    std::exception_ptr failed;
-    try {
-      work(apart->stop);
-    } catch (...) {
-      failed = std::current_exception();
-    }
+  // Whatever the work throws is the waiter's to tell, as if it had been thrown on its own thread;
+  // once nobody waits, the window's thread tells it.
+  auto failed = [apart](const FrameworkException& e) {
     const std::lock_guard<std::mutex> hold(apart->lock);
-    apart->failed = failed;
+    apart->failure = e;
     apart->done = true;
     apart->over.notify_all();
-  }).detach();
+    return !apart->left;
+  };
+  startThread(
+      [apart, work = std::move(work)] {
+        {
+          const WatchedStop watched(apart->stop);
+          work(apart->stop);
+        }
+        const std::lock_guard<std::mutex> hold(apart->lock);
+        apart->done = true;
+        apart->over.notify_all();
+      },
+      failed);
   step.finished = [&apart](int waitMs) {
     std::unique_lock<std::mutex> hold(apart->lock);
     return apart->over.wait_for(hold, std::chrono::milliseconds(waitMs), [&apart] { return apart->done; });
   };
   const StepEnd end = waitForStep(step);
-  if (end != StepEnd::Done) {
-    apart->stop = true;
-    return end;
+  std::optional<FrameworkException> failure;
+  {
+    const std::lock_guard<std::mutex> hold(apart->lock);
+    if (end != StepEnd::Done) {
+      apart->stop = true;
+      apart->left = true;
+    }
+    // A failure that came before a stop is told all the same.
+    failure = std::move(apart->failure);
   }
-  const std::lock_guard<std::mutex> hold(apart->lock);
-  if (apart->failed) std::rethrow_exception(apart->failed);
+  if (end != StepEnd::Done && stopped) stopped();
+  if (failure) throw *failure;
   return end;
 }
 

@@ -177,7 +177,7 @@ void settle(const std::shared_ptr<Early>& e, Early::Stage stage) {
 }
 
 // Waits for the helper of `e` to end, or lets it go once `e` is dropped.
-void waitForEarly(std::shared_ptr<Early> e, std::unique_ptr<Decoding> decoding) {
+void waitForEarlyDecode(const std::shared_ptr<Early>& e, std::unique_ptr<Decoding> decoding) {
   for (;;) {
     if (decoding->child.finished(20)) break;
     bool dropped;
@@ -201,41 +201,58 @@ void waitForEarly(std::shared_ptr<Early> e, std::unique_ptr<Decoding> decoding) 
   early().changed.notify_all();
 }
 
+// The thread that waits for one early decode. Whatever goes wrong here ends only the early decode:
+// the read decodes the picture itself, and tells what it finds.
+void waitForEarly(std::shared_ptr<Early> e, std::unique_ptr<Decoding> decoding) {
+  try {
+    waitForEarlyDecode(e, std::move(decoding));
+  } catch (...) {
+    settle(e, Early::Stage::Declined);
+  }
+}
+
+// Looks at `e` for an early decode and, when its header says the viewer would decode it, starts its
+// helper with a thread of `waits` to wait for it.
+void startEarlyDecode(const std::shared_ptr<Early>& e, const std::string& program, std::vector<std::thread>& waits) {
+  {
+    std::lock_guard lock(early().mutex);
+    if (e->dropped || e->stage != Early::Stage::Waiting) return;  // a read took it first
+    e->stage = waits.size() < kMostEarlyDecodes ? Early::Stage::Looking : Early::Stage::Declined;
+    early().changed.notify_all();
+    if (e->stage == Early::Stage::Declined) return;
+  }
+  // Only a picture the viewer would decode: one within the pixels it shows, by its header (read
+  // as the helper may read it: a file, opened without waiting).
+  const std::optional<FileIdentity> before = identityOf(e->file);
+  const std::optional<PictureSize> size = before ? pictureSizeOf(e->file) : std::nullopt;
+  std::unique_ptr<Decoding> decoding;
+  std::string why;
+  if (size && int64_t(size->width) * size->height <= kMostPicturePixels) {
+    std::lock_guard lock(early().mutex);
+    if (!e->dropped) decoding = startDecoding(program, e->file, *before, why);
+    if (decoding) {
+      e->stage = Early::Stage::Decoding;
+      early().changed.notify_all();
+    }
+  }
+  if (!decoding) {
+    settle(e, Early::Stage::Declined);
+    return;
+  }
+  waits.emplace_back(waitForEarly, e, std::move(decoding));
+}
+
 // The thread of the early decodes: looks at each picture in turn and starts its helper, which a
 // thread of its own waits for; ends once they have ended. The helpers die with this thread, so it
 // outlives them.
 void startEarly(std::vector<std::shared_ptr<Early>> named, std::string program) {
   std::vector<std::thread> waits;
   for (const std::shared_ptr<Early>& e : named) {
-    {
-      std::lock_guard lock(early().mutex);
-      if (e->dropped || e->stage != Early::Stage::Waiting) continue;  // a read took it first
-      e->stage = waits.size() < kMostEarlyDecodes ? Early::Stage::Looking : Early::Stage::Declined;
-      early().changed.notify_all();
-      if (e->stage == Early::Stage::Declined) continue;
-    }
-    // Only a picture the viewer would decode: one within the pixels it shows, by its header (read
-    // as the helper may read it: a file, opened without waiting).
-    const std::optional<FileIdentity> before = identityOf(e->file);
-    const std::optional<PictureSize> size = before ? pictureSizeOf(e->file) : std::nullopt;
-    std::unique_ptr<Decoding> decoding;
-    std::string why;
-    if (size && int64_t(size->width) * size->height <= kMostPicturePixels) {
-      std::lock_guard lock(early().mutex);
-      if (!e->dropped) decoding = startDecoding(program, e->file, *before, why);
-      if (decoding) {
-        e->stage = Early::Stage::Decoding;
-        early().changed.notify_all();
-      }
-    }
-    if (!decoding) {
-      settle(e, Early::Stage::Declined);
-      continue;
-    }
     try {
-      waits.emplace_back(waitForEarly, e, std::move(decoding));
-    } catch (const std::system_error&) {
-      // No thread to wait for it: its helper went with the arguments, and the read decodes it.
+      startEarlyDecode(e, program, waits);
+    } catch (...) {
+      // No room, or no thread to wait for it (its helper went with the arguments): the read decodes
+      // it, and tells what it finds; the pictures after it are still looked at.
       settle(e, Early::Stage::Declined);
     }
   }
@@ -392,6 +409,15 @@ void startPicturesEarly(const std::vector<std::filesystem::path>& files) {
     std::lock_guard lock(early().mutex);
     for (const auto& e : named) e->stage = Early::Stage::Declined;
   }
+}
+
+bool decodingEarly(const std::filesystem::path& file) {
+  EarlyDecodes& all = early();
+  std::lock_guard lock(all.mutex);
+  const std::filesystem::path named = file.lexically_normal();
+  return std::any_of(all.waiting.begin(), all.waiting.end(), [&](const auto& e) {
+    return e->file == named && !e->dropped && (e->stage == Early::Stage::Decoding || e->stage == Early::Stage::Ended);
+  });
 }
 
 void dropEarlyPictures() {

@@ -45,6 +45,9 @@ PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs = 500
 // begun makes its own), and shows it only when the file was unchanged from before the decode began
 // until after it ended, and since; otherwise it decodes the file anew.
 void startPicturesEarly(const std::vector<std::filesystem::path>& files);
+// Whether `file` (absolute) is decoded early: its header told of a picture the helper now decodes,
+// or has decoded. Its read then waits on the window's loop without holding it.
+bool decodingEarly(const std::filesystem::path& file);
 // Ends the decodes started early that no read has taken over: once this returns, none of their
 // helpers runs (but one caught in a read the system does not break off, killed and left to end).
 void dropEarlyPictures();

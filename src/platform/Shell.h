@@ -34,7 +34,8 @@ public:
   void WriteLine(const std::string& text) { Write(text + "\n"); }
   // Everything the program printed that was not read yet.
   std::string ReadAll();
-  // Kills the program and reaps it; what it printed and was not read is dropped.
+  // Kills the program, which is reaped apart once it has died (the caller never waits for that);
+  // what it printed and was not read is dropped.
   void Close();
   pid_t processId() const { return pid_; }
 
@@ -69,22 +70,36 @@ enum class ProgramEnvironment { Clean, Inherited };
 // environment (or the program's own) and SIGPIPE at its default; its standard input, output and
 // error are these descriptors (-1: /dev/null), and `handed` (unless -1) is its descriptor 3. It gets
 // no other descriptor of the program's. The process, or -1 with the system's error number in
-// `error`.
+// `error`. The start costs the same however much memory the program holds (no copy of it is made).
 //
-// No child outlives the program: between its fork and its exec each asks the system to kill it
-// when the thread that started it ends (the program's end ends every thread), and ends at once when
-// the program has ended already; the program's end, whatever ends it, stops every child still
-// running (stopAllPrograms). So a child is started from a thread that lives as long as the child
-// may: the window's thread, or a thread that waits for the child to end.
+// No child outlives the program: before its exec each asks the system to kill it when the thread
+// that started it ends (the program's end ends every thread), and ends at once when the program
+// has ended already; the program's end, whatever ends it, stops every child still running
+// (stopAllPrograms). So a child is started from a thread that lives as long as the child may: the
+// window's thread, or a thread that waits for the child to end.
 pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, int errors, int& error,
                    int handed = -1, ProgramEnvironment environment = ProgramEnvironment::Clean);
 // Reaps `pid`, a child spawnProgram started, waiting for it to end when `wait`; whether it has ended
 // (a child stopped by stopAllPrograms has), with wait4's status and usage when it was reaped here.
 bool reapProgram(pid_t pid, bool wait, int* status = nullptr, rusage* usage = nullptr);
-// Kills `pid`, a child spawnProgram started, when it still runs, and reaps it.
-void stopProgram(pid_t pid, int* status = nullptr, rusage* usage = nullptr);
-// Kills every child spawnProgram started that has not been reaped, and reaps it: the program's end,
-// after which no other starts (spawnProgram fails with ECANCELED).
+// Waits up to `waitMs` for `pid`, a child spawnProgram started, to end, and reaps it; whether it
+// ended, with wait4's status when it was reaped here. The wait ends early, false, once the
+// descriptor `cutShort` (unless -1) is readable.
+bool waitForProgram(pid_t pid, int waitMs, int* status = nullptr, int cutShort = -1);
+// Kills `pid`, a child spawnProgram started, when it still runs, and returns: it is reaped apart
+// once it has died. A child caught in a read the system does not break off dies only once the read
+// ends, and nobody waits for that.
+void stopProgram(pid_t pid);
+// Kills every child spawnProgram started that has not been reaped, and reaps those that die within
+// a moment: the program's end, after which no other starts (spawnProgram fails with ECANCELED).
 void stopAllPrograms();
+
+// A descriptor that becomes readable once `pid`, a child spawnProgram started, has ended; -1 (errno
+// ENOSYS) on a kernel without them (before Linux 5.3).
+int processEndDescriptor(pid_t pid);
+
+// For the tests: starts and watches children as on a kernel without close_range (or its
+// CLOSE_RANGE_CLOEXEC flag, before Linux 5.11) and without pidfd_open (before 5.3).
+void pretendOlderKernel(bool older);
 
 }  // namespace fw

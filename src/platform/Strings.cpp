@@ -1,5 +1,7 @@
 #include "platform/Strings.h"
 
+#include "platform/Threads.h"
+
 #include <locale.h>
 #include <stdlib.h>
 
@@ -142,7 +144,11 @@ std::u32string toUtf32(std::string_view utf8, size_t spare) {
   out.reserve(utf8.size() + spare);
   out.resize(utf8.size());
   size_t n = 0;
-  for (size_t i = 0; i < utf8.size();) {
+  for (size_t i = 0, look = 0; i < utf8.size();) {
+    if (i >= look) {
+      stopPoint();
+      look = i + kStopPointStretch;
+    }
     if (const auto byte = static_cast<unsigned char>(utf8[i]); byte < 0x80) {
       out[n++] = byte;
       ++i;
@@ -170,9 +176,13 @@ std::string toUtf8(char32_t c) {
 }
 
 long long firstInvalidUtf8Byte(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = 0, look = 0; i < text.size();) {
+    if (i >= look) {
+      stopPoint();
+      look = i + kStopPointStretch;
+    }
     // A page is mostly ASCII: eight bytes at a time while none has its high bit set.
-    while (i + 8 <= text.size()) {
+    for (const size_t to = std::min(text.size(), look); i + 8 <= to;) {
       uint64_t eight;
       std::memcpy(&eight, text.data() + i, 8);
       if (eight & 0x8080808080808080ull) break;
@@ -392,8 +402,12 @@ void toCRLineEnds(std::string& text) {
   // back as a block over the LFs dropped so far; everything from `read` on is still as it was.
   char* t = text.data();
   const size_t n = text.size();
-  size_t write = 0, read = 0;
+  size_t write = 0, read = 0, look = 0;
   for (;;) {
+    if (read >= look) {
+      stopPoint();
+      look = read + kStopPointStretch;
+    }
     const void* hit = std::memchr(t + read, '\n', n - read);
     const size_t lf = hit ? static_cast<size_t>(static_cast<const char*>(hit) - t) : n;
     const bool afterCR = lf > read && t[lf - 1] == '\r';

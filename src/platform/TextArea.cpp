@@ -273,7 +273,7 @@ void TextArea::SetText(const std::string& text) {
 
 TextArea::Characters TextArea::charactersOf(std::string_view utf8, Color colour) {
   const size_t room = utf8.size() / 8 + kMinGap;
-  Characters c{withCRLineEnds(toUtf32(utf8, room)), {}, {}};
+  Characters c{withCRLineEnds(toUtf32(utf8, room)), {}, colour, {}};
   c.colors.reserve(c.chars.size() + room);
   c.colors.resize(c.chars.size());
   fillColors(c.colors.data(), c.colors.size(), colour);
@@ -289,7 +289,7 @@ void TextArea::swapCharacters(Characters& c) {
   } else {
     colours.reserve(c.chars.size() + c.chars.size() / 8 + kMinGap);
     colours.resize(c.chars.size());
-    fillColors(colours.data(), colours.size(), defaultColor_);
+    fillColors(colours.data(), colours.size(), c.textColor.value_or(defaultColor_));
   }
   // A snapshot recording this area keeps a copy of its text: the characters go with `c`.
   if (recorder_) recorder_->keepCopy();
@@ -300,6 +300,9 @@ void TextArea::swapCharacters(Characters& c) {
   std::swap(text_, c.chars);
   c.colors = std::move(colors_);
   colors_ = std::move(colours);
+  const Color textColour = c.textColor.value_or(defaultColor_);
+  c.textColor = defaultColor_;
+  defaultColor_ = textColour;
   gapAt_ = text_.size();
   gapLen_ = 0;
   ++revision_;

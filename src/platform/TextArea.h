@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,15 +74,17 @@ public:
   struct Characters {
     std::u32string chars;       // CR line ends
     std::vector<Color> colors;  // empty: the text colour everywhere
+    // The colour typed text takes (textColor); none: the area's stays.
+    std::optional<Color> textColor;
     // The selection and the line scrolled to.
     struct Place {
       int selStart = 0, selLength = 0, scroll = 0;
     } place;
   };
-  // Each character takes `colour`, which should be the text colour of the area it goes to.
+  // Each character takes `colour`, which becomes the text colour of the area it goes to.
   static Characters charactersOf(std::string_view utf8, Color colour);
   // Sets the text to `c`, as SetText does, and leaves in `c` the text the area held, with its
-  // colours: giving it back to this call puts the text before back as it was. A failure on the way
+  // colours and text colour: giving it back to this call puts the text before back as it was. A failure on the way
   // (the view's, or no room for the colours) leaves the area's text as it was, or as `c` had it
   // with `c` the text before: either way, giving `c` back once more ends with the text before.
   void swapCharacters(Characters& c);

@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace fw {
@@ -223,6 +226,60 @@ std::optional<std::string> readBounded(const fs::path& file, size_t limit, const
 
 std::function<void()> beforeEachPiece;
 
+// What a read apart from the window's thread makes, shared with the reading thread, which a stop
+// leaves to end by itself.
+struct ReadApart {
+  std::mutex lock;
+  std::optional<std::string> bytes;
+  std::string why;
+  // Whether the work is past its bytes, building from them, and whether it was stopped there (and
+  // so counted among the stopped builds) and has ended.
+  bool building = false, countedStopped = false, ended = false;
+};
+
+// The reads stopped while they built from their bytes, that have not yet let go of what they built:
+// a new read waits for them before it reads (on its own thread, which its stop ends as well), so
+// that the room an opening finds is not what a stopped one still holds. A stop point ends such a
+// build at once, so the wait is short; a read stopped while its disk holds it builds nothing and is
+// not waited for.
+struct StoppedBuilds {
+  std::mutex mutex;
+  std::condition_variable gone;
+  int count = 0;
+};
+
+StoppedBuilds& stoppedBuilds() {
+  static auto* builds = new StoppedBuilds;  // reading threads may outlive the statics
+  return *builds;
+}
+
+void waitForStoppedBuilds(const std::atomic<bool>& stop) {
+  StoppedBuilds& builds = stoppedBuilds();
+  std::unique_lock hold(builds.mutex);
+  while (builds.count > 0 && !stop.load(std::memory_order_relaxed))
+    builds.gone.wait_for(hold, std::chrono::milliseconds(20));
+}
+
+// The waiter has stopped the read: counted while it builds.
+void readStopped(ReadApart& apart) {
+  const std::lock_guard<std::mutex> hold(apart.lock);
+  if (!apart.building || apart.ended) return;
+  apart.countedStopped = true;
+  const std::lock_guard counted(stoppedBuilds().mutex);
+  ++stoppedBuilds().count;
+}
+
+// The reading thread is over, and what it built is gone.
+void readEnded(ReadApart& apart) {
+  const std::lock_guard<std::mutex> hold(apart.lock);
+  apart.ended = true;
+  if (!apart.countedStopped) return;
+  StoppedBuilds& builds = stoppedBuilds();
+  const std::lock_guard counted(builds.mutex);
+  --builds.count;
+  builds.gone.notify_all();
+}
+
 }  // namespace
 
 std::string readLimitText() { return limitText(readLimitBytes()); }
@@ -238,45 +295,56 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step) { return readWh
 WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after) {
   using Outcome = WholeFileRead::Outcome;
   WholeFileRead read;
-  // Shared with the reading thread, which a stop leaves to end by itself.
-  struct Made {
-    std::optional<std::string> bytes;
-    std::string why;
-  };
-  auto made = std::make_shared<Made>();
+  auto apart = std::make_shared<ReadApart>();
   StepEnd end = StepEnd::Done;
   try {
-    end = waitForStepApart(std::move(step), [made, file, limit = readLimitBytes(), beforePiece = beforeEachPiece,
-                                             after = std::move(after)](const std::atomic<bool>& stop) {
-      // Room the system will not give ends this read, as it would on the window's thread, never
-      // the program.
-      try {
-        made->bytes = readBounded(file, limit, &stop, &made->why, beforePiece);
-        if (made->bytes && after && !stop.load(std::memory_order_relaxed)) after(*made->bytes, stop);
-      } catch (const std::bad_alloc&) {
-        made->bytes.reset();
-        made->why = "cannot be read (not enough memory)";
-      }
-    });
+    end = waitForStepApart(
+        std::move(step),
+        [apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece,
+         after = std::move(after)](const std::atomic<bool>& stop) mutable {
+          // Declared first, so that it tells the end once all the work held is gone, `after` with it.
+          struct Ended {
+            ReadApart& apart;
+            ~Ended() { readEnded(apart); }
+          } ended{*apart};
+          AfterRead build = std::move(after);
+          waitForStoppedBuilds(stop);
+          std::string why;
+          std::optional<std::string> bytes;
+          // Room the system will not give ends this read, as it would on the window's thread, never
+          // the program.
+          try {
+            bytes = readBounded(file, limit, &stop, &why, beforePiece);
+            if (bytes && build) {
+              {
+                const std::lock_guard<std::mutex> hold(apart->lock);
+                apart->building = !stop.load(std::memory_order_relaxed);
+              }
+              if (apart->building) build(*bytes, stop);
+            }
+          } catch (const std::bad_alloc&) {
+            bytes.reset();
+            why = "cannot be read (not enough memory)";
+          }
+          const std::lock_guard<std::mutex> hold(apart->lock);
+          apart->bytes = std::move(bytes);
+          apart->why = std::move(why);
+        },
+        [apart] { readStopped(*apart); });
   } catch (const std::system_error& e) {
     read.why = "cannot be read (" + e.code().message() + ")";
     return read;
   }
-  switch (end) {
-    case StepEnd::Done:
-      break;
-    case StepEnd::Stopped:
-      read.outcome = Outcome::Stopped;
-      return read;
-    case StepEnd::TooLong:
-      read.outcome = Outcome::TooLong;
-      return read;
+  if (end != StepEnd::Done) {
+    read.outcome = end == StepEnd::Stopped ? Outcome::Stopped : Outcome::TooLong;
+    return read;
   }
-  if (made->bytes) {
+  const std::lock_guard<std::mutex> hold(apart->lock);
+  if (apart->bytes) {
     read.outcome = Outcome::Read;
-    read.bytes = std::move(*made->bytes);
+    read.bytes = std::move(*apart->bytes);
   } else {
-    read.why = std::move(made->why);
+    read.why = std::move(apart->why);
   }
   return read;
 }

@@ -62,12 +62,60 @@ void Window::showAs(bool modal) {
     peersAttached_ = true;
     app->driver().attachPeers(*this);
   }
+  widenForOwnWords();
   if (Kind == WindowKind::Sheet) growToFitTexts();
   const bool wasVisible = visible_;
   visible_ = true;
   if (app) app->windowShown(*this);
   notify(WindowProp::Visible);
   if (!wasVisible || modal) Event_Activate();
+}
+
+namespace {
+
+// Whether the control shows words of the program's own on one line: a caption, a label that holds no
+// name or text from outside.
+bool showsOwnWordsOnALine(const Control& c) {
+  if (auto* t = dynamic_cast<const StaticText*>(&c)) return !t->Multiline && !t->OutsideText;
+  return dynamic_cast<const PushButton*>(&c) || dynamic_cast<const CheckBox*>(&c) || dynamic_cast<const RadioButton*>(&c);
+}
+
+}  // namespace
+
+void Window::widenForOwnWords() {
+  // A window the person sizes keeps the size they gave it (and that the program keeps for them): its
+  // design gives its words their room.
+  Application* app = Application::current();
+  if (!app || Resizable) return;
+  std::vector<Control*> own;
+  for (Control* c : controls_)
+    if (showsOwnWordsOnALine(*c)) own.push_back(c);
+  std::stable_sort(own.begin(), own.end(), [](Control* a, Control* b) { return a->Left() < b->Left(); });
+  // Left to right, so that a control moved by one left of it is measured where it then stands. A
+  // control that needs more room gets it at its right edge, as if a strip that wide were put in the
+  // design there: what stands right of that edge moves right, what spans it widens, and so does the
+  // window, never past the screen.
+  const int room = app->driver().roomForWidth();
+  int grown = 0;
+  for (Control* c : own) {
+    const int needed = app->driver().wholeTextWidth(*c);
+    int more = needed - c->Width();
+    if (room > 0) more = std::min(more, room - (width_ + grown));
+    if (needed < 0 || more <= 0) continue;
+    const int edge = c->Left() + c->Width();
+    for (Control* other : controls_) {
+      if (other == c) continue;
+      if (other->Left() >= edge)
+        other->SetLeft(other->Left() + more);
+      else if (other->Left() + other->Width() > edge)
+        other->SetWidth(other->Width() + more);
+    }
+    c->SetWidth(c->Width() + more);
+    grown += more;
+  }
+  if (grown == 0) return;
+  width_ += grown;
+  notify(WindowProp::Geometry);
 }
 
 void Window::growToFitTexts() {

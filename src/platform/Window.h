@@ -121,6 +121,10 @@ public:
     if (peer_) peer_->modelChanged(p);
   }
   void addTimer(Timer& t) { timers_.push_back(&t); }
+  // A control's own words changed: while the window shows, they get the room they need.
+  void ownWordsChanged() {
+    if (visible_) widenForOwnWords();
+  }
 
 protected:
   // Design size; no events.
@@ -129,6 +133,7 @@ protected:
 
 private:
   void showAs(bool modal);
+  void widenForOwnWords();
   void growToFitTexts();
   void finishClose();
 

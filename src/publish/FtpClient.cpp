@@ -6,12 +6,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
+#include "platform/Threads.h"
 #include "publish/FtpTalk.h"
 
 namespace tessary {
@@ -29,6 +30,9 @@ constexpr int64_t kAfterStopMs = 700;
 // After that, once its connections were cut, the upload's thread gets this long to come back before
 // it is let go.
 constexpr int64_t kLetGoAfterMs = 200;
+// A local read that has not come back for this long is stuck: after a stop it is not waited for. A
+// network folder's slow read comes back well within it.
+constexpr int64_t kStuckReadMs = 500;
 // libcurl's own waits (for a connection, a greeting, a reply) stand behind the watch's limit, which
 // ends an exchange first and cuts its connection; libcurl would go on to wait for a goodbye as long
 // again.
@@ -48,7 +52,7 @@ std::optional<std::string> Client::run(std::function<std::string()> work) {
     std::condition_variable over;
     bool done = false;
     std::string result;
-    std::exception_ptr failure;
+    std::optional<fw::FrameworkException> failure;
   };
   const auto outcome = std::make_shared<Outcome>();
   lastWord_ = steadyMs();
@@ -57,12 +61,12 @@ std::optional<std::string> Client::run(std::function<std::string()> work) {
   look();
   std::thread worker([self = shared_from_this(), outcome, work = std::move(work)] {
     std::string result;
-    std::exception_ptr failure;
-    try {
-      result = work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    std::optional<fw::FrameworkException> failure;
+    fw::runAsThreadWork([&] { result = work(); },
+                        [&](const fw::FrameworkException& e) {
+                          failure = e;
+                          return true;
+                        });
     self->close();
     std::lock_guard lock(outcome->mutex);
     outcome->result = std::move(result);
@@ -100,22 +104,42 @@ std::optional<std::string> Client::run(std::function<std::string()> work) {
   }
   worker.join();
   tellFile();
-  if (outcome->failure) std::rethrow_exception(outcome->failure);
+  if (outcome->failure) throw *outcome->failure;
   return std::move(outcome->result);
 }
 
 bool Client::toBeLetGo() const {
   if (ending_ == Ending::None) return false;
-  // A local read is never a server's exchange that a stop leaves its moment.
-  if (localReads_ > 0) return true;
+  // A stuck local read is never a server's exchange that a stop leaves its moment.
+  const int64_t now = steadyMs();
+  if (const int64_t since = localReadSince_; since != 0 && now - since >= kStuckReadMs) return true;
   const int64_t at = dropAt_;
-  return at != 0 && steadyMs() >= at + kLetGoAfterMs;
+  return at != 0 && now >= at + kLetGoAfterMs;
 }
 
 void Client::letGo() {
   const int64_t now = steadyMs();
   if (dropAt_ == 0 || dropAt_ > now) dropAt_ = now;
+  if (localReadSince_ != 0) {
+    const std::lock_guard lock(localFileMutex_);
+    if (stuckFile_.empty()) stuckFile_ = localFile_;
+  }
   cut();
+}
+
+Client::LocalRead::LocalRead(Client& client, const std::string& file) : client_(client) {
+  {
+    const std::lock_guard lock(client_.localFileMutex_);
+    client_.localFile_ = file;
+  }
+  client_.localReadSince_ = steadyMs();
+}
+
+Client::LocalRead::~LocalRead() { client_.localReadSince_ = 0; }
+
+std::string Client::stuckFile() const {
+  const std::lock_guard lock(localFileMutex_);
+  return stuckFile_;
 }
 
 void Client::prepare(const Target& t) {
@@ -186,10 +210,17 @@ void Client::look() {
   tellFile();
   const int64_t now = steadyMs();
   if (ending_ == Ending::None && !closing_) {
-    if (stop)
+    if (stop) {
       end(Ending::Stopped);
-    else if (now - lastWord_ >= kStageLimitMs)
-      end(Ending::TooLong);
+    } else if (now - lastWord_ >= kStageLimitMs) {
+      // The server had nothing to answer while the upload waited on its own file.
+      const bool reading = localReadSince_ != 0;
+      if (reading) {
+        const std::lock_guard lock(localFileMutex_);
+        stuckFile_ = localFile_;
+      }
+      end(reading ? Ending::FileStalled : Ending::TooLong);
+    }
   } else if (closing_ && stop) {
     cut();
   }

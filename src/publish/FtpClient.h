@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -65,13 +66,17 @@ struct Target {
 //
 // What the upload's thread does with a local file (opening it, reading it for libcurl) no cut ends:
 // a file on a network or FUSE folder may not give its bytes for minutes. So after a stop or a limit
-// the upload's thread is let go (left to end by itself) as soon as it is seen inside such a read, or
-// once the moment left after the stop is over: the person is not kept waiting, nor the program's
-// end. A client is therefore held by shared_ptr, and `work` holds copies (or shared_ptrs) of all it
+// the upload's thread is let go (left to end by itself) once it is seen stuck in such a read (inside
+// it for longer than a moment), or once the moment left after the stop is over: the person is not
+// kept waiting, nor the program's end. A read that is merely slow (a network folder's) ends as a
+// stop from a local disk does, the temporary cleaned up. A silence while a local read is under way is
+// the file's, not the server's. A client is therefore held by shared_ptr, and `work` holds copies (or shared_ptrs) of all it
 // uses: the thread keeps those alive for as long as it runs, and nothing else of the program's.
 class Client : public std::enable_shared_from_this<Client> {
 public:
-  enum class Ending { None, Stopped, TooLong };
+  // TooLong: the server said nothing for the stage limit; FileStalled: nor did a local file being
+  // read (stuckFile() names it).
+  enum class Ending { None, Stopped, TooLong, FileStalled };
 
   static std::shared_ptr<Client> make() { return std::shared_ptr<Client>(new Client); }
   ~Client() { close(); }
@@ -85,12 +90,12 @@ public:
   // (ending() tells which).
   std::optional<std::string> run(std::function<std::string()> work);
 
-  // Marks the upload's thread as inside the opening or reading of a local file for as long as it
-  // lives: a stop finding it there lets the thread go at once.
+  // Marks the upload's thread as inside the opening or reading of the local file `file` for as long
+  // as it lives: a stop finding it there for longer than a moment lets the thread go.
   class LocalRead {
   public:
-    explicit LocalRead(Client& client) : client_(client) { ++client_.localReads_; }
-    ~LocalRead() { --client_.localReads_; }
+    LocalRead(Client& client, const std::string& file);
+    ~LocalRead();
     LocalRead(const LocalRead&) = delete;
     LocalRead& operator=(const LocalRead&) = delete;
 
@@ -121,6 +126,9 @@ public:
   bool stored() const { return stored_; }
   // Whether the last exchange may have deleted a file: it asked to, and no refusal came back.
   bool deleted() const { return deleSent_ && !deleRefused_; }
+  // The local file whose read the upload was given up in (let go in a stuck read, or ended by its
+  // silence); empty when none.
+  std::string stuckFile() const;
 
 private:
   Client() : easy_(curl_easy_init()), multi_(curl_multi_init()) {}
@@ -159,7 +167,11 @@ private:
   std::atomic<int64_t> dropAt_{0};  // when what is left is cut; 0 while nothing ended
   std::atomic<bool> closing_{false};
   std::atomic<int> fileNumber_{0}, fileCount_{0};
-  std::atomic<int> localReads_{0};  // LocalRead guards alive
+  // Since when a LocalRead has been alive, 0 when none is; the file it reads, and the one the upload
+  // was given up in.
+  std::atomic<int64_t> localReadSince_{0};
+  mutable std::mutex localFileMutex_;
+  std::string localFile_, stuckFile_;
   int toldFile_ = 0;  // the watch's own
 };
 

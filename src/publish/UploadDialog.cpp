@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include "app/HelpMessage.h"
 #include "app/Pictures.h"
@@ -16,6 +16,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/LongStep.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 #include "publish/FolderDialog.h"
 #include "publish/ProjectFolder.h"
 #include "publish/UploadScripts.h"
@@ -147,19 +148,27 @@ std::shared_ptr<const SiteContents> UploadDialog::walk(const std::string& folder
     std::mutex mutex;
     std::condition_variable over;
     std::shared_ptr<const SiteContents> site;
+    std::optional<fw::FrameworkException> failure;
     std::atomic<bool> stop{false};
   };
   const auto w = std::make_shared<Walk>();
-  std::thread([w, folder] {
-    auto site = std::make_shared<const SiteContents>(siteContents(folder, &w->stop));
-    std::lock_guard lock(w->mutex);
-    w->site = std::move(site);
-    w->over.notify_one();
-  }).detach();
+  fw::startThread(
+      [w, folder] {
+        std::shared_ptr<const SiteContents> site = sharedSite(siteContents(folder, &w->stop));
+        std::lock_guard lock(w->mutex);
+        w->site = std::move(site);
+        w->over.notify_one();
+      },
+      [w](const fw::FrameworkException& e) {
+        std::lock_guard lock(w->mutex);
+        w->failure = e;
+        w->over.notify_one();
+        return !w->stop;
+      });
   fw::LongStep step;
   step.finished = [w](int waitMs) {
     std::unique_lock lock(w->mutex);
-    return w->over.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return w->site != nullptr; });
+    return w->over.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return w->site || w->failure; });
   };
   // However large the folder, the walk goes on while the person lets it: it is told, and Cancel
   // (or Escape) stops it.
@@ -168,13 +177,22 @@ std::shared_ptr<const SiteContents> UploadDialog::walk(const std::string& folder
   step.slow = [this] { tell("Looking through the project's folder... Cancel stops it."); };
   if (fw::waitForStep(step) == fw::StepEnd::Done) {
     std::lock_guard lock(w->mutex);
+    // Told as it would be had the walk failed on this thread.
+    if (w->failure) throw *w->failure;
     Feedback.SetText("");
     return w->site;
   }
-  w->stop = true;
+  std::optional<fw::FrameworkException> failure;
+  {
+    std::lock_guard lock(w->mutex);
+    w->stop = true;
+    failure = w->failure;
+  }
   // What Cancel does during an upload.
   Feedback.SetText("Upload cancelled.");
   Hide();
+  // A failure that came meanwhile is told all the same.
+  if (failure) throw *failure;
   return nullptr;
 }
 

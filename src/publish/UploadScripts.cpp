@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "library/NameCheck.h"
@@ -85,26 +87,41 @@ std::string folderUrl(CURL* curl, const Target& t, const std::vector<std::string
 struct Source {
   Client* client;
   std::FILE* file;
+  std::string path;
 };
 
 size_t readFile(char* buffer, size_t size, size_t count, void* source) {
   auto* from = static_cast<Source*>(source);
-  const Client::LocalRead reading(*from->client);
+  const Client::LocalRead reading(*from->client, from->path);
   return std::fread(buffer, size, count, from->file);
 }
 
-// What the script answers for an upload that the person stopped or a silent server ended; empty
-// when neither did.
+// The hidden name a file is sent under before it takes its own.
+std::string temporaryNameOf(const std::string& name) { return "." + name + ".upload"; }
+
+// What the script answers for an upload that the person stopped, a silent server or a silent local
+// file ended; empty when none did. An upload given up inside the read of its file, once the server
+// was asked to store it, may have left what arrived under the temporary name: the answer says so.
 std::string endedEarly(const Client& client) {
+  const std::string stuck = client.stuckFile();
+  const std::string name = fs::path(stuck).filename().string();
+  std::string why;
   switch (client.ending()) {
-    case Client::Ending::Stopped:
-      return kScriptCancelled;
+    case Client::Ending::None:
+      return {};
     case Client::Ending::TooLong:
       return "the server did not answer within " + std::to_string(kStageLimitMs / 1000) + " seconds";
-    case Client::Ending::None:
+    case Client::Ending::Stopped:
+      if (stuck.empty() || !client.stored()) return kScriptCancelled;
+      why = "it was stopped while the file “" + shownOnOneLine(name) + "” was being read";
+      break;
+    case Client::Ending::FileStalled:
+      why = "the file “" + shownOnOneLine(name) + "” gave nothing for " + std::to_string(kStageLimitMs / 1000) +
+            " seconds (its disk or network folder did not answer)";
+      if (!client.stored()) return why;
       break;
   }
-  return {};
+  return why + kPartMayBeLeftAs + shownOnOneLine(temporaryNameOf(name)) + "”: delete it there, then upload again";
 }
 
 // Why an exchange failed, in the program's own words: libcurl's texts never reach the person.
@@ -173,18 +190,18 @@ std::string sendFile(Client& client, const Target& t, const std::string& url, co
   const std::string name = file.filename().string();
   // The names travel inside FTP commands: a line end would end the command early.
   if (hasControlCharacter(name)) return "a file name holds a control character";
-  const std::string temporary = "." + name + ".upload";
+  const std::string temporary = temporaryNameOf(name);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> in(nullptr, std::fclose);
   std::error_code error;
   uintmax_t size = 0;
   {
-    const Client::LocalRead reading(client);
+    const Client::LocalRead reading(client, file.string());
     in.reset(std::fopen(file.c_str(), "rb"));
     if (!in) return "cannot read " + file.string();
     size = fs::file_size(file, error);
   }
   if (error) return "cannot read " + file.string();
-  Source source{&client, in.get()};
+  Source source{&client, in.get(), file.string()};
 
   client.prepare(t);
   const std::string target = url + escaped(curl, temporary);
@@ -261,7 +278,7 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
   const fs::path root = fs::path(t->local);
   const TransferWatcher* w = TransferWatch::current();
   const std::shared_ptr<const SiteContents> site =
-      w && w->site ? w->site : std::make_shared<const SiteContents>(siteContents(root));
+      w && w->site ? w->site : sharedSite(siteContents(root));
   if (!site->unreadable.empty()) return site->unreadable;
   if (!site->unsendable.empty()) return unsendableName(site->unsendable);
   if (w && w->listed) w->listed(*site);
@@ -292,7 +309,12 @@ std::string folderScript(const std::vector<fw::ScriptValue>& parameters) {
     }
     return client->ending() == Client::Ending::Stopped ? kScriptCancelled : std::string("true");
   });
-  return result ? *result : endedEarly(*client);
+  if (result) return *result;
+  // Let go: the file it was given up in is named as any file that was not sent.
+  const std::string early = endedEarly(*client);
+  const std::string stuck = client->stuckFile();
+  if (early == kScriptCancelled || stuck.empty()) return early;
+  return "“" + shownOnOneLine(fs::path(stuck).lexically_relative(root).string()) + "” was not sent: " + early + ".";
 }
 
 }  // namespace
@@ -345,6 +367,16 @@ SiteContents siteContents(const fs::path& root, const std::atomic<bool>* stop) {
   return site;
 }
 
+std::shared_ptr<const SiteContents> sharedSite(SiteContents site) {
+  return std::shared_ptr<const SiteContents>(new SiteContents(std::move(site)), [](const SiteContents* listing) {
+    try {
+      std::thread([listing] { delete listing; }).detach();
+    } catch (const std::system_error&) {
+      delete listing;  // no thread to be had: freed here, late rather than never
+    }
+  });
+}
+
 std::string leftBehindText(const SiteContents& site) {
   if (site.leftBehind == 0) return {};
   std::string path = shownOnOneLine(site.firstLeftBehind);
@@ -360,7 +392,9 @@ std::string leftUnderTemporaryName(const std::string& why, const std::string& na
          " there, or upload again";
 }
 
-bool tellsOfATemporaryName(const std::string& answer) { return answer.find(kLeftUnderTemporaryName) != std::string::npos; }
+bool tellsOfATemporaryName(const std::string& answer) {
+  return answer.find(kLeftUnderTemporaryName) != std::string::npos || answer.find(kPartMayBeLeftAs) != std::string::npos;
+}
 
 std::string unsendableName(const std::string& pathInside) {
   return "“" + shownOnOneLine(pathInside) +

@@ -231,12 +231,23 @@ TEST_F(ListBoxPeers, DropsAreTakenByKindAndFileType) {
   QMimeData latin1;
   latin1.setData(QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///site/caf%E9%20b.html\r\n"));
   EXPECT_TRUE(drop(tree()->viewport(), latin1, rowCentre(0)));
+  // And leaves with them: a row dragged out carries its file's very bytes.
+  win.Files.EnableDrag = true;
+  win.Files.onDragRow = [](fw::DragItem& drag, int) {
+    drag.Files.push_back(fw::Ref<fw::FolderItem>::make(std::filesystem::path("/site/caf\xE9 c.html")));
+    return true;
+  };
+  const std::unique_ptr<QMimeData> out = dragRow(1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->data(QStringLiteral("text/uri-list")).trimmed(), QByteArrayLiteral("file:///site/caf%E9%20c.html"));
+  EXPECT_TRUE(drop(tree()->viewport(), *out, rowCentre(0)));
   EXPECT_FALSE(drop(tree()->viewport(), picture, rowCentre(0)));
   EXPECT_FALSE(drop(tree()->viewport(), words, rowCentre(0)));
   win.Files.AcceptTextDrop();
   EXPECT_TRUE(drop(tree()->viewport(), words, rowCentre(0)));
   fw::FileTypes::clear();
-  EXPECT_EQ(win.drops, (std::vector<std::string>{"file INDEX.HTM", "file caf\xE9 b.html", "text some words"}));
+  EXPECT_EQ(win.drops,
+            (std::vector<std::string>{"file INDEX.HTM", "file caf\xE9 b.html", "file caf\xE9 c.html", "text some words"}));
   EXPECT_EQ(win.Files.ListCount(), 4);  // a drop adds no row by itself
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Controls.h"
 #include "platform/FileTypes.h"
 #include "platform/TextArea.h"
+#include "support/OlderKernel.h"
 #include "support/TempFolder.h"
 
 namespace desktoptest {
@@ -338,31 +339,36 @@ TEST_F(Dialogs, LaunchRefusesRelativePaths) {
 }
 
 // The desktop's opener is a stand-in on PATH that records what it was given and ends with the
-// status the case asks for, as the real one does when nothing can open the file.
+// status the case asks for, as the real one does when nothing can open the file. The file's name is
+// not UTF-8: the opener is given its very bytes.
 TEST_F(Dialogs, LaunchAndShowURLSayWhyTheDesktopCouldNotOpenIt) {
   testsupport::TempFolder temp;
   const auto opener = temp.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\nread status < \"$0.status\"\nexit $status\n");
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(opener.parent_path().string()));
-  const std::string page = (temp.path() / "my $(page).html").string();
+  const std::string page = (temp.path() / "my $(p\xFF" "age).html").string();
   struct Case {
     const char* status;
     bool opened;
     std::string why;
   };
-  for (const Case& c : {Case{"0", true, ""}, Case{"3", false, "No program to open it with was found."},
-                        Case{"4", false, "The program that opens it failed."}}) {
-    SCOPED_TRACE(c.status);
-    temp.write("bin/xdg-open.status", c.status);
-    std::string why;
-    EXPECT_EQ(driver.launch(page, why), c.opened);
-    EXPECT_EQ(why, c.why);
-    EXPECT_EQ(temp.read("bin/xdg-open.got"), page);  // as one argument, never through a shell
-    why.clear();
-    EXPECT_EQ(driver.showURL("https://example.org/a b", why), c.opened);
-    EXPECT_EQ(why, c.why);
-    EXPECT_EQ(temp.read("bin/xdg-open.got"), "https://example.org/a%20b");
+  // On a kernel without process descriptors its end is waited for plainly, and told all the same.
+  for (const bool older : {false, true}) {
+    const testsupport::OlderKernel kernel(older);
+    for (const Case& c : {Case{"0", true, ""}, Case{"3", false, "No program to open it with was found."},
+                          Case{"4", false, "The program that opens it failed."}}) {
+      SCOPED_TRACE(std::string(c.status) + (older ? " on an older kernel" : ""));
+      temp.write("bin/xdg-open.status", c.status);
+      std::string why;
+      EXPECT_EQ(driver.launch(page, why), c.opened);
+      EXPECT_EQ(why, c.why);
+      EXPECT_EQ(temp.read("bin/xdg-open.got"), page);  // as one argument, never through a shell
+      why.clear();
+      EXPECT_EQ(driver.showURL("https://example.org/a b", why), c.opened);
+      EXPECT_EQ(why, c.why);
+      EXPECT_EQ(temp.read("bin/xdg-open.got"), "https://example.org/a%20b");
+    }
   }
   std::filesystem::remove(opener);
   std::string why;
@@ -373,23 +379,29 @@ TEST_F(Dialogs, LaunchAndShowURLSayWhyTheDesktopCouldNotOpenIt) {
 
 // An opener still at work when the command must go on (a browser run in the foreground, a slow
 // session) counts as having opened it; should it fail after all, the application is told then.
+// On a kernel without process descriptors too.
 TEST_F(Dialogs, AnOpenerThatFailsLateIsToldAsAnEvent) {
-  testsupport::TempFolder temp;
-  // It waits for the test's word, well past the moment the command waits for it, then fails.
-  const auto opener =
-      temp.write("bin/xdg-open", "#!/bin/sh\ni=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 3\n");
-  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", QByteArray::fromStdString(opener.parent_path().string()) + ':' + path);  // sleep is needed
-  const std::string page = (temp.path() / "index.html").string();
-  std::string why;
-  EXPECT_TRUE(driver.launch(page, why));
-  EXPECT_EQ(why, "");
-  qputenv("PATH", path);
-  EXPECT_TRUE(app.openFailures.empty());
-  temp.write("bin/xdg-open.go", "");
-  ASSERT_TRUE(runUntil([&] { return !app.openFailures.empty(); }));
-  EXPECT_EQ(app.openFailures, std::vector<std::string>{page + ": No program to open it with was found."});
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "older kernel" : "recent kernel");
+    const testsupport::OlderKernel kernel(older);
+    testsupport::TempFolder temp;
+    // It waits for the test's word, well past the moment the command waits for it, then fails.
+    const auto opener = temp.write(
+        "bin/xdg-open", "#!/bin/sh\ni=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 3\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(opener.parent_path().string()) + ':' + path);  // sleep is needed
+    const std::string page = (temp.path() / "index.html").string();
+    std::string why;
+    EXPECT_TRUE(driver.launch(page, why));
+    EXPECT_EQ(why, "");
+    qputenv("PATH", path);
+    EXPECT_TRUE(app.openFailures.empty());
+    temp.write("bin/xdg-open.go", "");
+    ASSERT_TRUE(runUntil([&] { return !app.openFailures.empty(); }));
+    EXPECT_EQ(app.openFailures, std::vector<std::string>{page + ": No program to open it with was found."});
+    app.openFailures.clear();
+  }
 }
 
 }  // namespace

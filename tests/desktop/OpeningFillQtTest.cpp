@@ -4,6 +4,7 @@
 // writes that page where it belongs and leaves the new one's file as it was. The decoding and the
 // line ends are the reading's, apart from the window's thread.
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "ProgramOnQt.h"
 #include "app/AskDialog.h"
@@ -153,6 +156,92 @@ TEST_F(OpeningOnQt, EscapeWhileTheEditorsAreFilledKeepsTheOpenPage) {
   EXPECT_EQ(pieces, 2);
   EXPECT_EQ(said, "");  // stopped by the person: nothing to tell
   expectTheEditedPageStill();
+}
+
+// Each control of the main window as the model holds it and as its widget shows it: where it stands,
+// whether it shows, takes clicks and is on.
+std::vector<std::string> everyControl(MainWindow& main) {
+  std::vector<std::string> shown;
+  for (fw::Control* c : main.controls()) {
+    std::string held = c->Name() + " at " + std::to_string(c->Left()) + "," + std::to_string(c->Top()) + " " +
+                       std::to_string(c->Width()) + "x" + std::to_string(c->Height()) + (c->Visible() ? " shown" : "") +
+                       (c->Enabled() ? " enabled" : "");
+    if (auto* radio = dynamic_cast<fw::RadioButton*>(c)) held += radio->Value() ? " on" : " off";
+    if (auto* peer = dynamic_cast<desktop::QtControlPeer*>(c->peer())) {
+      const QWidget* w = peer->widget();
+      held += std::string(" | widget") + (w->isVisibleTo(w->parentWidget()) ? " shown" : "") + (w->isEnabled() ? " enabled" : "");
+      if (auto* button = qobject_cast<const QAbstractButton*>(w); button && button->isCheckable())
+        held += button->isChecked() ? " on" : " off";
+    }
+    shown.push_back(held);
+  }
+  return shown;
+}
+
+// Regression: with no page open, a stop left the head's controls on over the library list: Head
+// checked, Head and Body, ƒ and ¶ enabled, and Body a click away from an empty editor.
+TEST_F(OpeningOnQt, EscapeWhileTheEditorsAreFilledLeavesEveryControlAsItWas) {
+  const fs::path large = temp.write("site/large.html", largePage(size_t(3) << 20));
+  record(large);
+  MainWindow& main = MainWindow::get();
+  for (const bool pageOpen : {true, false}) {
+    SCOPED_TRACE(pageOpen ? "a page open" : "no page open");
+    if (!pageOpen) {
+      // The whole library listed, the page left unsaved.
+      answering([&] { main.Library.SetListIndex(0); });
+      ASSERT_TRUE(main.currentFile.isNil());
+      ASSERT_TRUE(main.LibraryItems.Visible());
+    }
+    const std::vector<std::string> before = everyControl(main);
+    const std::string name = main.Filename.Text();
+    int pieces = 0;
+    tessary::setBeforeEachFillPiece([&pieces] {
+      if (++pieces == 2)
+        QCoreApplication::postEvent(widget<QPlainTextEdit>(MainWindow::get(), "Head"),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    openAnswering(large);
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(everyControl(main), before);
+    EXPECT_EQ(main.Filename.Text(), name);
+  }
+}
+
+// Regression: the project of a page the library does not know was asked over the new page's text,
+// the name of the page before still above it. Asked now over the page that is open; a stop after
+// the answer records nothing.
+TEST_F(OpeningOnQt, TheProjectOfANewPageIsAskedOverThePageThatIsOpenAndAStopRecordsNothing) {
+  const fs::path large = temp.write("elsewhere/large.html", largePage(size_t(3) << 20));
+  MainWindow& main = MainWindow::get();
+  const int records = main.LibraryItems.ListCount(), projects = main.Library.ListCount();
+  const std::vector<std::string> before = everyControl(main);
+  std::string headAsked, nameAsked;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    tessary::AskDialog* ask = fw::liveWindow<tessary::AskDialog>();
+    if (!ask || !ask->Visible()) return;
+    if (ask->DontSaveButton.Visible()) return ask->DontSaveButton.userPush();
+    headAsked = widget<QPlainTextEdit>(main, "Head")->toPlainText().toStdString();
+    nameAsked = main.Filename.Text();
+    ask->EditField1.SetText("Elsewhere");
+    ask->OKButton.userPush();
+  });
+  person.start(20);
+  int pieces = 0;
+  tessary::setBeforeEachFillPiece([&pieces] {
+    if (++pieces == 2)
+      QCoreApplication::postEvent(widget<QPlainTextEdit>(MainWindow::get(), "Head"),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  app->boundary([&] { app->openFile(fw::GetFolderItem(large.string())); });
+  settle();
+  EXPECT_EQ(headAsked, "<html><head><title>Shop</title></head>");
+  EXPECT_EQ(nameAsked, "index.html");
+  EXPECT_EQ(pieces, 2);
+  expectTheEditedPageStill();
+  EXPECT_EQ(everyControl(main), before);
+  EXPECT_EQ(main.LibraryItems.ListCount(), records);
+  EXPECT_EQ(main.Library.ListCount(), projects);
 }
 
 // Regression: the decoding ran on the window's thread after the reading, which a large page all

@@ -27,8 +27,8 @@ namespace desktoptest {
 
 // Made once and never destroyed: Qt must outlive every static of the test program. The offscreen
 // platform's screen is 800 by 800 pixels unless told otherwise: the binding is tested on one of 800
-// by 600, the smallest a person is likely to have, its windows framed as the platform frames them
-// (2 pixels each side).
+// by 600, the smallest a person is likely to have, or of the size TESSARY_TEST_SCREEN names
+// ("1280x1024"), its windows framed as the platform frames them (2 pixels each side).
 inline QApplication& qtApplication() {
   static int argc = 1;
   static char name[] = "desktop_tests";
@@ -38,8 +38,14 @@ inline QApplication& qtApplication() {
     // Read as the application starts; a file of this process's own, as tests run side by side.
     const std::filesystem::path screen =
         std::filesystem::temp_directory_path() / ("tessary-desktop-tests-screen-" + std::to_string(getpid()) + ".json");
+    int width = 800, height = 600;
+    if (const QByteArray size = qgetenv("TESSARY_TEST_SCREEN"); !size.isEmpty()) {
+      const QList<QByteArray> sides = size.split('x');
+      if (sides.size() == 2) width = sides[0].toInt(), height = sides[1].toInt();
+    }
     std::ofstream(screen) << R"({"windowFrameMargins": true, "screens": [{"name": "Screen", "x": 0, "y": 0,)"
-                             R"( "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+                          << R"( "width": )" << width << R"(, "height": )" << height
+                          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     static std::string option = "-platform", platform = "offscreen:configfile=" + screen.string();
     argv[1] = option.data();
     argv[2] = platform.data();

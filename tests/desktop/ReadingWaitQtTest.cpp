@@ -48,8 +48,9 @@ TEST_F(ProgramOnQt, AMovieReaderThatNeverAnswersLeavesTheWindowGoingAndStopsAtEs
     EXPECT_TRUE(acted);
     EXPECT_EQ(read.outcome, fw::MovieRead::Outcome::Stopped);
     EXPECT_LT(took.elapsed(), tessary::kReadLimitMs);
-    // The loop ran all along: a loop held by the wait would tick once at most. Not more than a few
-    // ticks are asked for, since a loaded machine runs a 10 ms timer far less often than that.
-    EXPECT_GE(ticks, 5);
+    // The loop ran all along: a loop held by the wait would tick once at most. No more than that is
+    // asked for, since a loaded machine runs a 10 ms timer far less often (3 ticks in a second, with
+    // every core busy beside a sanitized build).
+    EXPECT_GE(ticks, 2);
   }
 }

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <cmath>
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -189,6 +190,11 @@ TEST_F(TextAreaPeers, AParagraphThatTakesAnotherLineRepaintsTheLinesBelowIt) {
   EXPECT_EQ(first.layout()->lineCount(), 2);
 }
 
+// The editor's own offset of its view.
+struct Peek : QPlainTextEdit {
+  using QPlainTextEdit::contentOffset;
+};
+
 // The view after an edit against a fresh layout of the same text: every paragraph laid out as a
 // fresh layout lays it out, and every pixel the view shows as a paint of it all would draw it.
 class PageLayouts : public TextAreaPeers {
@@ -284,9 +290,9 @@ TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
     std::function<void()> act;
   };
   const auto select = [this](const char* from, int fromOffset, const char* to, int toOffset) {
-    const std::string text = page.Body.Text();
-    const int start = static_cast<int>(text.find(from)) + fromOffset;
-    const int end = static_cast<int>(text.find(to)) + toOffset;
+    const std::u32string text = page.Body.chars();
+    const int start = static_cast<int>(text.find(fw::toUtf32(from))) + fromOffset;
+    const int end = static_cast<int>(text.find(fw::toUtf32(to))) + toOffset;
     ASSERT_GE(start, 0);
     page.Body.select(start, end - start);
   };
@@ -310,18 +316,35 @@ TEST_F(PageLayouts, EveryEditLeavesTheViewAsAFreshLayoutOfItsText) {
        [&] { select("line three", 0, "line three", 0); key(Qt::Key_Backspace); }},
       {"a character taller than the editor's font typed into a line",
        [&] { select("line four", 4, "line four", 4); typeText(tall); }},
+      // Within one paragraph that keeps its rows: that paragraph alone is painted again.
+      {"spaces and a letter typed at the start of the line before the one with a taller character",
+       [&] { select("line four", 0, "line four", 0); typeText("    x"); }},
+      {"spaces and a letter typed at the start of the line after the one with a taller character",
+       [&] { select("line six", 0, "line six", 0); typeText("    x"); }},
   };
-  for (const bool large : {false, true}) {
+  // The page: small, or at the end of a large page; or small in a view whose top stands a fraction of
+  // a pixel off the pixel rows (a margin of four and a half pixels above the text), so that the edges
+  // between its lines fall inside pixel rows.
+  enum Page { kSmall, kLarge, kFractional };
+  for (const Page shape : {kSmall, kLarge, kFractional}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.edit) + (large ? ", at the end of a large page" : ""));
+      SCOPED_TRACE(std::string(c.edit) + (shape == kLarge        ? ", at the end of a large page"
+                                          : shape == kFractional ? ", in a view at a fractional offset"
+                                                                 : ""));
+      body()->document()->setDocumentMargin(shape == kFractional ? 4.5 : 4.);
       std::string text;
-      if (large)
+      if (shape == kLarge)
         for (int i = 0; i < 5000; ++i) text += "an earlier line " + std::to_string(i) + "\r";
-      text += "line one\r" + twoRowLine("second line").toStdString() + "\rline three\rline four\rline five\rline six";
+      text += "line one\r" + twoRowLine("second line").toStdString() + "\rline three\rline four\rline five " +
+              fw::toUtf8(U'\u0928') + "\rline six";
       page.Body.SetText(text);
       page.Body.select(static_cast<int>(text.size()), 0);
       body()->setFocus();
       settle();
+      if (shape == kFractional) {
+        const qreal top = (body()->*(&Peek::contentOffset))().y();
+        ASSERT_NE(top, std::floor(top)) << "the view's top stands on a pixel row";
+      }
       ASSERT_TRUE(laidOutAsAFreshLayout());
       c.act();
       EXPECT_TRUE(paintedWhole());
@@ -439,6 +462,21 @@ TEST_F(TextAreaPeers, EditsAndColourBatchesFromCodeShowAsTheModelHoldsThem) {
     ASSERT_EQ(updates->changes.size(), 1u);
     expectShown();
   }
+}
+
+// Colours given to more paragraphs than the view marks one by one: every paragraph, painted before
+// in the old colours, shows the new ones once painted again.
+TEST_F(TextAreaPeers, AColourBatchOverThousandsOfParagraphsShowsEverywhere) {
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += "<p>line " + std::to_string(i) + "</p>\r";
+  page.Body.SetText(text);
+  page.Body.SetTextColor(fw::RGB(0, 0, 200));
+  ASSERT_TRUE(shownAsModel());
+  page.Body.beginColorUpdate();
+  page.Body.SetTextColor(fw::RGB(0, 0, 0));
+  for (int start = 0; start < page.Body.Length(); start += 17) page.Body.colorRange(start, 3, fw::RGB(0, 130, 0));
+  page.Body.endColorUpdate();
+  EXPECT_TRUE(shownAsModel());
 }
 
 TEST_F(TextAreaPeers, CharactersOutsideTheBmpCountOnceInTheModel) {

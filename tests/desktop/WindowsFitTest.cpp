@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,6 +24,9 @@
 #include "ProgramOnQt.h"
 #include "app/AboutBox.h"
 #include "app/AskDialog.h"
+#include "app/CopyMessage.h"
+#include "app/WaitMessage.h"
+#include "library/DeleteMessage.h"
 #include "app/HelpMessage.h"
 #include "desktop/FileDialog.h"
 #include "library/FileInfo.h"
@@ -102,32 +106,109 @@ struct Opening {
   std::function<fw::Window&()> open;
 };
 
-TEST_F(WindowsFit, EveryWindowOpensInsideTheScreenWideEnoughForItsTitle) {
-  ASSERT_LT(screenArea().height(), 1400);  // the tall picture's viewer would not fit
-  const auto shown = [this](auto& window) -> fw::Window& {
+class EveryWindow : public WindowsFit {
+protected:
+  fw::Window& shown(fw::Window& window) {
     app->boundary([&] { window.Show(); });
     settle();
     return window;
-  };
-  const std::vector<Opening> openings = {
-      {"main", [&]() -> fw::Window& { return MainWindow::get(); }},
-      {"About", [&]() -> fw::Window& { return shown(AboutBox::get()); }},
-      {"find", [&]() -> fw::Window& { return shown(FindDialog::get()); }},
-      {"viewer, small picture", [&]() -> fw::Window& { return viewer(16, 16); }},
-      {"viewer, tall picture", [&]() -> fw::Window& { return viewer(300, 1400); }},
-      {"viewer, wide picture", [&]() -> fw::Window& { return viewer(2400, 80); }},
-      {"notice", [&]() -> fw::Window& { return shown(HelpMessage::get()); }},
-      {"prompt", [&]() -> fw::Window& { return shown(AskDialog::get()); }},
-      {"preferences", [&]() -> fw::Window& { return shown(FontSizeDialog::get()); }},
-      {"Get Info", [&]() -> fw::Window& { return shown(FileInfo::get()); }},
-      {"style", [&]() -> fw::Window& { return shown(StyleDialog::get()); }},
-      {"image", [&]() -> fw::Window& { return shown(ImageDialog::get()); }},
-      {"table", [&]() -> fw::Window& { return shown(TableDialog::get()); }},
-      {"field", [&]() -> fw::Window& { return shown(FieldDialog::get()); }},
-      {"button", [&]() -> fw::Window& { return shown(ButtonDialog::get()); }},
-      {"upload", [&]() -> fw::Window& { return shown(UploadDialog::get()); }},
-      {"new folder", [&]() -> fw::Window& { return shown(FolderDialog::get()); }},
-  };
+  }
+  // A notice of the program's with its words set as `set` sets them.
+  template <class Notice>
+  Opening notice(const char* name, std::function<void(Notice&)> set) {
+    return {name, [this, set]() -> fw::Window& {
+              Notice& n = Notice::get();
+              set(n);
+              return shown(n);
+            }};
+  }
+
+  // What cuts the program's own words in the window as it stands: a label that holds no name or text
+  // from outside shown other than whole, or with lines past its edge, its window's or below it; a
+  // button's, a check box's or a radio button's caption wider than the room its style gives it, or
+  // the button past its window's edge.
+  static std::string ownWordsCut(fw::Window& w) {
+    std::string wrong;
+    const QWidget* content = peerOf(w).content();
+    for (fw::Control* c : w.controls()) {
+      auto* peer = dynamic_cast<desktop::QtControlPeer*>(c->peer());
+      if (!peer || !c->Visible()) continue;
+      const QWidget* shown = peer->widget();
+      const std::string name = " " + c->Name();
+      QString text;
+      int needed = 0, room = 0;
+      if (auto* label = qobject_cast<const QLabel*>(shown)) {
+        const auto* model = static_cast<const fw::StaticText*>(c);
+        if (model->OutsideText || model->Text().empty()) continue;
+        text = label->text();
+        // A several-line label breaks a word too long for a line: a line break, no cut.
+        if (QString(text).remove(QLatin1Char('\n')) != desktop::displayText(model->Text()).remove(QLatin1Char('\n')))
+          wrong += name + " shows \"" + text.toStdString() + "\";";
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect inside = label->contentsRect();
+        const QRect used = label->fontMetrics().boundingRect(QRect(0, 0, inside.width(), 1 << 20), flags, text);
+        if (used.height() > inside.height()) wrong += name + ": lines below the label;";
+        needed = used.width();
+        // A label may reach past its window: only the part inside shows.
+        room = (inside.translated(label->pos()) & content->rect()).width();
+      } else if (auto* button = qobject_cast<const QAbstractButton*>(shown); button && !qobject_cast<const QToolButton*>(shown)) {
+        text = button->text().replace(QLatin1String("&&"), QLatin1String("&"));
+        needed = button->fontMetrics().horizontalAdvance(text);
+        room = desktop::captionRoom(button).width();
+        if (!content->rect().contains(shown->geometry())) wrong += name + " past its window's edge;";
+      } else {
+        continue;
+      }
+      if (needed > room)
+        wrong += name + ": \"" + text.toStdString() + "\" needs " + std::to_string(needed) + " pixels, has " + std::to_string(room) + ";";
+    }
+    return wrong;
+  }
+
+  // Every window, sheet and notice the program makes, each shown as the program shows it.
+  std::vector<Opening> everyWindow() {
+    return {
+        {"main", [&]() -> fw::Window& { return MainWindow::get(); }},
+        {"About", [&]() -> fw::Window& { return shown(AboutBox::get()); }},
+        {"find", [&]() -> fw::Window& { return shown(FindDialog::get()); }},
+        {"viewer, small picture", [&]() -> fw::Window& { return viewer(16, 16); }},
+        {"viewer, tall picture", [&]() -> fw::Window& { return viewer(300, 1400); }},
+        {"viewer, wide picture", [&]() -> fw::Window& { return viewer(2400, 80); }},
+        notice<HelpMessage>("notice", [](HelpMessage& n) {
+          n.StaticText1.SetText("This project name cannot be used.");
+          n.StaticText2.SetText("A project's name is also the name of its folder, and cannot hold “/”.");
+          n.CancelButton.SetVisible(false);
+        }),
+        notice<WaitMessage>("wait", [](WaitMessage& n) {
+          n.StaticText1.SetText("Reading “index.html”...");
+          n.StaticText2.SetText("Press Cancel to stop. Tessary gives up on a file it cannot read in 60 seconds.");
+          n.OKButton.SetVisible(false);
+        }),
+        notice<CopyMessage>("move question", [](CopyMessage& n) {
+          n.StaticText1.SetText("Move “p.gif” into the project's folder?");
+        }),
+        notice<DeleteMessage>("clearing", [](DeleteMessage& n) {
+          n.StaticText1.SetText("Clear this file from the Library?");
+          n.CheckBox1_Action();
+        }),
+        {"prompt", [&]() -> fw::Window& { return shown(AskDialog::get()); }},
+        {"preferences", [&]() -> fw::Window& { return shown(FontSizeDialog::get()); }},
+        {"Get Info", [&]() -> fw::Window& { return shown(FileInfo::get()); }},
+        {"style", [&]() -> fw::Window& { return shown(StyleDialog::get()); }},
+        {"image", [&]() -> fw::Window& { return shown(ImageDialog::get()); }},
+        {"table", [&]() -> fw::Window& { return shown(TableDialog::get()); }},
+        {"field", [&]() -> fw::Window& { return shown(FieldDialog::get()); }},
+        {"button", [&]() -> fw::Window& { return shown(ButtonDialog::get()); }},
+        {"upload", [&]() -> fw::Window& { return shown(UploadDialog::get()); }},
+        {"new folder", [&]() -> fw::Window& { return shown(FolderDialog::get()); }},
+        {"drawer", [&]() -> fw::Window& { return shown(PartsDrawer::get()); }},
+    };
+  }
+};
+
+TEST_F(EveryWindow, OpensInsideTheScreenWideEnoughForItsTitle) {
+  ASSERT_LT(screenArea().height(), 1400);  // the tall picture's viewer would not fit
+  const std::vector<Opening> openings = everyWindow();
   for (const Opening& o : openings) {
     SCOPED_TRACE(o.window);
     fw::Window& w = o.open();
@@ -135,6 +216,33 @@ TEST_F(WindowsFit, EveryWindowOpensInsideTheScreenWideEnoughForItsTitle) {
     if (&w != &MainWindow::get()) app->boundary([&] { w.Close(); });
     settle();
   }
+}
+
+// Regression: a label too narrow for its caption in the font in use was cut in its middle, as a name
+// is ("S…:" for "Size:"). Run at 800x600 and again at 1280x1024 (TESSARY_TEST_SCREEN).
+TEST_F(EveryWindow, ShowsTheProgramsOwnWordsWhole) {
+  SCOPED_TRACE("screen " + std::to_string(screenArea().width()) + "x" + std::to_string(screenArea().height()) + ", font " +
+               QFontInfo(QApplication::font()).family().toStdString());
+  for (const Opening& o : everyWindow()) {
+    SCOPED_TRACE(o.window);
+    fw::Window& w = o.open();
+    EXPECT_EQ(ownWordsCut(w), "");
+    EXPECT_EQ(misfit(w), "");
+    if (&w != &MainWindow::get()) app->boundary([&] { w.Close(); });
+    settle();
+  }
+  // The main window with a page open, in each view, and with a project's name.
+  typedPage();
+  app->boundary([] { MainWindow::get().BodyButton.SetValue(true); });
+  settle();
+  EXPECT_EQ(ownWordsCut(MainWindow::get()), "") << "body view";
+  // A sheet whose caption changes while it shows.
+  FileInfo& info = FileInfo::get();
+  shown(info);
+  app->boundary([&] { info.formHasChanged(); });
+  settle();
+  EXPECT_EQ(ownWordsCut(info), "") << "Get Info, changed";
+  EXPECT_EQ(misfit(info), "") << "Get Info, changed";
 }
 
 TEST_F(WindowsFit, TheNotFoundNoticeIsWideEnoughForItsTitle) {

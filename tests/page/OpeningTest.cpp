@@ -327,6 +327,29 @@ TEST(Opening, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
   }
 }
 
+// Regression: the page is decoded on its reading thread, where a converter that the system could
+// not open (its modules missing, no descriptors left) threw past everything and ended the program
+// with the open page's edits. It is told as any error of the program's is, and changes nothing.
+TEST(Opening, AConverterThatCannotBeOpenedIsToldAndTheOpenPageKept) {
+  TestApp app(false);
+  const Site site = openWithAnEdit(app);
+  MainWindow& main = MainWindow::get();
+  // Mac OS Roman as a system without its converter has it.
+  static const fw::TextEncoding missing(fw::TextEncoding::Id::MacRoman, "macintosh", "TESSARY-NO-SUCH-CONVERTER");
+  main.openTextEncoding = &missing;
+  const std::filesystem::path odd = app.temp.write("elsewhere/odd.html", "<p>Caf\x8E</p>");
+  app.user.willAcknowledgeMessage();
+  app.user.openDocument(odd);
+  EXPECT_TRUE(app.user.scriptDone());
+  EXPECT_EQ(app.user.messages,
+            std::vector<std::string>{"Tessary was unable to complete a task.\r4:this system cannot convert from "
+                                     "TESSARY-NO-SUCH-CONVERTER to UTF-8\rPlease press OK to continue."});
+  EXPECT_TRUE(app.user.fatalErrors.empty());
+  expectTheEditedPageStill();
+  EXPECT_EQ(main.currentFile->AbsolutePath(), site.index.string());
+  EXPECT_EQ(main.MouseCursor(), fw::Cursor::Default);
+}
+
 TEST(Opening, APageBeingReadIsStoppedOrGivenUpBeforeAnythingChanges) {
   // The disk gives nothing: the reading goes on until the window's wait ends. After a moment the
   // notice offers the stop, and its Cancel stops; at the time limit the page is given up.
@@ -391,6 +414,52 @@ TEST(Opening, EndsInTheHeadViewWithNothingToUndoFromEitherView) {
     // Undo, had it been on, would have had nothing of this page to put back.
     asEvent(app, [&] { main._EditUndo_Action(); });
     EXPECT_EQ(main.Head.Text(), "<title>About</title>");
+  }
+  EXPECT_TRUE(app.user.scriptDone());
+}
+
+// The page comes into the editors already coloured, the colouring made as it was read: it must be
+// what colour coding the editors afterwards makes of it, character for character, and leave the
+// same colour for what is typed next.
+TEST(Opening, APageComesInColouredAsColourCodingColoursIt) {
+  struct Page {
+    const char* what;
+    std::string text;
+  };
+  const Page pages[] = {
+      {"style rules, a function, a comment, quotes and entities",
+       "<html><head><style>p{color:red}</style><script>function go(a){}</script></head>"
+       "<body><!-- a <b> comment --><p class=\"x>y\">Tom &amp; Jo <img src=\"a.gif\"></p></body></html>"},
+      {"CR LF line ends, a tag across lines, embed and id",
+       "<head><title>T</title></head>\r\n<body>\r\n<a\r\nhref=\"x\">go</a>\r\n<embed src=m.mov>\r\n<p id=x>y</p></body>"},
+      {"characters beyond one unit and accents", "<body>\xF0\x9F\x98\x80<b id=\"\xC3\xA9\">\xC3\xBC</b>&#128512;img</body>"},
+      {"a tag left open at the end", "<body><p>open <img src="},
+      {"a head alone", "<title>About</title><style>a{b}"},
+      {"nothing", ""},
+  };
+  TestApp app(false);
+  const Site site = startWithSite(app);
+  MainWindow& main = MainWindow::get();
+  const auto coloursOf = [](const fw::TextArea& editor) {
+    std::vector<fw::Color> colours;
+    for (int i = 0; i < editor.Length(); ++i) colours.push_back(editor.colorAt(i));
+    return colours;
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.what);
+    app.temp.write("site/about.html", page.text);
+    app.user.openDocument(site.about);
+    ASSERT_EQ(main.Filename.Text(), "about.html");
+    const std::vector<fw::Color> head = coloursOf(main.Head), body = coloursOf(main.Body);
+    const fw::Color headTyped = main.Head.textColor(), bodyTyped = main.Body.textColor();
+    asEvent(app, [&] {
+      main.colorCode("Head");
+      main.colorCode("Body");
+    });
+    EXPECT_EQ(head, coloursOf(main.Head));
+    EXPECT_EQ(body, coloursOf(main.Body));
+    EXPECT_EQ(headTyped, main.Head.textColor());
+    EXPECT_EQ(bodyTyped, main.Body.textColor());
   }
   EXPECT_TRUE(app.user.scriptDone());
 }

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/Controls.h"
 #include "platform/ListBox.h"
+#include "platform/Threads.h"
 #include "platform/Window.h"
 #include "support/BareApp.h"
 
@@ -153,6 +157,41 @@ TEST_F(EventTest, AnUnhandledErrorNotReportedAsHandledEndsTheProgram) {
   EXPECT_TRUE(b.user.quitRequested);
   EXPECT_EQ(b.user.fatalErrors.size(), 1u);
   (void)p;
+}
+
+// Regression: an error thrown by the work of a thread of the program's ended the program
+// (std::terminate). Whoever waits for the work takes it; when nobody does, or the taker cannot, it is
+// told on the window's thread as an error that escapes a handler is, and the program goes on.
+TEST_F(EventTest, AnErrorOfAThreadsWorkIsTakenOrToldOnTheWindowsThread) {
+  struct Case {
+    const char* what;
+    std::function<void()> work;
+    std::function<bool(const fw::FrameworkException&)> taker;  // null: nobody waits
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"the framework's", [] { throw fw::UnsupportedOperationException("no converter"); }, {}, {"4:no converter"}},
+      {"a standard one", [] { throw std::out_of_range("no row 3"); }, {}, {"5:no row 3"}},
+      {"no room", [] { throw std::bad_alloc(); }, {}, {"6:std::bad_alloc"}},
+      {"of no known kind", [] { throw 3; }, {}, {"5:an error of unknown kind"}},
+      {"taken by its waiter", [] { throw std::out_of_range("no row 3"); },
+       [](const fw::FrameworkException&) { return true; }, {}},
+      {"its waiter gone", [] { throw std::out_of_range("no row 3"); },
+       [](const fw::FrameworkException&) { return false; }, {"5:no row 3"}},
+      {"its waiter failing", [] { throw std::out_of_range("no row 3"); },
+       [](const fw::FrameworkException&) -> bool { throw std::bad_alloc(); }, {"5:no row 3"}},
+      {"a stop point", [] { throw fw::WorkStopped(); }, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    b.app.errors.clear();
+    // As every thread the program starts runs its work.
+    std::thread([&c] { fw::runAsThreadWork(c.work, c.taker); }).join();
+    EXPECT_TRUE(b.app.errors.empty());  // only on the window's thread, at its next events
+    b.app.processEvents();
+    EXPECT_EQ(b.app.errors, c.told);
+    EXPECT_TRUE(b.user.fatalErrors.empty());
+  }
 }
 
 TEST_F(EventTest, AccessorKeepsOneLiveWindowAndAClosedOneIsGone) {

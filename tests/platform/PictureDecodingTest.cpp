@@ -258,11 +258,11 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   EXPECT_EQ(read.outcome, Outcome::Stopped);
   EXPECT_TRUE(read.picture.isNil());
   ASSERT_GT(helper, 0) << "no helper was seen decoding";
-  // Killed and reaped by the thread of the read, which the stop does not wait for: soon no process
-  // of that number is left.
-  const auto gone = [helper] { return ::kill(helper, 0) == -1 && errno == ESRCH; };
-  for (int i = 0; i < 500 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(gone()) << "the helper outlived the stop";
+  // Killed by the thread of the read once the wait has ended, and reaped apart: soon no process of
+  // that number is left.
+  for (int i = 0; i < 3000 && ::kill(helper, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(::kill(helper, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
   // A generous moment for a loaded machine; the decode alone takes seconds.
   EXPECT_LT(freed, std::chrono::milliseconds(1000));
 }
@@ -492,6 +492,8 @@ TEST_F(PictureDecoding, ADecodeStartedEarlyIsTakenOverByTheReadOfThatVeryFile) {
                           tmp.write("long.gif", ts::gifClaiming(8192, 8192))});
   for (int i = 0; i < 1500 && children().size() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   fw::dropEarlyPictures();
+  // Killed, and reaped apart.
+  for (int i = 0; i < 3000 && !children().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(children().empty()) << "a helper no read took over was left";
 }
 

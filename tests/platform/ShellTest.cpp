@@ -1,19 +1,25 @@
 // The shell: programs started by their argument list, talked to through pipes, their output
 // delivered as events (inside modal loops too), and ended with their window. The script runner.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Scripts.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "support/BareApp.h"
+#include "support/OlderKernel.h"
 
 using namespace testsupport;
 
@@ -102,18 +108,19 @@ TEST_F(ShellTest, WritingToAProgramThatHasEndedFailsQuietly) {
   SUCCEED();
 }
 
+// Reaped apart, once it has died: Close does not wait for that.
 TEST_F(ShellTest, TheProgramIsKilledAndReapedOnCloseAndWithItsWindow) {
   fw::Shell& shell = console().Shell1;
   ASSERT_TRUE(shell.Execute({"/bin/sleep", "600"}));
   const pid_t first = shell.processId();
   shell.Close();
   EXPECT_FALSE(shell.IsRunning());
-  EXPECT_FALSE(processExists(first));
+  bare.user.waitUntil([&] { return !processExists(first); }, "the first sleep to be reaped");
 
   ASSERT_TRUE(shell.Execute({"/bin/sleep", "600"}));
   const pid_t second = shell.processId();
   console().Close();
-  EXPECT_FALSE(processExists(second));
+  bare.user.waitUntil([&] { return !processExists(second); }, "the second sleep to be reaped");
 }
 
 // Every child dies with the program however it ends, asked to between its fork and its exec: a
@@ -132,6 +139,74 @@ TEST(ChildPrograms, DieWithWhatStartedThem) {
   if (!ended) fw::stopProgram(pid);
   ASSERT_TRUE(ended) << "sleep outlived what started it";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// What `argv` prints to its end, started as every child is, with `handed` as its descriptor 3.
+std::string printedBy(const std::vector<std::string>& argv, int handed) {
+  int out[2];
+  EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  int error = 0;
+  const pid_t pid = fw::spawnProgram(argv, -1, out[1], -1, error, handed);
+  ::close(out[1]);
+  EXPECT_GT(pid, 0) << std::strerror(error);
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;)
+    if (n > 0) text.append(chunk, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  ::close(out[0]);
+  int status = -1;
+  EXPECT_TRUE(pid > 0 && fw::waitForProgram(pid, 60000, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << " ended with " << status;
+  return text;
+}
+
+// A signal mask as /proc/<pid>/status shows it.
+uint64_t maskIn(const std::string& status, const std::string& field) {
+  const size_t at = status.find(field + ":\t");
+  return at == std::string::npos ? ~uint64_t{0} : std::stoull(status.substr(at + field.size() + 2), nullptr, 16);
+}
+
+// A kernel without close_range (before 5.9) or its flag to mark descriptors (before 5.11), and
+// without process descriptors (before 5.3), as Debian hosts of recent years run: the descriptors
+// are marked one by one, the end is waited for plainly, and the child is as on a recent kernel.
+TEST(ChildPrograms, StartAndEndAsOnARecentKernelOnAnOlderOne) {
+  // Open without close-on-exec, as a library's may be, high up; and one handed on.
+  const int held = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::dup2(held, 57), 57);
+  const int handed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  // Held blocked by the thread that starts it, as a program's threads may.
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "older kernel" : "recent kernel");
+    const testsupport::OlderKernel kernel(older);
+    // ls itself reads its folder as 4.
+    EXPECT_EQ(printedBy({"/bin/ls", "/proc/self/fd"}, handed), "0\n1\n2\n3\n4\n");
+    // None blocked, and SIGPIPE, which the program ignores, at its default.
+    const std::string status = printedBy({"/bin/cat", "/proc/self/status"}, -1);
+    EXPECT_EQ(maskIn(status, "SigBlk"), 0u) << status;
+    EXPECT_EQ(maskIn(status, "SigIgn") & (1ull << (SIGPIPE - 1)), 0u) << status;
+
+    int error = 0;
+    EXPECT_EQ(fw::spawnProgram({"/no/such/program"}, -1, -1, -1, error), -1);
+    EXPECT_EQ(error, ENOENT);
+
+    // Killed, and reaped apart; the caller does not wait.
+    const pid_t sleeper = fw::spawnProgram({"/bin/sleep", "600"}, -1, -1, -1, error);
+    ASSERT_GT(sleeper, 0) << std::strerror(error);
+    EXPECT_FALSE(fw::waitForProgram(sleeper, 50));
+    fw::stopProgram(sleeper);
+    for (int i = 0; i < 6000 && processExists(sleeper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(processExists(sleeper)) << "the killed sleep was not reaped";
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ::close(handed);
+  ::close(57);
+  ::close(held);
 }
 
 TEST_F(ShellTest, OutputArrivesWhileAWindowIsShownModally) {

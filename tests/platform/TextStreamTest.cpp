@@ -8,9 +8,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
 
+#include "platform/Controls.h"
+#include "platform/Encoding.h"
+#include "platform/LongStep.h"
+#include "platform/Strings.h"
+#include "platform/Threads.h"
+#include "platform/Window.h"
+#include "support/BareApp.h"
 #include "support/ChildProcess.h"
 #include "support/ReadLimit.h"
 #include "support/TempFolder.h"
@@ -341,4 +354,95 @@ TEST(TextOutput, ANameAtTheFileSystemsLimitSavesThroughATemporaryFile) {
   ASSERT_TRUE(out->Close()) << out->errorMessage();
   EXPECT_EQ(tmp.read(name), "new");
   EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{name});
+}
+
+namespace {
+
+// A window with the button that stops a read as a long step.
+class ReadingPanel : public fw::Window {
+public:
+  fw::PushButton Stop{this, "Stop"};
+};
+
+}  // namespace
+
+// Regression: a stopped read went on building from its bytes (about 1 GB for a page of 128 MB) for a
+// second or two, and a new read went on beside it, its room counted without what the stopped one
+// held. The new one now waits until the stopped build has let go. Here the first build does not
+// look at its stop until it is let free, a while into the second read.
+TEST(TextInput, ANewReadWaitsUntilAStoppedBuildHasLetGo) {
+  testsupport::BareApp b;
+  ReadingPanel& panel = fw::accessor<ReadingPanel>();
+  TempFolder temp;
+  const fs::path file = temp.write("page.html", "<p>page</p>");
+  std::atomic<bool> building{false}, free{false}, firstHolds{false};
+  std::optional<bool> heldWhenSecondBuilt;
+  fw::LongStep step;
+  step.limitMs = std::numeric_limits<int64_t>::max();
+  step.stop = &panel.Stop;
+
+  // Stopped once it builds.
+  b.user.pressDuringYield = [&](fw::PushButton&) { return building.load(); };
+  const WholeFileRead first = readWholeFile(file, step, [&](std::string&, const std::atomic<bool>&) {
+    firstHolds = true;
+    building = true;
+    while (!free) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    firstHolds = false;
+  });
+  EXPECT_EQ(first.outcome, WholeFileRead::Outcome::Stopped);
+
+  int looks = 0;
+  b.user.pressDuringYield = [&](fw::PushButton&) {
+    if (++looks == 10) free = true;
+    return false;
+  };
+  const WholeFileRead second = readWholeFile(
+      file, step, [&](std::string&, const std::atomic<bool>&) { heldWhenSecondBuilt = firstHolds.load(); });
+  b.user.pressDuringYield = nullptr;
+  EXPECT_EQ(second.outcome, WholeFileRead::Outcome::Read);
+  ASSERT_TRUE(heldWhenSecondBuilt);
+  EXPECT_FALSE(*heldWhenSecondBuilt);
+  EXPECT_GE(looks, 10);
+}
+
+// The stages of a page's build look at the stop of the work on their thread every stretch, so that
+// a stopped build lets go at once; unstopped, each gives what it gave before, across the stretches.
+TEST(TextInput, EveryStageOfABuildStopsAtItsThreadsStop) {
+  // Over three stretches, with a character across the first boundary and a byte no encoding here
+  // has a character for just before the second.
+  std::string utf8(3 * kStopPointStretch, 'a');
+  utf8.replace(kStopPointStretch - 1, 2, "\xC3\xA9");
+  std::string latin(3 * kStopPointStretch, 'a');
+  latin[2 * kStopPointStretch - 2] = '\x81';  // Windows Latin 1 reads it as U+0081
+  latin[2 * kStopPointStretch - 1] = '\xE9';
+  std::string lines(3 * kStopPointStretch, 'a');
+  for (size_t at = 0; at < lines.size(); at += 1000) lines[at] = '\n';
+
+  struct Stage {
+    const char* what;
+    std::function<void()> run;
+  };
+  std::string decoded, converted;
+  const Stage stages[] = {
+      {"the UTF-8 check", [&] { EXPECT_EQ(firstInvalidUtf8Byte(utf8), -1); }},
+      {"decoding", [&] { decoded = decodeText(std::string_view(latin), Encodings::WindowsLatin1()).text; }},
+      {"line ends", [&] {
+         converted = lines;
+         toCRLineEnds(converted);
+       }},
+      {"characters", [&] { EXPECT_EQ(toUtf32(utf8).size(), utf8.size() - 1); }},
+  };
+  for (const Stage& s : stages) {
+    SCOPED_TRACE(s.what);
+    std::atomic<bool> stop{true};
+    const WatchedStop watched(stop);
+    EXPECT_THROW(s.run(), WorkStopped);
+    stop = false;
+    EXPECT_NO_THROW(s.run());
+  }
+  std::string expected(3 * kStopPointStretch - 2, 'a');
+  expected.insert(2 * kStopPointStretch - 2, "\xC2\x81\xC3\xA9");
+  EXPECT_TRUE(decoded == expected);
+  EXPECT_EQ(converted.find('\n'), std::string::npos);
+  EXPECT_EQ(converted.size(), lines.size());
 }

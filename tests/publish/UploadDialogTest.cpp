@@ -15,10 +15,12 @@
 #include "mainwindow/MainWindow.h"
 #include "page/PageFixtures.h"
 #include "publish/FolderDialog.h"
+#include "publish/FtpClient.h"
 #include "publish/FtpTalk.h"
 #include "publish/FtpServer.h"
 #include "publish/UploadDialog.h"
 #include "publish/UploadScripts.h"
+#include "support/Processes.h"
 #include "support/TestApp.h"
 
 using namespace tessary;
@@ -128,6 +130,8 @@ TEST_F(Publishing, AProjectArrivesInTheFolderBelowTheLoginFolder) {
   selectProject(1);
   std::vector<std::string> seen;
   app.user.pressDuringYield = [&](fw::PushButton&) {
+    // The transfer's own looks: the walk of the folder before it looks too, with its own text.
+    if (!TransferWatch::current()) return false;
     const std::string text = UploadDialog::get().Feedback.Text();
     if (seen.empty() || seen.back() != text) seen.push_back(text);
     return false;
@@ -192,7 +196,7 @@ TEST_F(Publishing, ASilentServerIsGivenUpByTheWatchdogAndThePasswordIsOnNoComman
                      app.user.advance(30000);
                      EXPECT_FALSE(d.talking());
                      EXPECT_TRUE(d.UploadButton.Enabled());
-                     EXPECT_FALSE(processExists(client));
+                     EXPECT_TRUE(testsupport::goneSoon(client));
                      EXPECT_EQ(d.Feedback.Text(), kStageTooSlow);
                      app.user.advance(1200);
                    }),
@@ -210,7 +214,7 @@ TEST_F(Publishing, CancelDuringTheDialogueEndsTheClientAndSendsNothing) {
   });
   UploadDialog& d = UploadDialog::get();
   EXPECT_FALSE(d.Visible());
-  EXPECT_FALSE(processExists(client));
+  EXPECT_TRUE(testsupport::goneSoon(client));
   EXPECT_FALSE(d.talking());
   EXPECT_TRUE(d.UploadButton.Enabled());
   EXPECT_EQ(d.Feedback.Text(), "Upload cancelled.");
@@ -226,7 +230,7 @@ TEST_F(Publishing, QuitEndsARunningClient) {
     ASSERT_TRUE(processExists(client));
     EXPECT_TRUE(app.application().Quit());
   });
-  EXPECT_FALSE(processExists(client));
+  EXPECT_TRUE(testsupport::goneSoon(client));
 }
 
 TEST_F(Publishing, CancelDuringAProjectUploadLeavesNoPartialFileUnderARealName) {
@@ -354,7 +358,7 @@ TEST_F(Publishing, AServerThatDribblesIsGivenUpWhenTheLoginStageRunsOutOfTime) {
       app.user.advance(10000);
     }
     EXPECT_FALSE(d.talking());
-    EXPECT_FALSE(processExists(client));
+    EXPECT_TRUE(testsupport::goneSoon(client));
     EXPECT_TRUE(d.UploadButton.Enabled());
     EXPECT_EQ(d.Feedback.Text(), kStageTooSlow);
     app.user.advance(1200);
@@ -370,7 +374,7 @@ TEST_F(Publishing, AnEndlessReplyEndsTheDialogue) {
   upload({.domain = server.domain(), .path = "www"}, [&](UploadDialog& d) {
     client = d.myshell1.processId();
     app.user.waitUntil([&] { return !d.talking(); }, "the end of the dialogue");
-    EXPECT_FALSE(processExists(client));
+    EXPECT_TRUE(testsupport::goneSoon(client));
     EXPECT_EQ(d.Feedback.Text(), kReplyTooLong);
     app.user.advance(1200);
   });
@@ -544,7 +548,7 @@ TEST_F(NewFolder, AServerThatDribblesOrNeverEndsItsReplyIsGivenUp) {
         }
       }
       app.user.waitUntil([&] { return folder.myshell1.processId() <= 0; }, "the end of the dialogue");
-      EXPECT_FALSE(processExists(client));
+      EXPECT_TRUE(testsupport::goneSoon(client));
       outcome = d.Feedback.Text();
       app.user.advance(1000);
       d.CancelButton.userPush();

@@ -15,6 +15,7 @@
 #include "publish/UploadScripts.h"
 #include "publish/FtpServer.h"
 #include "publish/FtpTalk.h"
+#include "support/StallingFolder.h"
 #include "support/TempFolder.h"
 
 using namespace tessary;
@@ -325,6 +326,61 @@ TEST_F(UploadScripts, CancelledMidUploadLeavesNoFileUnderARealName) {
   TransferWatch watch({{}, [&] { return !fs::exists(server.home() / ".b.html.upload"); }, {}});
   EXPECT_EQ(uploadDirectory(values(site.string() + "/", server, ".")), kScriptCancelled);
   EXPECT_EQ(filesUnder(server.home()), std::vector<std::string>{"a.html"});
+}
+
+// Regression: a stop that found the upload inside a local read let its thread go at once, though the
+// read was merely slow (a network folder's): the half-sent temporary stayed on the server, no DELE
+// sent, and the person was told only that the upload was cancelled. Each read here takes 50 ms, so
+// that the stop comes inside one.
+TEST_F(UploadScripts, AStopDuringASlowLocalReadRemovesTheTemporaryAsFromALocalDisk) {
+  TestFtpServer server;
+  StallingFolder slow(local.path() / "slow", "page.html", 4'000'000, std::chrono::milliseconds(50));
+  const fs::path temporary = server.home() / ".page.html.upload";
+  // Pressed once part of the file has arrived.
+  TransferWatch watch({{}, [&] {
+                         std::error_code error;
+                         return !(fs::file_size(temporary, error) > 0 && !error);
+                       },
+                       {}});
+  EXPECT_EQ(uploadFile(values(local.path() / "slow/page.html", server, ".")), kScriptCancelled);
+  EXPECT_EQ(logged(server, "COMMAND DELE"), 1u) << server.log();
+  EXPECT_TRUE(fs::is_empty(server.home())) << filesUnder(server.home()).front();
+}
+
+// Regression: a local file that never gave its bytes was told, after 30 s, as "the server did not
+// answer within 30 seconds". A stop, or the limit, finding the upload stuck in its read lets its
+// thread go; what arrived may stay on the server under the temporary name, and the person is told.
+TEST_F(UploadScripts, AStuckLocalReadIsToldAsTheFilesWithTheTemporaryItMayLeave) {
+  struct Case {
+    const char* what;
+    bool stop;
+    std::string said;
+    std::chrono::seconds within;
+  };
+  const std::string left = kPartMayBeLeftAs + ".page.html.upload”: delete it there, then upload again";
+  const Case cases[] = {
+      {"stopped", true, "it was stopped while the file “page.html” was being read" + left, std::chrono::seconds(3)},
+      {"given up", false,
+       "the file “page.html” gave nothing for 30 seconds (its disk or network folder did not answer)" + left,
+       std::chrono::seconds(40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFtpServer server;
+    StallingFolder stalled(local.path() / "stalled", "page.html", 1000);
+    std::optional<std::chrono::steady_clock::time_point> stuck;
+    TransferWatch watch({{}, [&] {
+                           if (!stuck && stalled.reading()) stuck = std::chrono::steady_clock::now();
+                           return !(c.stop && stuck);
+                         },
+                         {}});
+    const std::string result = uploadFile(values(local.path() / "stalled/page.html", server, "."));
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(result, c.said);
+    EXPECT_TRUE(tellsOfATemporaryName(result));
+    ASSERT_TRUE(stuck) << "the file was never read";
+    EXPECT_LT(ended - *stuck, c.within);
+  }
 }
 
 // Regression: after a stop the clean-up and the goodbye waited on the server with the window held

@@ -6,9 +6,14 @@
 #include <QScreen>
 #include <QTextBlock>
 
+#include <QScrollBar>
+
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "mainwindow/MainWindow.h"
+#include "markup/FormDialogs.h"
 #include "realinput/RealInput.h"
 #include "support/TempFolder.h"
 
@@ -159,5 +164,121 @@ TEST_F(RealInput, ACharacterTallerThanTheFontMovesTheLinesBelowItOnTheScreen) {
     person.settle();
     EXPECT_EQ(person.gui([] { return screenOtherThanView(); }), "");
     EXPECT_TRUE(typeAfterAndSave(person, page, "line six", "!!")) << testsupport::readFile(page);
+  });
+}
+
+namespace {
+
+// Where the body's view stands against what it shows, on the program's thread: the text from
+// `from` to `to` and the caret are in view, its top is the scroll bar's line and the model's, and the
+// screen shows what a paint of it all now shows. Empty when all hold.
+std::string viewAgainstItsPlace(int from, int to) {
+  QPlainTextEdit* body = editor("Body");
+  const int height = body->viewport()->height();
+  const auto inView = [&](int pos) {
+    QTextCursor at(body->document());
+    at.setPosition(pos);
+    const QRect row = body->cursorRect(at);
+    return row.top() >= 0 && row.bottom() < height;
+  };
+  if (!inView(from) || !inView(to)) return "the inserted text is out of view";
+  if (!inView(body->textCursor().position())) return "the caret is out of view";
+  const int top = body->verticalScrollBar()->value();
+  const int shown = body->cursorForPosition(QPoint(2, 2)).blockNumber();
+  if (body->document()->findBlockByLineNumber(top).blockNumber() != shown)
+    return "the view's top shows line " + std::to_string(shown) + ", its scroll bar line " + std::to_string(top);
+  const int modelLine = liveWindow<tessary::MainWindow>()->Body.ScrollPosition();
+  if (modelLine != shown) return "the model's line " + std::to_string(modelLine) + " is not the view's top " + std::to_string(shown);
+  return screenOtherThanView();
+}
+
+// The field sheet has the keyboard, in its name field.
+bool fieldSheetReady() {
+  tessary::FieldDialog* sheet = liveWindow<tessary::FieldDialog>();
+  QWidget* name = sheet && sheet->Visible() ? control(*sheet, "fieldName") : nullptr;
+  return name && name->window()->isActiveWindow() && name->hasFocus();
+}
+
+}  // namespace
+
+// Lines typed until the view follows the caret down, then a tag put in by a button, a menu item
+// and an insert sheet: each time the view shows the tag and the caret, moved no further than that
+// takes, and stands where its scroll bar and the model say.
+TEST_F(RealInput, WhatTheProgramInsertsShowsInTheViewWithTheCaret) {
+  const fs::path page = temp.write("site/long.html", "<html><head><title>Long</title></head>\n<body>\n</body></html>\n");
+  struct Insert {
+    const char* how;
+    std::function<void(Person&)> act;
+    QString tag;
+  };
+  const auto menuItem = [](const char* menu, const char* item) {
+    return [menu, item](Person& person) {
+      person.click(person.gui([menu] { return menuPoint(QString::fromLatin1(menu)); }));
+      ASSERT_TRUE(person.waitUntil([item] { return !menuPoint(QString::fromLatin1(item)).isNull(); })) << item;
+      person.click(person.gui([item] { return menuPoint(QString::fromLatin1(item)); }));
+    };
+  };
+  const Insert inserts[] = {
+      {"the <br> button",
+       [](Person& person) {
+         person.click(person.gui([] { return centreOf(control(*liveWindow<tessary::MainWindow>(), "BreakTag")); }));
+       },
+       QStringLiteral("<br>")},
+      {"Format > Break", menuItem("Format", "Break"), QStringLiteral("<br>")},
+      {"Forms > Field... and its sheet",
+       [&](Person& person) {
+         menuItem("Forms", "Field...")(person);
+         ASSERT_TRUE(person.waitUntil(fieldSheetReady)) << "no field sheet";
+         person.type("email");
+         person.key("Return");
+       },
+       QStringLiteral("name=\"email\"")},
+  };
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "long.html", "Long") && showEditor(person, "Body"));
+    blinkingCaretStopped(person);
+    person.click(person.gui([] { return textPoint(editor("Body"), positionOf(editor("Body"), "<body>") + 6); }));
+    for (int i = 0; i < 45; ++i) person.key("Return");
+    for (const Insert& insert : inserts) {
+      SCOPED_TRACE(insert.how);
+      // More lines typed first: the view has followed the caret, not the program's scrolling.
+      for (int i = 0; i < 3; ++i) person.key("Return");
+      const std::string word = "w" + std::to_string(&insert - inserts);
+      person.type(word);
+      ASSERT_TRUE(person.waitUntil([&] {
+        QPlainTextEdit* body = editor("Body");
+        return body->toPlainText().contains(QString::fromStdString(word)) && body->verticalScrollBar()->value() > 0;
+      })) << "the view did not follow the typing";
+      person.settle();
+      EXPECT_EQ(person.gui([] {
+        const int caret = editor("Body")->textCursor().position();
+        return viewAgainstItsPlace(caret, caret);
+      }), "") << "after typing";
+      const int before = person.gui([&] { return static_cast<int>(editor("Body")->toPlainText().count(insert.tag)); });
+      insert.act(person);
+      ASSERT_TRUE(person.waitUntil([&] { return editor("Body")->toPlainText().count(insert.tag) > before; }))
+          << "nothing was inserted";
+      person.settle();
+      EXPECT_EQ(person.gui([&] {
+        const QString text = editor("Body")->toPlainText();
+        const int at = static_cast<int>(text.lastIndexOf(insert.tag));
+        return viewAgainstItsPlace(at, at + static_cast<int>(insert.tag.size()));
+      }), "");
+    }
+    // Undo takes an insert back (a click starts what it takes back): the caret is in view, and
+    // the view stands where the model says.
+    person.click(person.gui([] { return textPoint(editor("Body"), editor("Body")->textCursor().position()); }));
+    const auto breaks = [] { return static_cast<int>(editor("Body")->toPlainText().count(QStringLiteral("<br>"))); };
+    const int breaksBefore = person.gui(breaks);
+    inserts[0].act(person);
+    ASSERT_TRUE(person.waitUntil([&] { return breaks() > breaksBefore; })) << "nothing was inserted";
+    person.settle();
+    menuItem("Edit", "Undo")(person);
+    ASSERT_TRUE(person.waitUntil([&] { return breaks() == breaksBefore; })) << "nothing was undone";
+    person.settle();
+    EXPECT_EQ(person.gui([] {
+      const int caret = editor("Body")->textCursor().position();
+      return viewAgainstItsPlace(caret, caret);
+    }), "") << "after Undo";
   });
 }

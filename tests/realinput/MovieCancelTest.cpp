@@ -1,4 +1,5 @@
-// A movie whose reader never answers, stopped with a person's own click on the waiting notice's Cancel.
+// A movie whose reader never answers, stopped with a person's own click on the waiting notice's Cancel,
+// and one whose reader is caught in a read, stopped with Escape.
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -12,6 +13,8 @@
 #include "platform/Movie.h"
 #include "realinput/RealInput.h"
 #include "support/HostilePictures.h"
+#include "support/LoopWatch.h"
+#include "support/StallingFolder.h"
 #include "support/TempFolder.h"
 
 using namespace realinput;
@@ -74,5 +77,38 @@ TEST_F(RealInput, AClickOnTheNoticesCancelStopsASpinningMovieAndInsertsNothing) 
     person.click(line);
     person.type("x");
     EXPECT_TRUE(person.waitUntil([] { return editor("Body")->toPlainText().contains(QStringLiteral("<body>\nx")); }));
+  });
+}
+
+// Regression: Escape killed the movie's reader and then waited for it to die on the window's
+// thread; a reader caught in a read the system does not break off (a network or FUSE folder whose
+// server went away) dies only once that read ends, and the window stood still for good. It is
+// killed and reaped apart now; the window answers at once.
+TEST_F(RealInput, EscapeOnAMovieWhoseReaderIsStuckInAReadLeavesTheWindowAnswering) {
+  fw::setMovieSizeProgram(TESSARY_MOVIE_SIZE_PROGRAM);
+  const fs::path page = temp.write("site/film.html", "<html><head><title>Film</title></head>\n<body>\n\n</body></html>\n");
+  testsupport::StallingFolder stalling(temp.path() / "stalling", "stalled.mov", 1 << 20, {{}, /*unbreakable=*/true});
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "film.html", "Film"));
+    ASSERT_TRUE(showEditor(person, "Body"));
+    person.click(person.gui([] { return textPoint(editor("Body"), 0); }));
+    const QString body = person.gui([] { return editor("Body")->toPlainText(); });
+    person.click(person.gui([] { return menuPoint(QStringLiteral("Content")); }));
+    ASSERT_TRUE(person.waitUntil([] { return !menuPoint(QStringLiteral("Movie...")).isNull(); }));
+    person.click(person.gui([] { return menuPoint(QStringLiteral("Movie...")); }));
+    ASSERT_TRUE(person.waitUntil(fileDialogOpen)) << "no file dialog";
+    person.type((temp.path() / "stalling" / "stalled.mov").string());
+    person.key("Return");
+    ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the reader did not reach the stall";
+    auto* watch = person.gui([] { return new testsupport::LoopWatch; });
+    stopTheReading(person, Stop::Escape);
+    const qint64 longest = person.gui([&] {
+      const qint64 ms = watch->longestMs();
+      delete watch;
+      return ms;
+    });
+    EXPECT_LT(longest, 1000) << "the window stood still after Escape";
+    EXPECT_TRUE(person.gui([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(person.gui([&] { return editor("Body")->toPlainText() == body; })) << "something was inserted";
   });
 }

@@ -1,6 +1,6 @@
 // A picture whose decoding never ends, opened in the viewer and from the image sheet's View Image:
 // the person's own Escape and click on the notice's Cancel end the wait at once, the window going
-// all along.
+// all along, whether its helper dies at once or is caught in a read.
 #include <QApplication>
 #include <QPlainTextEdit>
 
@@ -14,6 +14,8 @@
 #include "platform/PictureDecoding.h"
 #include "realinput/RealInput.h"
 #include "support/HostilePictures.h"
+#include "support/LoopWatch.h"
+#include "support/StallingFolder.h"
 #include "support/TempFolder.h"
 
 using namespace realinput;
@@ -73,7 +75,8 @@ TEST_F(RealInput, EscapeACancelClickOrTheCloseBoxStopsAPictureBeingDecodedForThe
     const QString body = person.gui([] { return editor("Body")->toPlainText(); });
     chooseFile(person, QStringLiteral("Content"), QStringLiteral("Image..."), picture);
     auto sheet = [] { return liveWindow<tessary::ImageDialog>(); };
-    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); })) << "no image sheet";
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }))
+        << "no image sheet";
     auto at = [&](const char* name) { return person.gui([&] { return centreOf(control(*sheet(), name)); }); };
     for (const Stop how : {Stop::Escape, Stop::Cancel, Stop::CloseBox}) {
       SCOPED_TRACE(named(how));
@@ -85,5 +88,38 @@ TEST_F(RealInput, EscapeACancelClickOrTheCloseBoxStopsAPictureBeingDecodedForThe
     person.click(at("cancelButton"));
     EXPECT_TRUE(person.waitUntil([&] { return !sheet() || !sheet()->Visible(); }));
     EXPECT_TRUE(person.gui([&] { return editor("Body")->toPlainText() == body; })) << "something was inserted";
+  });
+}
+
+// Regression: a stop killed the picture's helper and then waited for it to die on the window's
+// thread. A helper caught in a read the system does not break off (a network or FUSE folder whose
+// server went away after the picture's first 64 KB) dies only once that read ends: the window stood
+// still, for good. It is killed and reaped apart now; the window answers at once.
+TEST_F(RealInput, EscapeOnAPictureWhoseDecodeIsStuckInAReadLeavesTheWindowAnswering) {
+  fw::setPictureProgram(TESSARY_PICTURE_PROGRAM);
+  const std::string photo = testsupport::ordinaryPhoto("jpeg");
+  ASSERT_GT(photo.size(), 65536u);
+  testsupport::StallingFolder stalling(temp.path() / "stalling", "half.jpg", photo.size(),
+                                       {photo.substr(0, 65536), /*unbreakable=*/true});
+  const fs::path page = temp.write("site/photo.html", kPage);
+  runProgram({page}, [&](Person& person) {
+    ASSERT_TRUE(openedFromOutside(person, "photo.html", "Photo"));
+    ASSERT_TRUE(showEditor(person, "Body"));
+    person.click(person.gui([] { return textPoint(editor("Body"), 0); }));
+    chooseFile(person, QStringLiteral("Content"), QStringLiteral("Image..."), temp.path() / "stalling" / "half.jpg");
+    auto sheet = [] { return liveWindow<tessary::ImageDialog>(); };
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }))
+        << "no image sheet";
+    person.click(person.gui([&] { return centreOf(control(*sheet(), "PushButton1")); }));  // View Image
+    ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the helper did not reach the stall";
+    auto* watch = person.gui([] { return new testsupport::LoopWatch; });
+    stopTheReading(person, Stop::Escape);
+    const qint64 longest = person.gui([&] {
+      const qint64 ms = watch->longestMs();
+      delete watch;
+      return ms;
+    });
+    EXPECT_LT(longest, 1000) << "the window stood still after Escape";
+    EXPECT_TRUE(person.gui([&] { return sheet() && sheet()->Visible(); }));
   });
 }

@@ -603,13 +603,19 @@ bool answerPrompt(Person& person, const char* question, const std::string& answe
   return true;
 }
 
+bool pageOpen(const std::string& fileName) {
+  tessary::MainWindow* main = liveWindow<tessary::MainWindow>();
+  QPlainTextEdit* head = editor("Head");
+  // The editors show the page in pieces, and the opening takes only Escape until the last is in.
+  desktop::QtDriver* driver = desktop::QtDriver::current();
+  return main && !main->currentFile.isNil() && main->Filename.Text() == fileName && driver && driver->atRest() &&
+         head && head->isVisible() && head->window()->isActiveWindow();
+}
+
 bool openedFromOutside(Person& person, const std::string& fileName, const std::string& project) {
   const std::string question = "Add \"" + fileName + "\" to library project";
   if (!answerPrompt(person, question.c_str(), project)) return false;
-  return person.waitUntil([] {
-    QPlainTextEdit* head = editor("Head");
-    return head && head->isVisible() && head->window()->isActiveWindow();
-  });
+  return person.waitUntil([&] { return pageOpen(fileName); });
 }
 
 bool showEditor(Person& person, const char* name) {

@@ -79,6 +79,7 @@
 //   listRowPoint(list, row)   the middle of a list's row on the screen.
 //   closeBoxPoint(window)     the middle of the close box on a top-level window's frame.
 //   frameOf(window)           the top-level widget of a program window, or null.
+//   pageOpen(fileName)        whether that page is open and its opening over: every key is taken.
 //   prompt(question)          the program's prompt sheet while it is up, has the keyboard and asks
 //                             something that starts with `question`; else null.
 //
@@ -89,7 +90,7 @@
 //   openedFromOutside(person, fileName, project)
 //                             a page named on the command line (runProgram's files) is not in the
 //                             library: answers the prompt that adds it to `project` and waits for
-//                             its editors; whether they came.
+//                             its opening to be over (pageOpen); whether it was.
 //   showEditor(person, "Head"/"Body")
 //                             clicks the radio button of that editor and waits until it shows.
 //   showDrawer(person)        clicks the main window's Parts button and waits for the drawer.
@@ -245,6 +246,10 @@ QWidget* frameOf(fw::Window* window);
 // when there is none by that text.
 QPoint menuPoint(const QString& text);
 
+// The page `fileName` is the main window's and its opening is over: no step is under way, nothing
+// stands over the window, whose Head editor shows and has the keys. Until then the program takes
+// no key but Escape.
+bool pageOpen(const std::string& fileName);
 tessary::AskDialog* prompt(const char* question);
 bool answerPrompt(Person& person, const char* question, const std::string& answer, bool ok = true);
 

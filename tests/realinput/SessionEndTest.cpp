@@ -3,7 +3,6 @@
 // ends its process, so each test runs itself again apart: in there the person starts the upload and
 // waits; here the server is watched and the signal sent.
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTreeView>
 
 #include <sys/prctl.h>
@@ -57,7 +56,7 @@ protected:
   // waits for the session's end, which ends this process.
   static void uploadAndWait(Person& person) {
     person.key("ctrl+u");
-    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow(); }));
+    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     const std::string domain = std::getenv(kServerGiven);
     person.gui([&] {
       sheet()->Username.SetText("ann");
@@ -119,10 +118,8 @@ TEST_F(SessionEnd, DuringAPageUploadToASilentServerTheProgramEndsWithin2s) {
   if (apart()) {
     endSessionOnSignals = true;
     runProgram({page}, [&](Person& person) {
-      ASSERT_TRUE(person.waitUntil([] {
-        QPlainTextEdit* head = editor("Head");
-        return head && head->isVisible() && head->window()->isActiveWindow();
-      }));
+      // Not the Head editor shown: it shows while the page is still taken in, when Ctrl+U is not.
+      ASSERT_TRUE(person.waitUntil([] { return pageOpen("index.html"); }));
       uploadAndWait(person);
     });
     return;

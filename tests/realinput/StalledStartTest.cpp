@@ -209,7 +209,7 @@ TEST_F(RealInput, AfterSigtermAStartNamingSeveralFilesOpensNothingMore) {
 // and the windows went only with the process.
 TEST_F(RealInput, SigtermDuringAReadThatNeverEndsTakesTheWindowsAwayAndKeepsTheLibrary) {
   std::optional<StallingFolder> stalling;
-  stalling.emplace(temp.path() / "stalling", "stalled.html", 4096, StallingFolder::Reader::Deaf);
+  stalling.emplace(temp.path() / "stalling", "stalled.html", 4096, testsupport::Stall{{}, /*unbreakable=*/true});
   // A library older than the run, which the end keeps though nothing in it changed.
   const fs::path library = temp.path() / "started" / tessary::kLibraryFileName;
   fs::create_directories(library.parent_path());

@@ -31,7 +31,7 @@ std::string fileText(const fs::path& path) {
 void startPageUpload(Person& person, testsupport::TestFtpServer& server) {
   person.key("ctrl+u");
   auto sheet = [] { return liveWindow<UploadDialog>(); };
-  ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
+  ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
   person.gui([&] {
     sheet()->Username.SetText("ann");
     sheet()->Password.SetText("secret");
@@ -60,7 +60,7 @@ TEST_F(RealInput, AClickOnCancelStopsAnUploadAndKeepsTheOldFile) {
     ASSERT_TRUE(openedFromOutside(person, "big.html", "Site"));
     person.key("ctrl+u");
     auto sheet = [] { return liveWindow<UploadDialog>(); };
-    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible(); }));
+    ASSERT_TRUE(person.waitUntil([&] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     auto at = [&](const char* name) { return person.gui([&] { return centreOf(control(*sheet(), name)); }); };
     const struct {
       const char* field;

@@ -18,6 +18,7 @@
 #include "publish/FtpTalk.h"
 #include "publish/UploadDialog.h"
 #include "realinput/RealInput.h"
+#include "support/Processes.h"
 
 using namespace realinput;
 using tessary::FolderDialog;
@@ -25,8 +26,6 @@ using tessary::UploadDialog;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 UploadDialog* sheet() { return liveWindow<UploadDialog>(); }
 QPoint sheetPoint(const char* name) { return sheet() ? centreOf(control(*sheet(), name)) : QPoint(); }
@@ -81,7 +80,7 @@ protected:
     }));
     ASSERT_TRUE(person.waitUntil([] { return tessary::MainWindow::get().Library.ListIndex() == 1; }));
     person.key("ctrl+u");
-    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow(); }));
+    ASSERT_TRUE(person.waitUntil([] { return sheet() && sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     for (const auto& [field, text] : std::vector<std::pair<const char*, std::string>>{
              {"Username", "ann"}, {"Password", "secret"}, {"Domain", domain}, {"InitialPath", "old"}}) {
       person.click(person.gui([field = field] { return sheetPoint(field); }));
@@ -226,7 +225,7 @@ TEST_F(SilentServer, TheUploadGivesUpAtItsLimitOnTheRealClock) {
     EXPECT_GE(waited, std::chrono::milliseconds(tessary::kStageLimitMs)) << "the limit came early";
     // Slow machines are late; a lost wake-up would have been later than this by far.
     EXPECT_LT(waited, std::chrono::milliseconds(tessary::kStageLimitMs + 15000)) << "the limit came late";
-    EXPECT_FALSE(processExists(client)) << "the client was left running";
+    EXPECT_TRUE(testsupport::goneSoon(client)) << "the client was left running";
     EXPECT_TRUE(person.gui([] { return !sheet()->talking() && sheet()->UploadButton.Enabled(); }));
     // Its own timer hides the sheet once the text has been read.
     EXPECT_TRUE(person.waitUntil([] { return !sheet()->Visible(); }));
@@ -256,12 +255,12 @@ TEST_F(SilentServer, CancelDuringANewFolderEndsItAndTheSheetComesBackAsItWas) {
     person.click(person.gui([] { return sheetPoint("CancelButton"); }));
     ASSERT_TRUE(person.waitUntil([] { return !sheet()->Visible(); }));
     EXPECT_EQ(person.gui([] { return liveWindow<FolderDialog>(); }), nullptr) << "the new-folder dialog lives on";
-    EXPECT_FALSE(processExists(client)) << "its client was left running";
+    EXPECT_TRUE(testsupport::goneSoon(client)) << "its client was left running";
     EXPECT_EQ(person.gui([] { return sheet()->InitialPath.Text(); }), "old");
 
     // Back again: nothing waits for the server, and Upload works.
     person.key("ctrl+u");
-    ASSERT_TRUE(person.waitUntil([] { return sheet()->Visible() && QApplication::activeWindow(); }));
+    ASSERT_TRUE(person.waitUntil([] { return sheet()->Visible() && QApplication::activeWindow() == frameOf(sheet()); }));
     EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text() + "|" + sheet()->InitialPath.Text(); }), "|old");
     ASSERT_TRUE(person.gui([] { return sheet()->UploadButton.Enabled(); }));
     person.click(person.gui([] { return sheetPoint("UploadButton"); }));

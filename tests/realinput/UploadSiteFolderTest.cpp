@@ -3,6 +3,7 @@
 // has gone) holds neither the upload past the person's stop nor, elsewhere, the program past the
 // session's end.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeView>
 #include <fcntl.h>
@@ -30,6 +31,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 UploadDialog* sheet() { return liveWindow<UploadDialog>(); }
+
+// From Escape to the main window taking input again: a moment by design, the window manager's turn
+// included. Room for a loaded machine under the sanitizers, where a walk of the large site below
+// that Escape did not stop takes longer still.
+constexpr std::chrono::seconds kEscape{3};
 
 bool mainWindowTakesInput() {
   return QApplication::activeModalWidget() == nullptr &&
@@ -125,7 +131,9 @@ protected:
 }  // namespace
 
 // Regression: the worker that sends the files waited for a read that never ended, and the upload
-// for the worker: the sheet stayed at "(2 of 2)" after Escape for as long as the read stalled.
+// for the worker: the sheet stayed at "(2 of 2)" after Escape for as long as the read stalled. The
+// worker is let go; what arrived of the file may stay on the server under its temporary name, and
+// the person is told.
 TEST_F(SiteFolder, AFileWhoseReadNeverEndsHoldsTheUploadNoLongerThanEscape) {
   const fs::path site = writeProject("Shop");
   testsupport::StallingFolder stalling(site / "slow", "page.html", 1000);
@@ -136,9 +144,20 @@ TEST_F(SiteFolder, AFileWhoseReadNeverEndsHoldsTheUploadNoLongerThanEscape) {
     clickUpload(person);
     ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the file was never read";
     EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text(); }), "Uploading the Shop project... (2 of 2)");
+    const auto pressed = Clock::now();
+    person.key("Escape");
+    auto notice = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    ASSERT_TRUE(person.waitUntil([&] { return notice() && notice()->isActiveWindow(); })) << "nothing was told";
     // Within a second by design; generous for a loaded machine.
-    EXPECT_LT(escape(person), std::chrono::seconds(2));
-    EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text(); }), "Upload cancelled.");
+    EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
+    const std::string said = person.gui([&] { return notice()->text().toStdString(); });
+    EXPECT_NE(said.find("“slow/page.html” was not sent: it was stopped while the file “page.html” was being read"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("may be left on the server as “.page.html.upload”"), std::string::npos) << said;
+    person.key("Return");
+    EXPECT_TRUE(person.waitUntil([&] { return notice() == nullptr; }));
+    EXPECT_EQ(person.gui([] { return sheet()->Feedback.Text(); }), "Upload failed.");
   });
 }
 
@@ -166,7 +185,7 @@ TEST_F(SiteFolder, ALargeSiteIsWalkedOnceApartFromTheWindowAndEscapeStopsTheWalk
       Pauses pauses(person);
       clickUpload(person);
       ASSERT_TRUE(person.waitUntil([&] { return sheet()->Feedback.Text() == walking; })) << "the walk was not told";
-      EXPECT_LT(escape(person), std::chrono::seconds(2));
+      EXPECT_LT(escape(person), kEscape);
       EXPECT_EQ(person.gui([] { return sheet()->myshell1.processId(); }), -1);
       EXPECT_LT(pauses.longest(), std::chrono::seconds(1)) << "the window stood still";
     }
@@ -181,8 +200,14 @@ TEST_F(SiteFolder, ALargeSiteIsWalkedOnceApartFromTheWindowAndEscapeStopsTheWalk
       return text.rfind("Uploading the Big project... (", 0) == 0 && text.ends_with(of);
     })) << person.gui([] { return sheet()->Feedback.Text(); });
     EXPECT_TRUE(pauses.saw(walking));
-    // 0.2 s by design; generous for a loaded machine under the sanitizers.
-    EXPECT_LT(pauses.longest(), std::chrono::seconds(1)) << "the window stood still";
-    EXPECT_LT(escape(person), std::chrono::seconds(2));
+    // 0.2 s by design. Under the sanitizers with every core busy it has been 2.5 s; the walk on the
+    // window's thread took several times that.
+    EXPECT_LT(pauses.longest(), std::chrono::seconds(3)) << "the window stood still";
+    // Stopped while it sends: the window does not stand still for the listing of 200,000 files.
+    // Freed on the window's thread under the sanitizers, it held it 3.9 s; freed apart, up to 1.1 s
+    // with every core busy.
+    Pauses stop(person);
+    EXPECT_LT(escape(person), kEscape);
+    EXPECT_LT(stop.longest(), std::chrono::seconds(2)) << "the window stood still at Escape";
   });
 }

@@ -2,7 +2,11 @@
 // The processes of the machine as /proc tells them, for the tests that no child of the program
 // outlives it. A test that makes itself a child subreaper (prctl PR_SET_CHILD_SUBREAPER) takes in
 // whatever its descendants leave behind as children of its own, running or ended and not reaped.
+#include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <filesystem>
@@ -32,6 +36,16 @@ inline std::optional<Process> processOf(pid_t pid) {
   p.state = stat[close + 2];
   p.parent = static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
   return p;
+}
+
+// Whether `pid`, a child of this process that was killed, is soon gone: reaped (the program reaps a
+// killed child apart, without waiting for it), so that no process of that number is left.
+inline bool goneSoon(pid_t pid) {
+  for (int i = 0; i < 3000; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    ::usleep(10000);
+  }
+  return false;
 }
 
 inline std::vector<Process> childrenOf(pid_t parent) {

@@ -1,10 +1,13 @@
 #pragma once
 // A folder whose one file never gives its bytes, as a network or FUSE folder whose server has gone
-// away: a small FUSE file system (stalling_fs.py beside this file, on Debian's python3-fusepy)
+// away, or gives them slowly, as a slow network folder does: a small FUSE file system (stalling_fs.py beside this file, on Debian's python3-fusepy)
 // mounted for as long as a StallingFolder lives. Its folder, the file's size and its opening answer
 // at once; a read waits until the StallingFolder goes or the reader is interrupted (a signal, its
-// process ending); a Deaf one lets no reader go before it goes itself, so that a process with a
-// thread reading it cannot end until then. Mounting needs root, as the tests have.
+// process ending). Mounting needs root, as the tests have.
+//
+// How it stalls can be chosen: the file's first bytes may come at once (`first`: a picture's first
+// 64 KB, say), and a read that waits may be one the system does not break off (`unbreakable`): its
+// reader, even killed, ends only once the StallingFolder goes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,15 +28,30 @@
 
 namespace testsupport {
 
+// How the file stalls.
+struct Stall {
+  std::string first;         // the file's first bytes, which come at once
+  bool unbreakable = false;  // a read that waits ends only with the StallingFolder
+  std::chrono::milliseconds delay{0};  // when set, each read gives its bytes after this, never stalls
+};
+
 class StallingFolder {
 public:
-  enum class Reader { LetGoWhenInterrupted, Deaf };
   // Mounts it on `folder` (made if missing), holding `name` of `size` bytes.
-  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size,
-                 Reader reader = Reader::LetGoWhenInterrupted)
+  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size, const Stall& how = {})
       : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    mount(name, size, reader);
+    mount(name, size, how);
+  }
+  // The same, a slow folder rather than a stalled one: each read gives its bytes (all "s") after
+  // `delay`.
+  StallingFolder(const std::filesystem::path& folder, const std::string& name, size_t size,
+                 std::chrono::milliseconds delay)
+      : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    Stall slow;
+    slow.delay = delay;
+    mount(name, size, slow);
   }
   ~StallingFolder() {
     // The file system's end ends every read waiting on it; the mount then goes.
@@ -42,6 +61,8 @@ public:
     }
     if (out_ >= 0) ::close(out_);
     ::umount2(folder_.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    std::filesystem::remove(firstBytes(), ignored);
   }
   StallingFolder(const StallingFolder&) = delete;
   StallingFolder& operator=(const StallingFolder&) = delete;
@@ -57,14 +78,22 @@ public:
   }
 
 private:
-  void mount(const std::string& name, size_t size, Reader reader) {
+  // Beside the folder, for the file system to read.
+  std::filesystem::path firstBytes() const { return folder_.string() + ".first"; }
+
+  void mount(const std::string& name, size_t size, const Stall& how) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "python3 is missing: run scripts/setup.sh";
+    std::vector<std::string> argv{"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name,
+                                  std::to_string(size)};
+    if (!how.first.empty()) {
+      std::ofstream(firstBytes(), std::ios::binary) << how.first;
+      argv.insert(argv.end(), {"--first", firstBytes().string()});
+    }
+    if (how.unbreakable) argv.push_back("--unbreakable");
+    if (how.delay.count() > 0) argv.insert(argv.end(), {"--delay", std::to_string(how.delay.count())});
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     int error = 0;
-    std::vector<std::string> argv{"/usr/bin/python3", TESSARY_STALLING_FS_SCRIPT, folder_.string(), name,
-                                  std::to_string(size)};
-    if (reader == Reader::Deaf) argv.push_back("deaf");
     pid_ = startChild(argv, currentEnvironment(), {ChildDescriptor::copyOf(1, pipeFds[1])}, error);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];

@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """A file system whose one file answers every question at once but never gives its bytes.
 
-  stalling_fs.py MOUNTPOINT NAME SIZE [deaf]
+  stalling_fs.py MOUNTPOINT NAME SIZE [--first FILE] [--unbreakable] [--delay MS]
 
 mounts, on MOUNTPOINT, a folder holding one plain file NAME of SIZE bytes. Looking at it (its
 folder, its size, its opening) answers at once, as a network folder does; reading it waits until the
 file system is unmounted or the reader is interrupted, as a network folder whose server has gone
-away does. With "deaf", an interrupted reader is not let go either (as some servers do not): the
-thread that reads, and so its process, waits even when killed, until the file system ends. Prints
-"READY" once mounted, and "READING" each time a read begins to wait. Runs until it is unmounted or
-killed.
+away does. With --first, the file's first bytes are FILE's, and come at once; what lies past them
+waits. With --unbreakable, a read that waits ends only with the file system, whatever becomes of
+its reader: a reader killed meanwhile cannot end until then. With --delay, each read is answered after
+MS milliseconds instead, with bytes "s", as a slow network folder answers. Prints "READY" once mounted, and
+"READING" each time a read begins to wait. Runs until it is unmounted or killed.
 """
 import ctypes
 import errno
@@ -25,10 +26,12 @@ fusepy._libfuse.fuse_interrupted.restype = ctypes.c_int
 
 
 class Stalling(Operations):
-    def __init__(self, name, size, deaf):
+    def __init__(self, name, size, first, unbreakable, delay):
         self.name = "/" + name
         self.size = size
-        self.deaf = deaf
+        self.first = first
+        self.unbreakable = unbreakable
+        self.delay = delay
         self.now = time.time()
         self.gone = threading.Event()
 
@@ -55,21 +58,33 @@ class Stalling(Operations):
         return 0
 
     def read(self, path, size, offset, fh):
+        if offset < len(self.first):
+            return self.first[offset:offset + size]
         print("READING", flush=True)
+        if self.delay is not None:
+            if self.gone.wait(self.delay):
+                raise FuseOSError(errno.EIO)
+            return b"s" * max(0, min(size, self.size - offset))
         # A reader that is ending (a signal, its process killed) is let go, as a network folder lets
-        # an interrupted read go; no other is, and none when deaf.
+        # an interrupted read go; no other is. Unless unbreakable.
         while not self.gone.wait(0.02):
-            if not self.deaf and fusepy._libfuse.fuse_interrupted():
+            if not self.unbreakable and fusepy._libfuse.fuse_interrupted():
                 raise FuseOSError(errno.EINTR)
         raise FuseOSError(errno.EIO)
 
 
 def main():
     mountpoint, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    deaf = sys.argv[4:] == ["deaf"]
+    options = sys.argv[4:]
+    first = b""
+    if "--first" in options:
+        with open(options[options.index("--first") + 1], "rb") as given:
+            first = given.read()[:size]
+    delay = int(options[options.index("--delay") + 1]) / 1000 if "--delay" in options else None
     # Threads of its own, so that a read that waits holds no other question up; direct I/O, so that
     # no read is answered from the kernel's cache.
-    FUSE(Stalling(name, size, deaf), mountpoint, foreground=True, nothreads=False, direct_io=True, ro=True)
+    FUSE(Stalling(name, size, first, "--unbreakable" in options, delay), mountpoint, foreground=True, nothreads=False,
+         direct_io=True, ro=True)
 
 
 if __name__ == "__main__":
