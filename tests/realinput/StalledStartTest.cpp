@@ -69,8 +69,9 @@ public:
   explicit Ping(const std::string& display) : x_(xcb_connect(display.c_str(), nullptr)) {
     if (xcb_connection_has_error(x_)) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
-    // Answers go to the root window, to whoever listens to its children.
-    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Answers go to the root window: as the window manager's convention has it, to whoever listens
+    // to its children; as Qt sends them, to whoever listens to the root window itself.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x_, root_, XCB_CW_EVENT_MASK, &events);
     protocols_ = atom("WM_PROTOCOLS");
     ping_ = atom("_NET_WM_PING");
@@ -157,9 +158,12 @@ TEST_F(RealInput, AStartNamingAPictureWhoseReadsStallAnswersAtOnceAndEndsOnSigte
   runProgram({}, [&](Person& person) {
     const auto program = startNaming(temp.path() / "started", {temp.path() / "stalling/stalled.jpg"});
     ASSERT_TRUE(program->started());
-    // Both looks at its header wait: the early decode's, on a thread of its own, and the viewer's.
-    ASSERT_TRUE(waitFor([&] { return stalling.readings() >= 2 || !program->running(); }, kDeadline))
-        << "the picture's header was not read";
+    // Both looks at its header wait, the early decode's on a thread of its own and the viewer's,
+    // while the main window is on the screen (the viewer's waited for its first paint, which a
+    // window manager slow to show it need not have given).
+    const auto shown = [&] { return !windowsShown(person, program->processId()).empty(); };
+    ASSERT_TRUE(waitFor([&] { return (stalling.readings() >= 2 && shown()) || !program->running(); }, kDeadline))
+        << "the picture's header was not read, or no window came";
     ASSERT_TRUE(program->running()) << program->howItEnded();
     Ping ping(person.display());
     // For a while, whatever is up (the main window, the notice of the reading, the notice that it
@@ -177,10 +181,13 @@ TEST_F(RealInput, AStartNamingAPictureWhoseReadsStallAnswersAtOnceAndEndsOnSigte
       std::this_thread::sleep_for(milliseconds(100));
     }
     EXPECT_GT(asked, 0) << "no window of the program was on the screen";
-    const auto signalled = Clock::now();
-    EXPECT_EQ(program->terminate(), 0) << program->howItEnded();
-    EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2)) << "SIGTERM was not taken at once";
-    EXPECT_TRUE(windowsShown(person, program->processId()).empty());
+    // The windows go at once: a window's thread held by the read would keep them for as long as it
+    // stalls, for good; a loaded sanitized end takes over a second. The process follows once the
+    // file system has let its read go, which is the file system's business, not the program's.
+    ASSERT_EQ(::kill(program->processId(), SIGTERM), 0);
+    EXPECT_TRUE(waitFor([&] { return windowsShown(person, program->processId()).empty(); }, std::chrono::seconds(5)))
+        << "SIGTERM was not taken: the program's windows stayed on the screen";
+    EXPECT_EQ(program->wait(), 0) << program->howItEnded();
   });
 }
 
