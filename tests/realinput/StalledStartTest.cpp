@@ -185,7 +185,7 @@ TEST_F(RealInput, AStartNamingAPictureWhoseReadsStallAnswersAtOnceAndEndsOnSigte
     // stalls, for good; a loaded sanitized end takes over a second. The process follows once the
     // file system has let its read go, which is the file system's business, not the program's.
     ASSERT_EQ(::kill(program->processId(), SIGTERM), 0);
-    EXPECT_TRUE(waitFor([&] { return windowsShown(person, program->processId()).empty(); }, std::chrono::seconds(5)))
+    ASSERT_TRUE(waitFor([&] { return windowsShown(person, program->processId()).empty(); }, std::chrono::seconds(5)))
         << "SIGTERM was not taken: the program's windows stayed on the screen";
     EXPECT_EQ(program->wait(), 0) << program->howItEnded();
   });
@@ -204,7 +204,10 @@ TEST_F(RealInput, AfterSigtermAStartNamingSeveralFilesOpensNothingMore) {
     const auto program = startNaming(temp.path() / "started", {temp.path() / "stalling/stalled.html", movie},
                                      {{"PATH", opener.parent_path().string() + ":" + std::getenv("PATH")}});
     ASSERT_TRUE(program->started());
-    ASSERT_TRUE(waitFor([&] { return stalling.reading() || !program->running(); }, kDeadline));
+    // The page's opening has begun to read it: the second read that waits, after the look at its
+    // header that every file named at the start gets from the very start, on a thread of its own.
+    ASSERT_TRUE(waitFor([&] { return stalling.readings() >= 2 || !program->running(); }, kDeadline))
+        << "the page's opening did not read it";
     ASSERT_TRUE(program->running()) << program->howItEnded();
     EXPECT_EQ(program->terminate(), 0) << program->howItEnded();
     EXPECT_FALSE(fs::exists(opener.string() + ".started")) << "the movie's opener was started after the signal";
@@ -226,7 +229,10 @@ TEST_F(RealInput, SigtermDuringAReadThatNeverEndsTakesTheWindowsAwayAndKeepsTheL
   runProgram({}, [&](Person& person) {
     const auto program = startNaming(library.parent_path(), {temp.path() / "stalling/stalled.html"});
     ASSERT_TRUE(program->started());
-    ASSERT_TRUE(waitFor([&] { return stalling->reading() || !program->running(); }, kDeadline));
+    // The page's opening is caught in its read (the second that waits, after the look at its header
+    // from the very start), its window on the screen.
+    ASSERT_TRUE(waitFor([&] { return stalling->readings() >= 2 || !program->running(); }, kDeadline))
+        << "the page's opening did not read it";
     ASSERT_TRUE(waitFor([&] { return !windowsShown(person, program->processId()).empty(); }, kDeadline));
     const auto written = [&] {
       std::error_code error;
