@@ -151,6 +151,8 @@ constexpr int kRestLookMs = 50;
 void QtDriver::openFromOutside() {
   if (awaitingPaint_) return;  // the first paint looks again
   while (!fromOutside_.empty()) {
+    // The program ends as soon as the handler under way has returned: nothing more is opened.
+    if (sessionEnding()) return;
     fw::Application* app = fw::Application::current();
     if (!app) return;
     // A sheet, a question or a step is up: the file waits until it is over. A poll, since a loop of
@@ -213,11 +215,14 @@ void QtDriver::handOver(const std::vector<std::string>& paths) {
 
 namespace {
 
-// The signal handler only writes the signal's number here; the loop reads it.
+// The signal handler only writes the signal's number here, for the loop to read, and notes that it
+// came, for what looks before the loop has read it.
 int sessionPipe[2] = {-1, -1};
+volatile sig_atomic_t sessionSignalled = 0;
 
 void onSessionSignal(int signal) {
   const int saved = errno;
+  sessionSignalled = 1;
   const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t written = ::write(sessionPipe[1], &byte, 1);
   errno = saved;
@@ -248,6 +253,8 @@ void QtDriver::endSessionOnSignals() {
   for (int signal : {SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
+bool QtDriver::sessionEnding() const { return sessionEnding_ || sessionSignalled; }
+
 void QtDriver::endSession() {
   // Every child ends with the program, as at Quit: now, before anything that could take a while.
   fw::stopAllPrograms();
@@ -256,6 +263,13 @@ void QtDriver::endSession() {
   // Modal loops cannot be unwound without running the handlers that wait in them, which could ask
   // questions or save the page: the process ends here.
   std::cerr.flush();
+  // A thread caught in a read that the system does not break off (a network folder whose server
+  // has gone) cannot be killed, not even by SIGKILL, and the process is not over before that read
+  // ends: what it holds open would stay open as long, the X connection with its windows on the
+  // screen, the claim on the data folder. All of it is let go of now, and the process ends without
+  // waiting for its threads; on a kernel without close_range (before Linux 5.9), one by one.
+  if (::close_range(3, ~0U, 0) != 0)
+    for (long fd = 3, most = ::sysconf(_SC_OPEN_MAX); fd < most; ++fd) ::close(static_cast<int>(fd));
   std::_Exit(0);
 }
 
@@ -439,7 +453,7 @@ bool QtDriver::yieldForPress(fw::PushButton& button) {
   --yielding_;
   qApp->removeEventFilter(&filter);
   releaseAfterYield();
-  return filter.pressed || sessionEnding_;
+  return filter.pressed || sessionEnding();
 }
 
 void QtDriver::attachPeers(fw::Window& w) {
@@ -701,6 +715,9 @@ bool openWithDesktop(const std::string& target, std::string& why) {
     why = "The desktop's opener (xdg-open) is not installed.";
     return false;
   }
+  // Once the session ends nothing more is started: the program ends as soon as the handler under
+  // way has returned, with nothing to tell.
+  if (QtDriver* qt = QtDriver::current(); qt && qt->sessionEnding()) return true;
   // What it prints is for a terminal; the person is told in a notice. It runs in the person's own
   // environment, proxies and all, as from their shell.
   int error = 0;
@@ -710,8 +727,9 @@ bool openWithDesktop(const std::string& target, std::string& why) {
     why = "The desktop's opener (xdg-open) could not be started.";
     return false;
   }
+  // The session's end is not waited out: the program ends at once.
   int status = 0;
-  if (fw::waitForProgram(pid, 1500, &status)) {
+  if (fw::waitForProgram(pid, 1500, &status, nullptr, sessionPipe[0])) {
     why = openerFailure(status);
     return why.empty();
   }

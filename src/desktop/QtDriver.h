@@ -55,7 +55,7 @@ public:
   void setCursor(fw::Window& w, fw::Cursor c) override;
   void yield() override;
   bool yieldForPress(fw::PushButton& button) override;
-  bool sessionEnding() const override { return sessionEnding_; }
+  bool sessionEnding() const override;
   void shellStarted(fw::Shell& shell) override;
   void shellStopped(fw::Shell& shell) override;
   void fatal(const std::string& message) override;
@@ -79,7 +79,10 @@ public:
   // inside a modal loop: the program keeps what it must (Event_SessionEnding), then the process ends
   // at once, with no question asked and no other handler run. A long step under way (an upload, a
   // picture or page being read) is stopped first, as Escape stops it, and the program ends as soon
-  // as the handler that waited for it has returned.
+  // as the handler that waited for it has returned; nothing more is opened or started meanwhile
+  // (the files named at the start or handed over, the desktop's opener). The windows go, with all
+  // else the process holds, also when a thread of it is caught in a read that the system does not
+  // break off, which keeps the process itself until the read ends.
   void endSessionOnSignals();
 
   // For tests: the wake-up goes off now, before its time, as a coarse timer of the system may. False

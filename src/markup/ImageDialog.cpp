@@ -7,6 +7,7 @@
 
 #include "app/Pictures.h"
 #include "app/TessaryApplication.h"
+#include "app/WaitMessage.h"
 #include "markup/SheetDesign.h"
 #include "parts/PartsDrawer.h"
 #include "platform/Picture.h"
@@ -90,17 +91,30 @@ ImageDialog::ImageDialog() {
 void ImageDialog::Event_Open() {
   const std::string path = PartsDrawer::get().theclip;
   fw::Ref<fw::FolderItem> file = path.empty() || path.front() != '/' ? nullptr : fw::GetFolderItem(path);
-  if (file.isNil() || !file->Exists()) return;
+  if (file.isNil()) return;
+  // From the file's header alone, looked at apart from the window's thread; a size no page can hold
+  // is taken for no picture at all.
+  fw::PictureSizeLook look;
+  {
+    ReadingWait wait(file->Name());
+    look = fw::Picture::sizeOfFile(file->path(), wait.step);
+  }
+  using Outcome = fw::PictureSizeLook::Outcome;
+  if (look.outcome == Outcome::Missing) return;
+  if (look.outcome == Outcome::Stopped) {
+    stopped = true;
+    return;
+  }
   theImage = file;
   imageID.SetText(file->Name());
-  // From the file's header alone; a size no page can hold is taken for no picture at all.
-  const std::optional<fw::PictureSize> size = fw::Picture::sizeOfFile(file->path(), &unreadableWhy);
-  if (!size || !placeableSize(size->width, size->height)) {
+  if (look.outcome == Outcome::TooLong) refusal = readTookTooLong();
+  if (look.outcome == Outcome::NoSize && !look.why.empty()) refusal = "It " + look.why + ".";
+  if (look.outcome != Outcome::Size || !placeableSize(look.size.width, look.size.height)) {
     unreadable = true;
     return;
   }
-  widthCoord.SetText(fw::Str(size->width));
-  heightCoord.SetText(fw::Str(size->height));
+  widthCoord.SetText(fw::Str(look.size.width));
+  heightCoord.SetText(fw::Str(look.size.height));
 }
 
 void ImageDialog::Canvas1_Open() { Canvas1.Backdrop->Transparent = 1; }

@@ -21,11 +21,15 @@ public:
   std::string imageString;             // the markup OK built
   fw::Ref<fw::FolderItem> theImage;    // the picture; nil when theclip named no file
   int32_t scaleDenominator = 0;        // the size field's number as it took the focus
-  // Set when theImage is there but is no picture this program can read; the sizes then keep their
-  // design values and the opener tells the person instead of showing the sheet.
+  // Set when theImage is there but is no picture this program can read, or its size could not be
+  // read in time; the sizes then keep their design values and the opener tells the person instead
+  // of showing the sheet.
   bool unreadable = false;
-  // Why it could not be read, as readWholeFile says it; empty when it is simply no picture.
-  std::string unreadableWhy;
+  // What the opener tells of it: why it could not be read ("It cannot be read (Permission
+  // denied)."); empty when it is simply no picture.
+  std::string refusal;
+  // Set when the person stopped the look at the picture's size: the opener does nothing more.
+  bool stopped = false;
 
   fw::StaticText StaticText1{this, "StaticText1"};
   fw::TextField imageID{this, "imageID"};

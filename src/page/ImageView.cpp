@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/HelpMessage.h"
@@ -34,11 +33,13 @@ void designLabel(fw::StaticText& label, int top) {
   label.Alignment = fw::Align::Left;
 }
 
+bool showable(fw::PictureSize size) { return int64_t(size.width) * size.height <= fw::kMostPicturePixels; }
+
 // A picture of more pixels than the viewer shows, or one that decoding would take more memory for
 // than the decoder may have (a picture of 16 bits a channel, a progressive JPEG at the pixel limit).
 std::string tooLarge(fw::PictureSize size) {
   const std::string pixels = fw::Str(size.width) + " x " + fw::Str(size.height) + " pixels";
-  if (int64_t(size.width) * size.height > fw::kMostPicturePixels)
+  if (!showable(size))
     return "It is " + pixels + ": Tessary shows pictures of up to " + std::to_string(fw::kMostPicturePixels >> 20) +
            " megapixels.";
   return "It is too large a picture for Tessary to decode: " + pixels + ".";
@@ -86,28 +87,36 @@ ImageView::ImageView(const fw::FolderItem& file, fw::Ref<fw::Picture> picture) :
 
 void ImageView::openViewer(const fw::Ref<fw::FolderItem>& file) {
   const std::string headline = "“" + shownOnOneLine(file->Name()) + "” cannot be shown.";
-  if (!file->Exists()) {
-    showRefusal(headline, "It is not there any more: " + shownOnOneLine(file->AbsolutePath()));
-    return;
-  }
   const std::string noPicture = "It is no JPEG, GIF or PNG picture that Tessary can read.";
-  std::string why;
-  // Its size from its header first: a small file may claim a picture of gigabytes.
-  const std::optional<fw::PictureSize> size = fw::Picture::sizeOfFile(file->path(), &why);
-  if (!size) {
-    showRefusal(headline, why.empty() ? noPicture : "It " + why + ".");
-    return;
-  }
-  if (int64_t(size->width) * size->height > fw::kMostPicturePixels) {
-    showRefusal(headline, tooLarge(*size));
-    return;
-  }
-
-  // Decoded apart from the program, while the window goes on; a stop or the limit ends it at once.
+  // Its size from its header first: a small file may claim a picture of gigabytes. Then decoded
+  // apart from the program. The file is looked at and read apart from the window's thread, which
+  // goes on meanwhile; a stop or the limit ends either at once.
+  using Looked = fw::PictureSizeLook::Outcome;
+  fw::PictureSizeLook look;
   fw::PictureRead read;
   {
     ReadingWait wait(file->Name());
-    read = fw::readPicture(file->path(), wait.step);
+    look = fw::Picture::sizeOfFile(file->path(), wait.step);
+    if (look.outcome == Looked::Size && showable(look.size)) read = fw::readPicture(file->path(), wait.step);
+  }
+  switch (look.outcome) {
+    case Looked::Size:
+      break;
+    case Looked::Missing:
+      showRefusal(headline, "It is not there any more: " + shownOnOneLine(file->AbsolutePath()));
+      return;
+    case Looked::NoSize:
+      showRefusal(headline, look.why.empty() ? noPicture : "It " + look.why + ".");
+      return;
+    case Looked::TooLong:
+      showRefusal(headline, readTookTooLong());
+      return;
+    case Looked::Stopped:
+      return;  // the person stopped it: nothing to tell
+  }
+  if (!showable(look.size)) {
+    showRefusal(headline, tooLarge(look.size));
+    return;
   }
   using Outcome = fw::PictureRead::Outcome;
   switch (read.outcome) {

@@ -30,10 +30,11 @@ void PartsDrawer::makeImage(fw::Ref<fw::FolderItem> f) {
   theclip = f->AbsolutePath();
   ImageDialog& sheet = ImageDialog::get();
   markup::ClosedAtEnd closed(sheet);
+  if (sheet.stopped) return;  // the person stopped it: nothing to tell
   if (sheet.theImage.isNil() || sheet.unreadable) {
     showRefusal("“" + shownOnOneLine(f->Name()) + "” cannot be inserted.",
-                !sheet.unreadableWhy.empty()
-                    ? "It " + sheet.unreadableWhy + "."
+                !sheet.refusal.empty()
+                    ? sheet.refusal
                     : "Tessary cannot read it as a picture: it is no picture, or one of a kind Tessary does not know.");
     return;
   }

@@ -3,6 +3,7 @@
 // it: the windows are painted meanwhile, and of the person's input only Escape, a press of the
 // step's stop button and the close box of the window that holds it are taken (the driver's
 // yieldForPress, as an upload uses it). A session that ends (logout, shutdown) stops it as they do.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -28,6 +29,18 @@ inline constexpr int64_t kSlowStepMs = 300;
 
 // Waits until the step is over, the person stops it or its time is up.
 StepEnd waitForStep(const LongStep& step);
+
+// Work done on a thread of its own (opening and reading a person's file, which a folder whose reads
+// stall can hold for ever). `stop` is set once the wait for it has ended without it; it should give
+// up soon after. It may outlive the wait, so what it makes goes where it shares with the caller.
+using WorkApart = std::function<void(const std::atomic<bool>& stop)>;
+// Runs `work` on a thread of its own (startThread) while the window's thread waits for it as `step`
+// says (its `finished` is supplied here): Done once the work has returned, Stopped or TooLong at
+// once, the work then told to stop (its stop points end it; `stopped`, when given, is called on the
+// waiting thread right after) and left to end by itself, holding nothing but its thread. What the
+// work throws is thrown here as the framework's error, also when it came before a stop; once
+// nobody waits, the window's thread tells it. std::system_error when no thread can be started.
+StepEnd waitForStepApart(LongStep step, WorkApart work, const std::function<void()>& stopped = {});
 
 // A step done on the window's thread a piece at a time (a page taken into an editor), with the look
 // at the person's input that waitForStep takes between two pieces: the windows are painted, and

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "platform/PictureDecoding.h"
 
@@ -64,6 +66,31 @@ std::optional<PictureSize> Picture::sizeOfFile(const std::filesystem::path& file
   // Never the decoder's: some read far more than the header before they know the size (every
   // compressed text of a PNG unpacked first), on whatever thread asks.
   return pictureSizeOf(file, why);
+}
+
+PictureSizeLook Picture::sizeOfFile(const std::filesystem::path& file, LongStep step) {
+  using Outcome = PictureSizeLook::Outcome;
+  // Shared with the thread that looks, which a stop leaves to end by itself.
+  auto made = std::make_shared<PictureSizeLook>();
+  StepEnd end = StepEnd::Done;
+  try {
+    end = waitForStepApart(std::move(step), [made, file](const std::atomic<bool>&) {
+      std::error_code error;
+      if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+        made->outcome = Outcome::Missing;
+      } else if (const std::optional<PictureSize> size = sizeOfFile(file, &made->why)) {
+        made->outcome = Outcome::Size;
+        made->size = *size;
+      }
+    });
+  } catch (const std::system_error& e) {
+    made->why = "cannot be read (" + e.code().message() + ")";
+    return *made;
+  }
+  if (end == StepEnd::Done) return *made;
+  PictureSizeLook look;
+  look.outcome = end == StepEnd::Stopped ? Outcome::Stopped : Outcome::TooLong;
+  return look;
 }
 
 namespace {

@@ -11,10 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/LongStep.h"
 #include "platform/PictureHeader.h"
 #include "platform/Ref.h"
 
 namespace fw {
+
+// What a look at the size of a picture file as a long step came to.
+struct PictureSizeLook {
+  enum class Outcome {
+    Size,     // size holds the size of the picture as it is shown
+    Missing,  // there is nothing by that name
+    NoSize,   // no size: why says why, as Picture::sizeOfFile says it (empty: no picture Tessary reads)
+    TooLong,  // the look took longer than the step's limit and was given up
+    Stopped,  // the person stopped it
+  };
+  Outcome outcome = Outcome::NoSize;
+  PictureSize size;
+  std::string why;
+};
 
 // The most pixels a picture is decoded with: 256 MB as 8-bit RGBA. The reader refuses more.
 inline constexpr int64_t kMostPicturePixels = int64_t(64) << 20;
@@ -36,6 +51,10 @@ public:
   // The size of the picture in the file as it is shown, read from its header by the program itself
   // (no decoder runs, nothing is unpacked, the file is not read whole): pictureSizeOf, with its `why`.
   static std::optional<PictureSize> sizeOfFile(const std::filesystem::path& file, std::string* why = nullptr);
+  // The same look, with whether the file is there at all, on a thread of its own while the window's
+  // thread waits for it as `step` says (its `finished` is supplied here): on a folder whose reads
+  // stall, the opening of a file can wait for ever as well as its reading.
+  static PictureSizeLook sizeOfFile(const std::filesystem::path& file, LongStep step);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -313,7 +313,8 @@ std::unique_ptr<Decoding> takeOver(EarlyHeld& held, const std::filesystem::path&
 // How many times a read decodes a file that changes while the helper reads it, before it gives up.
 constexpr int kMostDecodes = 3;
 
-PictureRead decode(const std::filesystem::path& file, const Wait& wait) {
+// Decodes `file` in the helper `program`, waiting for it as `wait` says.
+PictureRead decode(const std::filesystem::path& file, const std::string& program, const Wait& wait) {
   using Outcome = PictureRead::Outcome;
   PictureRead read;
   read.outcome = Outcome::Unreadable;
@@ -342,7 +343,7 @@ PictureRead decode(const std::filesystem::path& file, const Wait& wait) {
       read.why = "cannot be read (" + systemMessage(errno) + ")";
       return read;
     }
-    decoding = startDecoding(helperProgram(kProgram).string(), file, *before, read.why);
+    decoding = startDecoding(program, file, *before, read.why);
     if (!decoding) return read;
     HelperChild& child = decoding->child;
     switch (wait([&child](int waitMs) { return child.finished(waitMs); })) {
@@ -437,14 +438,33 @@ void dropEarlyPictures() {
 }
 
 PictureRead readPicture(const std::filesystem::path& file, LongStep step) {
-  return decode(file, [&step](const std::function<bool(int)>& finished) {
-    step.finished = finished;
-    return waitForStep(step);
-  });
+  using Outcome = PictureRead::Outcome;
+  // Shared with the thread that reads it, which a stop leaves to end by itself. The helper as this
+  // thread finds it (a test may name another later).
+  auto made = std::make_shared<PictureRead>();
+  StepEnd end = StepEnd::Done;
+  try {
+    end = waitForStepApart(std::move(step), [made, file, program = helperProgram(kProgram).string()](
+                                                const std::atomic<bool>& stop) {
+      *made = decode(file, program, [&stop](const std::function<bool(int)>& finished) {
+        while (!finished(20))
+          if (stop.load()) return StepEnd::Stopped;
+        return StepEnd::Done;
+      });
+    });
+  } catch (const std::system_error& e) {
+    made->outcome = Outcome::Unreadable;
+    made->why = "cannot be read (" + systemMessage(e.code().value()) + ")";
+    return std::move(*made);
+  }
+  if (end == StepEnd::Done) return std::move(*made);
+  PictureRead read;
+  read.outcome = end == StepEnd::Stopped ? Outcome::Stopped : Outcome::TooLong;
+  return read;
 }
 
 PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs) {
-  return decode(file, [limitMs](const std::function<bool(int)>& finished) {
+  return decode(file, helperProgram(kProgram).string(), [limitMs](const std::function<bool(int)>& finished) {
     const auto start = std::chrono::steady_clock::now();
     while (!finished(20))
       if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limitMs))

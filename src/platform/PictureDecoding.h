@@ -30,7 +30,9 @@ struct PictureRead {
 };
 
 // Decodes the picture at `file` (an absolute path) in the helper, waiting for it as `step` says
-// (its `finished` is supplied here).
+// (its `finished` is supplied here). The file is opened and looked at, the helper started and
+// waited for on a thread of the read's own (waitForStepApart): a folder whose opening or reads
+// stall holds only that thread.
 PictureRead readPicture(const std::filesystem::path& file, LongStep step);
 // The same, waiting without a window to keep going (the framework's own reads): up to limitMs.
 PictureRead readPicture(const std::filesystem::path& file, int64_t limitMs = 5000);

@@ -344,11 +344,11 @@ bool reapProgram(pid_t pid, bool wait, int* status, rusage* usage) {
   return true;
 }
 
-bool waitForProgram(pid_t pid, int waitMs, int* status, rusage* usage) {
+bool waitForProgram(pid_t pid, int waitMs, int* status, rusage* usage, int cutShort) {
   const int ended = processEndDescriptor(pid);
   if (ended >= 0) {
-    pollfd look{ended, POLLIN, 0};
-    const bool over = ::poll(&look, 1, waitMs) > 0;
+    pollfd looks[2] = {{ended, POLLIN, 0}, {cutShort, POLLIN, 0}};
+    const bool over = ::poll(looks, 2, waitMs) > 0 && (looks[0].revents & POLLIN);
     ::close(ended);
     return over && reapProgram(pid, false, status, usage);
   }
@@ -357,7 +357,8 @@ bool waitForProgram(pid_t pid, int waitMs, int* status, rusage* usage) {
   for (;;) {
     if (reapProgram(pid, false, status, usage)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
-    ::poll(nullptr, 0, 5);
+    pollfd look{cutShort, POLLIN, 0};
+    if (::poll(&look, 1, 5) > 0) return false;
   }
 }
 

@@ -83,8 +83,9 @@ pid_t spawnProgram(const std::vector<std::string>& argv, int input, int output, 
 // (a child stopped by stopAllPrograms has), with wait4's status and usage when it was reaped here.
 bool reapProgram(pid_t pid, bool wait, int* status = nullptr, rusage* usage = nullptr);
 // Waits up to `waitMs` for `pid`, a child spawnProgram started, to end, and reaps it; whether it
-// ended, with wait4's status and usage when it was reaped here.
-bool waitForProgram(pid_t pid, int waitMs, int* status = nullptr, rusage* usage = nullptr);
+// ended, with wait4's status and usage when it was reaped here. The wait ends early, false, once
+// the descriptor `cutShort` (unless -1) is readable.
+bool waitForProgram(pid_t pid, int waitMs, int* status = nullptr, rusage* usage = nullptr, int cutShort = -1);
 // Kills `pid`, a child spawnProgram started, when it still runs, and returns: it is reaped apart
 // once it has died. A child caught in a read the system does not break off dies only once the read
 // ends, and nobody waits for that.

@@ -3,7 +3,6 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Strings.h"
 #include "platform/Temporaries.h"
-#include "platform/Threads.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -19,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace fw {
 
@@ -228,18 +226,12 @@ std::optional<std::string> readBounded(const fs::path& file, size_t limit, const
 
 std::function<void()> beforeEachPiece;
 
-// A read apart from the window's thread, shared by that thread and the reading one: whichever
-// lets go last ends it.
+// What a read apart from the window's thread makes, shared with the reading thread, which a stop
+// leaves to end by itself.
 struct ReadApart {
   std::mutex lock;
-  std::condition_variable over;
-  bool done = false;
   std::optional<std::string> bytes;
   std::string why;
-  std::atomic<bool> stop{false};
-  // What the work threw, and whether the waiter is gone.
-  std::optional<FrameworkException> failure;
-  bool left = false;
   // Whether the work is past its bytes, building from them, and whether it was stopped there (and
   // so counted among the stopped builds) and has ended.
   bool building = false, countedStopped = false, ended = false;
@@ -268,13 +260,12 @@ void waitForStoppedBuilds(const std::atomic<bool>& stop) {
     builds.gone.wait_for(hold, std::chrono::milliseconds(20));
 }
 
-// The waiter stops the read: counted while it builds.
-void stopRead(ReadApart& apart) {
-  apart.stop = true;
-  apart.left = true;
+// The waiter has stopped the read: counted while it builds.
+void readStopped(ReadApart& apart) {
+  const std::lock_guard<std::mutex> hold(apart.lock);
   if (!apart.building || apart.ended) return;
   apart.countedStopped = true;
-  const std::lock_guard hold(stoppedBuilds().mutex);
+  const std::lock_guard counted(stoppedBuilds().mutex);
   ++stoppedBuilds().count;
 }
 
@@ -305,71 +296,50 @@ WholeFileRead readWholeFile(const fs::path& file, LongStep step, AfterRead after
   using Outcome = WholeFileRead::Outcome;
   WholeFileRead read;
   auto apart = std::make_shared<ReadApart>();
-  // Whatever else the work throws (a converter the system cannot open) is the waiter's to tell, as
-  // if it had been thrown on its own thread; once nobody waits, the window's thread tells it.
-  auto failed = [apart](const FrameworkException& e) {
-    const std::lock_guard<std::mutex> hold(apart->lock);
-    apart->failure = e;
-    apart->done = true;
-    apart->over.notify_all();
-    return !apart->left;
-  };
+  StepEnd end = StepEnd::Done;
   try {
-    startThread([apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece, after = std::move(after)]() mutable {
-      // Declared first, so that it tells the end once all the work held is gone, `after` with it.
-      struct Ended {
-        ReadApart& apart;
-        ~Ended() { readEnded(apart); }
-      } ended{*apart};
-      AfterRead build = std::move(after);
-      const WatchedStop watched(apart->stop);
-      waitForStoppedBuilds(apart->stop);
-      std::string why;
-      std::optional<std::string> bytes;
-      // Room the system will not give ends this read, as it would on the window's thread, never
-      // the program.
-      try {
-        bytes = readBounded(file, limit, &apart->stop, &why, beforePiece);
-        if (bytes && build) {
-          {
-            const std::lock_guard<std::mutex> hold(apart->lock);
-            apart->building = !apart->stop.load(std::memory_order_relaxed);
+    end = waitForStepApart(
+        std::move(step),
+        [apart, file, limit = readLimitBytes(), beforePiece = beforeEachPiece,
+         after = std::move(after)](const std::atomic<bool>& stop) mutable {
+          // Declared first, so that it tells the end once all the work held is gone, `after` with it.
+          struct Ended {
+            ReadApart& apart;
+            ~Ended() { readEnded(apart); }
+          } ended{*apart};
+          AfterRead build = std::move(after);
+          waitForStoppedBuilds(stop);
+          std::string why;
+          std::optional<std::string> bytes;
+          // Room the system will not give ends this read, as it would on the window's thread, never
+          // the program.
+          try {
+            bytes = readBounded(file, limit, &stop, &why, beforePiece);
+            if (bytes && build) {
+              {
+                const std::lock_guard<std::mutex> hold(apart->lock);
+                apart->building = !stop.load(std::memory_order_relaxed);
+              }
+              if (apart->building) build(*bytes, stop);
+            }
+          } catch (const std::bad_alloc&) {
+            bytes.reset();
+            why = "cannot be read (not enough memory)";
           }
-          if (apart->building) build(*bytes, apart->stop);
-        }
-      } catch (const std::bad_alloc&) {
-        bytes.reset();
-        why = "cannot be read (not enough memory)";
-      }
-      const std::lock_guard<std::mutex> hold(apart->lock);
-      apart->bytes = std::move(bytes);
-      apart->why = std::move(why);
-      apart->done = true;
-      apart->over.notify_all();
-    }, failed);
+          const std::lock_guard<std::mutex> hold(apart->lock);
+          apart->bytes = std::move(bytes);
+          apart->why = std::move(why);
+        },
+        [apart] { readStopped(*apart); });
   } catch (const std::system_error& e) {
     read.why = "cannot be read (" + e.code().message() + ")";
     return read;
   }
-  step.finished = [&apart](int waitMs) {
-    std::unique_lock<std::mutex> hold(apart->lock);
-    return apart->over.wait_for(hold, std::chrono::milliseconds(waitMs), [&apart] { return apart->done; });
-  };
-  switch (const StepEnd end = waitForStep(step)) {
-    case StepEnd::Done:
-      break;
-    case StepEnd::Stopped:
-    case StepEnd::TooLong: {
-      const std::lock_guard<std::mutex> hold(apart->lock);
-      stopRead(*apart);
-      // A failure that came meanwhile is told all the same.
-      if (apart->failure) throw *apart->failure;
-      read.outcome = end == StepEnd::Stopped ? Outcome::Stopped : Outcome::TooLong;
-      return read;
-    }
+  if (end != StepEnd::Done) {
+    read.outcome = end == StepEnd::Stopped ? Outcome::Stopped : Outcome::TooLong;
+    return read;
   }
   const std::lock_guard<std::mutex> hold(apart->lock);
-  if (apart->failure) throw *apart->failure;
   if (apart->bytes) {
     read.outcome = Outcome::Read;
     read.bytes = std::move(*apart->bytes);

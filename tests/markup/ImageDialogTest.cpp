@@ -199,7 +199,7 @@ TEST_F(ImageSheet, APictureFullOfPackedTextShowsItsSizeAtOnce) {
   asEvent(app, [&] {
     PartsDrawer::get().theclip = notes;
     ImageDialog& d = ImageDialog::get();
-    EXPECT_FALSE(d.unreadable) << d.unreadableWhy;
+    EXPECT_FALSE(d.unreadable) << d.refusal;
     EXPECT_EQ(d.widthCoord.Text() + "x" + d.heightCoord.Text(), "1x1");
     d.Close();
   });

@@ -246,7 +246,8 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   pid_t helper = -1;
   bare.user.pressDuringYield = [&](fw::PushButton&) {
     if (helper < 0 && !children().empty()) helper = children().front();
-    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) return false;
+    // Once the thread of the read has started the helper.
+    if (helper < 0 || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) return false;
     pressed = std::chrono::steady_clock::now();
     return true;
   };
@@ -257,7 +258,8 @@ TEST_F(PictureDecoding, AStopEndsTheWaitAtOnceAndTheHelperIsGone) {
   EXPECT_EQ(read.outcome, Outcome::Stopped);
   EXPECT_TRUE(read.picture.isNil());
   ASSERT_GT(helper, 0) << "no helper was seen decoding";
-  // Killed as the wait ended, and reaped apart: soon no process of that number is left.
+  // Killed by the thread of the read once the wait has ended, and reaped apart: soon no process of
+  // that number is left.
   for (int i = 0; i < 3000 && ::kill(helper, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(::kill(helper, 0), -1);
   EXPECT_EQ(errno, ESRCH);

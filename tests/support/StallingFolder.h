@@ -68,9 +68,13 @@ public:
   StallingFolder& operator=(const StallingFolder&) = delete;
 
   // Whether a read of the file has begun to wait.
-  bool reading() {
+  bool reading() { return readings() > 0; }
+  // How many reads of the file have begun to wait.
+  int readings() {
     said(0);
-    return said_.find("READING\n") != std::string::npos;
+    int n = 0;
+    for (size_t at = said_.find("READING\n"); at != std::string::npos; at = said_.find("READING\n", at + 1)) ++n;
+    return n;
   }
 
 private:

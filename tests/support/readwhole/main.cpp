@@ -16,7 +16,7 @@
 #include "platform/TextStream.h"
 
 // It reads without a window, never as a long step.
-fw::StepEnd fw::waitForStep(const LongStep&) { std::abort(); }
+fw::StepEnd fw::waitForStepApart(LongStep, WorkApart, const std::function<void()>&) { std::abort(); }
 
 namespace {
 
