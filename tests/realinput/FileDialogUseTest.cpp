@@ -122,6 +122,19 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
              dialogList()->selectionModel()->selectedIndexes().front().data().toString().startsWith(QString::fromStdString(begins));
     })) << "no row " << begins << " picked";
   };
+  // The middle of the row whose name begins so as the list shows it, on the screen.
+  const auto rowPoint = [](Person& person, const std::string& begins) {
+    return person.gui([&] {
+      QListView* list = dialogList();
+      for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        // A row is as wide as the longest name, here far past the list's right edge (and the screen's).
+        if (index.data().toString().startsWith(QString::fromStdString(begins)))
+          return list->viewport()->mapToGlobal(list->visualRect(index).intersected(list->viewport()->rect()).center());
+      }
+      return QPoint();
+    });
+  };
   // Each window up fits a screen of 800 x 600, frame and all, and shows the long name's ends: cut in
   // its middle by "…" where the room is a few lines (the status line), else whole, broken into lines.
   const auto fitsTheSmallScreen = [&](Person& person, QString shown, const QString& head, const QString& tail, bool cut) {
@@ -143,6 +156,25 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
          inList(p);
          p.key("Down");
          p.key("Return");
+         isIn(p, site / "beta");
+         p.key("Return");
+       },
+       "beta/index.html"},
+      {"Save: a click on a folder, Return twice", Mode::Save, "",
+       [&](Person& p) {
+         p.click(rowPoint(p, "beta"));
+         ASSERT_TRUE(p.waitUntil([] {
+           return dialogList() && dialogList()->selectionModel()->isRowSelected(1) && dialogList()->hasFocus();
+         })) << "the click picked no folder";
+         EXPECT_EQ(p.gui([] { return fileDialog()->findChild<QLineEdit*>()->text().toStdString(); }), "index.html");
+         p.key("Return");
+         isIn(p, site / "beta");
+         p.key("Return");
+       },
+       "beta/index.html"},
+      {"Save: a double-click on a folder, Return", Mode::Save, "",
+       [&](Person& p) {
+         p.doubleClick(rowPoint(p, "beta"));
          isIn(p, site / "beta");
          p.key("Return");
        },
