@@ -51,6 +51,8 @@ public:
 
   // The folder shown (and read).
   QDir directory() const { return QDir(QString::fromStdString(folder_)); }
+  // The same, as its bytes.
+  const std::string& folder() const { return folder_; }
   void setDirectory(const QString& folder) { setFolder(folder.toStdString()); }
   // A name (or a whole path, whose folder is then shown) into the name field. In Save, it is the
   // name kept while the person moves through folders.

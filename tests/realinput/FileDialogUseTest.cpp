@@ -105,7 +105,7 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
   };
   const auto isIn = [](Person& person, const fs::path& folder) {
     ASSERT_TRUE(person.waitUntil([&] {
-      return fileDialog() && fileDialog()->folderRead() && fileDialog()->directory() == QDir(QString::fromStdString(folder.string()));
+      return fileDialog() && fileDialog()->folderRead() && fileDialog()->folder() == withoutEndSlash(folder.string());
     })) << "the dialog did not go to " << folder << "; it shows " << person.gui([] {
       QWidget* modal = QApplication::activeModalWidget();
       auto* dialog = qobject_cast<desktop::FileDialog*>(modal);
