@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/Driver.h"
 #include "platform/FolderItem.h"
 #include "realinput/RealInput.h"
+#include "support/StallingFolder.h"
 
 using namespace realinput;
 namespace fs = std::filesystem;
@@ -247,6 +249,26 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
          })) << told().toStdString();
          p.gui([] { passOverPermissions(true); });
          p.key("Escape");
+       },
+       std::nullopt},
+      // A name in a folder whose server has gone away: the window goes on, and Escape closes the
+      // dialog. Asked of the X server only: a window whose thread waits cannot be asked.
+      {"Open: a name in a folder that never answers, Escape", Mode::Open, "",
+       [&](Person& p) {
+         testsupport::Stall unanswered;
+         unanswered.unanswered = "gone.html";
+         auto stalled = std::make_unique<testsupport::StallingFolder>(temp.path() / "net", "page.html", 10, unanswered);
+         p.type((temp.path() / "net" / "gone.html").string());
+         p.xdotool({"key", "Return"});
+         const auto until = std::chrono::steady_clock::now() + kDeadline;
+         while (!stalled->looking() && std::chrono::steady_clock::now() < until)
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         ASSERT_TRUE(stalled->looking()) << "the dialog never looked at the name";
+         // Well below the deadline, far above what closing a dialog takes on a loaded machine.
+         if (!escapedWithin(p, "Open.*", std::chrono::steady_clock::now() + std::chrono::seconds(20))) {
+           stalled.reset();  // the look ends, and with it the wait
+           FAIL() << "the dialog still stood 20 s after Escape";
+         }
        },
        std::nullopt},
       // A long name told fits the screen.
