@@ -38,9 +38,12 @@ namespace fs = std::filesystem;
 
 using Entry = FolderEntry;
 
-// One reading of a folder: made on the window's thread, filled apart, handed back whole. A reading
-// the dialog no longer wants (it closed, or another folder was asked for) is told to stop and is
-// dropped when it comes back; one that waits on a stalled folder waits on its own thread.
+// The dialog's work on the person's files (a folder's reading, a look at a path named) is made on the
+// window's thread, done apart (doApart) and handed back whole. Work the dialog no longer wants (it
+// closed, or asked for other work) is told to stop and is dropped when it comes back; work that
+// waits on a stalled folder waits on its own thread.
+
+// One reading of a folder.
 struct FolderReading {
   std::atomic<bool> stop{false};
   std::string folder;
@@ -52,6 +55,19 @@ struct FolderReading {
   QPointer<FileDialog> dialog;  // read on the window's thread only
   // Filled apart, read once it is back.
   std::vector<Entry> entries;
+  QString error;
+};
+
+// One look at the path the person named: what it is and, in Save, whether its folder is one.
+struct PathLook {
+  std::atomic<bool> stop{false};
+  std::string path;
+  FileDialog::Mode mode = FileDialog::Mode::Open;
+  QPointer<FileDialog> dialog;  // read on the window's thread only
+  // Filled apart, read once it is back.
+  bool exists = false;
+  bool folder = false;
+  bool inAFolder = false;
   QString error;
 };
 
@@ -124,6 +140,37 @@ void readFolder(FolderReading& reading) {
   });
   reading.entries.reserve(entries.size());
   for (const auto& key : keys) reading.entries.push_back(std::move(entries[key.second]));
+}
+
+void lookAt(PathLook& look) {
+  std::error_code error;
+  const fs::file_status status = fs::status(look.path, error);
+  look.exists = fs::exists(status);
+  look.folder = fs::is_directory(status);
+  if (look.mode == FileDialog::Mode::Save && !look.folder)
+    look.inAFolder = fs::is_directory(fs::path(look.path).parent_path(), error);
+}
+
+// Does `work` on `job` on a thread of its own, then hands `job` to the window's thread, where `done`
+// takes it unless it was stopped or its dialog has gone.
+template <class Job>
+void doApart(std::shared_ptr<Job> job, void (*work)(Job&), void (FileDialog::*done)(Job&)) {
+  fw::startThread([job = std::move(job), work, done]() mutable {
+    // What the work throws is its error, told in the dialog as any other.
+    fw::runAsThreadWork([&job, work] { work(*job); },
+                        [&job](const fw::FrameworkException& e) {
+                          job->error = QString::fromStdString(e.Message);
+                          return true;
+                        });
+    // Handed back whole, wanted or not: what it holds is dropped on the window's thread, which
+    // alone reads it.
+    QMetaObject::invokeMethod(
+        qApp,
+        [job = std::move(job), done] {
+          if (job->dialog && !job->stop) (job->dialog.data()->*done)(*job);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace
@@ -239,6 +286,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const QString& title, const s
 
 FileDialog::~FileDialog() {
   if (reading_) reading_->stop = true;
+  if (looking_) looking_->stop = true;
 }
 
 void FileDialog::setFolder(const std::string& folder) {
@@ -270,22 +318,7 @@ void FileDialog::read(const std::string& folder) {
         for (const std::string& extension : fw::Split(type.Extensions, ";")) reading->extensions.push_back(extension);
   reading->dialog = this;
   reading_ = reading;
-  fw::startThread([reading = std::move(reading)]() mutable {
-    // What the read throws is the folder's error, told in the dialog as any other.
-    fw::runAsThreadWork([&reading] { readFolder(*reading); },
-                        [&reading](const fw::FrameworkException& e) {
-                          reading->error = QString::fromStdString(e.Message);
-                          return true;
-                        });
-    // Handed back whole, wanted or not: what it holds is dropped on the window's thread, which
-    // alone reads it.
-    QMetaObject::invokeMethod(
-        qApp,
-        [reading = std::move(reading)] {
-          if (reading->dialog && !reading->stop) reading->dialog->readingDone(*reading);
-        },
-        Qt::QueuedConnection);
-  });
+  doApart(std::move(reading), readFolder, &FileDialog::readingDone);
 }
 
 void FileDialog::readingDone(FolderReading& reading) {
@@ -402,11 +435,29 @@ void FileDialog::accept() {
     QDialog::accept();
     return;
   }
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  const bool exists = fs::exists(status);
+  // What the path names is looked at apart: a folder that does not answer holds up neither the
+  // dialog nor the window.
+  if (looking_) looking_->stop = true;
+  auto look = std::make_shared<PathLook>();
+  look->path = path;
+  look->mode = mode_;
+  look->dialog = this;
+  looking_ = look;
+  doApart(std::move(look), lookAt, &FileDialog::lookedAt);
+}
+
+void FileDialog::lookedAt(PathLook& look) {
+  if (looking_.get() != &look) return;
+  looking_.reset();
+  // Only while the dialog still names that path: what the person did meanwhile counts.
+  if (!isVisible() || !chosen_.empty() || typedPath() != look.path) return;
+  if (!look.error.isEmpty()) {
+    tell(look.error);
+    return;
+  }
+  const std::string& path = look.path;
   const QString shownName = shown(fs::path(path).filename().string());
-  if (fs::is_directory(status)) {
+  if (look.folder) {
     if (mode_ == Mode::Folder) {
       chosen_ = path;
       QDialog::accept();
@@ -422,18 +473,17 @@ void FileDialog::accept() {
       tell(tr("There is no folder “%1”.").arg(shownName));
       return;
     case Mode::Open:
-      if (!exists) {
+      if (!look.exists) {
         tell(tr("There is no file “%1”.").arg(shownName));
         return;
       }
       break;
     case Mode::Save: {
-      const std::string parent = fs::path(path).parent_path().string();
-      if (!fs::is_directory(parent, error)) {
-        tell(tr("There is no folder “%1”.").arg(shown(parent)));
+      if (!look.inAFolder) {
+        tell(tr("There is no folder “%1”.").arg(shown(fs::path(path).parent_path().string())));
         return;
       }
-      if (exists) {
+      if (look.exists) {
         QMessageBox box(QMessageBox::Question, windowTitle(), {}, QMessageBox::Yes | QMessageBox::No, this);
         box.setTextFormat(Qt::PlainText);
         box.setText(noticeText(tr("“%1” already exists. Do you want to replace it?").arg(shownName), box));

@@ -26,6 +26,7 @@ namespace desktop {
 
 class FolderEntries;
 struct FolderReading;
+struct PathLook;
 
 // One name the folder shown holds.
 struct FolderEntry {
@@ -51,6 +52,8 @@ public:
 
   // The folder shown (and read).
   QDir directory() const { return QDir(QString::fromStdString(folder_)); }
+  // The same, as its bytes.
+  const std::string& folder() const { return folder_; }
   void setDirectory(const QString& folder) { setFolder(folder.toStdString()); }
   // A name (or a whole path, whose folder is then shown) into the name field. In Save, it is the
   // name kept while the person moves through folders.
@@ -68,7 +71,9 @@ public:
   int listed() const;
 
   // Return and the accept button: a folder picked in the list or named is entered (in Folder mode,
-  // chosen); a file is chosen as the mode allows, else the reason shows in the dialog.
+  // chosen); a file is chosen as the mode allows, else the reason shows in the dialog. What a path
+  // names is looked at apart from the window's thread: the dialog takes keys meanwhile, and the
+  // answer counts only while the dialog still names that path.
   void accept() override;
 
 protected:
@@ -80,6 +85,7 @@ private:
   void goUp();
   void read(const std::string& folder);
   void readingDone(FolderReading& reading);
+  void lookedAt(PathLook& look);
   void picked();
   void rowDoubleClicked(int row);
   // The typed name as a path: the row picked when the field shows its name, a whole path as it is,
@@ -98,6 +104,7 @@ private:
   QString keptName_;
   QString told_;
   std::shared_ptr<FolderReading> reading_;
+  std::shared_ptr<PathLook> looking_;
   FolderEntries* entries_ = nullptr;
   QLabel* where_ = nullptr;
   QListView* list_ = nullptr;

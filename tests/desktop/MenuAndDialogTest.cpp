@@ -10,8 +10,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "QtFixture.h"
 #include "RealProgram.h"
@@ -163,17 +165,25 @@ TEST_F(Menus, CutTheProgramLeavesAloneIsTheTextFieldsOwn) {
 
 class Dialogs : public QtFixture {
 protected:
-  // What the person does once the dialog is up.
+  // What the person does once a dialog of that kind is up and `ready` holds of it: it may come up
+  // later, from a step of its own. Given up when `context` goes, and after a minute as a failure.
   template <class D>
-  void whenShown(std::function<void(D*)> act) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [act] {
-          auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-          ASSERT_NE(dialog, nullptr);
-          act(dialog);
-        },
-        Qt::QueuedConnection);
+  void whenShown(std::function<void(D*)> act, QObject* context = nullptr, std::function<bool(D*)> ready = {}) {
+    auto* poll = new QTimer(context ? context : qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, act, ready] {
+      auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+      const bool up = dialog && (!ready || ready(dialog));
+      if (!up && ++*tries < 6000) return;
+      poll->stop();
+      poll->deleteLater();
+      if (!up) {
+        ADD_FAILURE() << "no " << D::staticMetaObject.className() << " came up";
+        return;
+      }
+      act(dialog);
+    });
+    poll->start(10);
   }
 };
 
@@ -227,15 +237,22 @@ TEST_F(Dialogs, SaveDialogReplacesAFileThatIsThereOnlyOnceThePersonSaysSo) {
     QString asked;
     bool stillUp = false;
     whenShown<desktop::FileDialog>([&](desktop::FileDialog* dialog) {
-      // Asked from inside the dialog's accept.
-      whenShown<QMessageBox>([&](QMessageBox* box) {
-        asked = box->text();
-        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-      });
+      // Asked once the dialog has looked at the file, apart from the window's thread.
+      whenShown<QMessageBox>(
+          [&](QMessageBox* box) {
+            asked = box->text();
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+          },
+          dialog);
+      // Once the question has gone, the dialog still stands or has gone with the file.
+      whenShown<desktop::FileDialog>(
+          [&](desktop::FileDialog* up) {
+            stillUp = true;
+            up->reject();
+          },
+          dialog, [&](desktop::FileDialog* up) { return !asked.isEmpty() && !up->findChild<QMessageBox*>(); });
       dialog->selectFile(there);
       dialog->accept();
-      stillUp = dialog->isVisible();
-      if (stillUp) dialog->reject();
     });
     auto chosen = driver.saveFileDialog("", "new.html");
     EXPECT_EQ(asked, "“index.html” already exists. Do you want to replace it?");

@@ -419,7 +419,8 @@ protected:
     const auto folderDialog = [&] {
       auto* dialog = qobject_cast<desktop::FileDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
-      thenInTheLoop(refusal);
+      // Once the folder is chosen: the dialog looks at it apart from the window's thread.
+      QObject::connect(dialog, &QDialog::finished, [&] { thenInTheLoop(refusal); });
       const QString folder = QString::fromStdString(parent.string());
       dialog->setDirectory(folder);
       dialog->selectFile(folder);

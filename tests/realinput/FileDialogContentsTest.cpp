@@ -72,20 +72,6 @@ desktop::FileDialog* fileDialog() {
 // characters went elsewhere).
 bool nameFieldHasTheKeys() { return fileDialog() && qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
-// Presses Escape until the dialog of that title has gone, asking the X server only: a window
-// whose thread waits cannot be asked. Whether it went within the bound.
-bool escapedWithin(Person& person, const std::string& title, std::chrono::steady_clock::time_point until) {
-  for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < until;) {
-    if (person.windowGeometry(title).isEmpty()) return true;
-    if (std::chrono::steady_clock::now() >= next) {
-      person.key("Escape");
-      next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return person.windowGeometry(title).isEmpty();
-}
-
 // A page is being written in the main window, whose Head has the keys.
 void startAPage(Person& person) {
   ASSERT_TRUE(person.waitUntil([] {
@@ -178,12 +164,14 @@ TEST_F(RealInput, TheOpenDialogAnswersInAFolderOf100000Files) {
       ASSERT_TRUE(person.waitUntil(nameFieldHasTheKeys)) << "no dialog, or its name field never had the keys";
       person.type(big.string());
       person.key("Return");
-      person.settle();
       // The folder is read apart from the window, which answers at once, long before it is read.
-      ASSERT_TRUE(person.gui([&] {
-        return fileDialog() && fileDialog()->directory() == QDir(QString::fromStdString(big.string())) &&
-               !fileDialog()->folderRead();
-      })) << "the dialog did not go to the folder typed, or the window answered only once it was read";
+      bool readWhenShown = true;
+      ASSERT_TRUE(person.waitUntil([&] {
+        if (!fileDialog() || fileDialog()->directory() != QDir(QString::fromStdString(big.string()))) return false;
+        readWhenShown = fileDialog()->folderRead();
+        return true;
+      })) << "the dialog did not go to the folder typed";
+      ASSERT_FALSE(readWhenShown) << "the window answered only once the folder was read";
       {
         // The window goes on meanwhile, and what the person types shows.
         LoopTicks ticks(person);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/Driver.h"
 #include "platform/FolderItem.h"
 #include "realinput/RealInput.h"
+#include "support/StallingFolder.h"
 
 using namespace realinput;
 namespace fs = std::filesystem;
@@ -105,7 +107,7 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
   };
   const auto isIn = [](Person& person, const fs::path& folder) {
     ASSERT_TRUE(person.waitUntil([&] {
-      return fileDialog() && fileDialog()->folderRead() && fileDialog()->directory() == QDir(QString::fromStdString(folder.string()));
+      return fileDialog() && fileDialog()->folderRead() && fileDialog()->folder() == withoutEndSlash(folder.string());
     })) << "the dialog did not go to " << folder << "; it shows " << person.gui([] {
       QWidget* modal = QApplication::activeModalWidget();
       auto* dialog = qobject_cast<desktop::FileDialog*>(modal);
@@ -121,6 +123,19 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
       return dialogList() && dialogList()->selectionModel()->selectedIndexes().size() == 1 &&
              dialogList()->selectionModel()->selectedIndexes().front().data().toString().startsWith(QString::fromStdString(begins));
     })) << "no row " << begins << " picked";
+  };
+  // The middle of the row whose name begins so as the list shows it, on the screen.
+  const auto rowPoint = [](Person& person, const std::string& begins) {
+    return person.gui([&] {
+      QListView* list = dialogList();
+      for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        // A row is as wide as the longest name, here far past the list's right edge (and the screen's).
+        if (index.data().toString().startsWith(QString::fromStdString(begins)))
+          return list->viewport()->mapToGlobal(list->visualRect(index).intersected(list->viewport()->rect()).center());
+      }
+      return QPoint();
+    });
   };
   // Each window up fits a screen of 800 x 600, frame and all, and shows the long name's ends: cut in
   // its middle by "…" where the room is a few lines (the status line), else whole, broken into lines.
@@ -143,6 +158,25 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
          inList(p);
          p.key("Down");
          p.key("Return");
+         isIn(p, site / "beta");
+         p.key("Return");
+       },
+       "beta/index.html"},
+      {"Save: a click on a folder, Return twice", Mode::Save, "",
+       [&](Person& p) {
+         p.click(rowPoint(p, "beta"));
+         ASSERT_TRUE(p.waitUntil([] {
+           return dialogList() && dialogList()->selectionModel()->isRowSelected(1) && dialogList()->hasFocus();
+         })) << "the click picked no folder";
+         EXPECT_EQ(p.gui([] { return fileDialog()->findChild<QLineEdit*>()->text().toStdString(); }), "index.html");
+         p.key("Return");
+         isIn(p, site / "beta");
+         p.key("Return");
+       },
+       "beta/index.html"},
+      {"Save: a double-click on a folder, Return", Mode::Save, "",
+       [&](Person& p) {
+         p.doubleClick(rowPoint(p, "beta"));
          isIn(p, site / "beta");
          p.key("Return");
        },
@@ -215,6 +249,26 @@ TEST_F(RealInput, TheFileDialogsGiveWhatThePersonPicked) {
          })) << told().toStdString();
          p.gui([] { passOverPermissions(true); });
          p.key("Escape");
+       },
+       std::nullopt},
+      // A name in a folder whose server has gone away: the window goes on, and Escape closes the
+      // dialog. Asked of the X server only: a window whose thread waits cannot be asked.
+      {"Open: a name in a folder that never answers, Escape", Mode::Open, "",
+       [&](Person& p) {
+         testsupport::Stall unanswered;
+         unanswered.unanswered = "gone.html";
+         auto stalled = std::make_unique<testsupport::StallingFolder>(temp.path() / "net", "page.html", 10, unanswered);
+         p.type((temp.path() / "net" / "gone.html").string());
+         p.xdotool({"key", "Return"});
+         const auto until = std::chrono::steady_clock::now() + kDeadline;
+         while (!stalled->looking() && std::chrono::steady_clock::now() < until)
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         ASSERT_TRUE(stalled->looking()) << "the dialog never looked at the name";
+         // Well below the deadline, far above what closing a dialog takes on a loaded machine.
+         if (!escapedWithin(p, "Open.*", std::chrono::steady_clock::now() + std::chrono::seconds(20))) {
+           stalled.reset();  // the look ends, and with it the wait
+           FAIL() << "the dialog still stood 20 s after Escape";
+         }
        },
        std::nullopt},
       // A long name told fits the screen.

@@ -642,6 +642,18 @@ bool showDrawer(Person& person) {
   });
 }
 
+bool escapedWithin(Person& person, const std::string& title, std::chrono::steady_clock::time_point until) {
+  for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < until;) {
+    if (person.windowGeometry(title).isEmpty()) return true;
+    if (std::chrono::steady_clock::now() >= next) {
+      person.xdotool({"key", "Escape"});
+      next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return person.windowGeometry(title).isEmpty();
+}
+
 // ---- The fixture
 
 void RealInput::runProgram(const std::vector<fs::path>& files, const std::function<void(Person&)>& script) {

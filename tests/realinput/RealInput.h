@@ -94,6 +94,10 @@
 //   showEditor(person, "Head"/"Body")
 //                             clicks the radio button of that editor and waits until it shows.
 //   showDrawer(person)        clicks the main window's Parts button and waits for the drawer.
+//   escapedWithin(person, title, until)
+//                             presses Escape now and then until the window of that title has gone,
+//                             asking the X server only (a window whose thread waits cannot be
+//                             asked); whether it went before `until`.
 //
 // Other programs: Child starts one (argv, extra environment) and tells how it ended; every program
 // the group starts has its exit status checked. runToEnd(argv) runs one to its end and returns what
@@ -256,6 +260,8 @@ bool answerPrompt(Person& person, const char* question, const std::string& answe
 bool openedFromOutside(Person& person, const std::string& fileName, const std::string& project);
 bool showEditor(Person& person, const char* name);
 bool showDrawer(Person& person);
+// `title` as the X server knows the window, a pattern: Qt may add the program's name ("Open.*").
+bool escapedWithin(Person& person, const std::string& title, std::chrono::steady_clock::time_point until);
 
 // A timer of 20 ms on the program's thread for as long as it lives: whether the program's loop runs
 // while a long step is under way.

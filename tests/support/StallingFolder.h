@@ -7,7 +7,9 @@
 //
 // How it stalls can be chosen: the file's first bytes may come at once (`first`: a picture's first
 // 64 KB, say), and a read that waits may be one the system does not break off (`unbreakable`): its
-// reader, even killed, ends only once the StallingFolder goes.
+// reader, even killed, ends only once the StallingFolder goes. A second name, which the folder does
+// not list, may be one whose every look waits (`unanswered`): a name typed into a network folder
+// whose server has gone away.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,6 +35,7 @@ struct Stall {
   std::string first;         // the file's first bytes, which come at once
   bool unbreakable = false;  // a read that waits ends only with the StallingFolder
   std::chrono::milliseconds delay{0};  // when set, each read gives its bytes after this, never stalls
+  std::string unanswered{};  // a name whose look (whether it is there, its kind) waits
 };
 
 class StallingFolder {
@@ -76,6 +79,11 @@ public:
     for (size_t at = said_.find("READING\n"); at != std::string::npos; at = said_.find("READING\n", at + 1)) ++n;
     return n;
   }
+  // Whether a look at the unanswered name has.
+  bool looking() {
+    said(0);
+    return said_.find("LOOKING\n") != std::string::npos;
+  }
 
 private:
   // Beside the folder, for the file system to read.
@@ -91,6 +99,7 @@ private:
     }
     if (how.unbreakable) argv.push_back("--unbreakable");
     if (how.delay.count() > 0) argv.insert(argv.end(), {"--delay", std::to_string(how.delay.count())});
+    if (!how.unanswered.empty()) argv.insert(argv.end(), {"--unanswered", how.unanswered});
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     int error = 0;
