@@ -144,9 +144,12 @@ TEST_F(RealInput, AStartNamingAPageWhoseReadsStallShowsItsWindowAndEndsOnSigterm
     ASSERT_FALSE(windowsShown(person, program->processId()).empty()) << "no window after " << showing.count() << " ms";
     // A second on an idle machine; a sanitized start on a loaded one takes some of its own.
     EXPECT_LT(showing, std::chrono::seconds(10));
-    const auto signalled = Clock::now();
-    EXPECT_EQ(program->terminate(), 0) << program->howItEnded();
-    EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2)) << "SIGTERM was not taken at once";
+    // Its windows go at once (a loaded sanitized end takes over a second); the process follows once
+    // the file system has let the read go, which is the file system's business.
+    ASSERT_EQ(::kill(program->processId(), SIGTERM), 0);
+    ASSERT_TRUE(waitFor([&] { return windowsShown(person, program->processId()).empty(); }, std::chrono::seconds(5)))
+        << "SIGTERM was not taken: the program's windows stayed on the screen";
+    EXPECT_EQ(program->wait(), 0) << program->howItEnded();
   });
 }
 
