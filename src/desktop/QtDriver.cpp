@@ -797,22 +797,23 @@ int QtDriver::screenWidth() {
   return screen ? screen->geometry().width() : 1024;
 }
 
-int QtDriver::roomForSheet() {
-  // A sheet comes down on the main window, whose screen it shares, in a frame like the main window's.
-  QtWindowPeer* main = mainPeer();
+namespace {
+// The room a window has on the main window's screen, less a frame like the main window's: windows
+// and sheets share that screen and have such frames. -1 by -1 without a screen.
+QSize roomOnMainScreen(QtWindowPeer* main) {
   QScreen* screen = main ? main->frame()->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return -1;
+  if (!screen) return {};
   const QMargins frame = main ? main->decoration() : QMargins();
-  return screen->availableGeometry().height() - frame.top() - frame.bottom();
+  return screen->availableGeometry().size().shrunkBy(frame);
+}
+}  // namespace
+
+int QtDriver::roomForSheet() {
+  return roomOnMainScreen(mainPeer()).height();
 }
 
 int QtDriver::roomForWidth() {
-  // Windows share the main window's screen and have frames like its own.
-  QtWindowPeer* main = mainPeer();
-  QScreen* screen = main ? main->frame()->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return -1;
-  const QMargins frame = main ? main->decoration() : QMargins();
-  return screen->availableGeometry().width() - frame.left() - frame.right();
+  return roomOnMainScreen(mainPeer()).width();
 }
 
 int QtDriver::wholeTextWidth(const fw::Control& control) {

@@ -13,7 +13,6 @@
 #include "platform/Movie.h"
 #include "realinput/RealInput.h"
 #include "support/HostilePictures.h"
-#include "support/LoopWatch.h"
 #include "support/StallingFolder.h"
 #include "support/TempFolder.h"
 
@@ -100,14 +99,7 @@ TEST_F(RealInput, EscapeOnAMovieWhoseReaderIsStuckInAReadLeavesTheWindowAnswerin
     person.type((temp.path() / "stalling" / "stalled.mov").string());
     person.key("Return");
     ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the reader did not reach the stall";
-    auto* watch = person.gui([] { return new testsupport::LoopWatch; });
-    stopTheReading(person, Stop::Escape);
-    const qint64 longest = person.gui([&] {
-      const qint64 ms = watch->longestMs();
-      delete watch;
-      return ms;
-    });
-    EXPECT_LT(longest, 1000) << "the window stood still after Escape";
+    EXPECT_LT(longestPauseStopping(person, Stop::Escape), 1000) << "the window stood still after Escape";
     EXPECT_TRUE(person.gui([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(person.gui([&] { return editor("Body")->toPlainText() == body; })) << "something was inserted";
   });

@@ -14,7 +14,6 @@
 #include "platform/PictureDecoding.h"
 #include "realinput/RealInput.h"
 #include "support/HostilePictures.h"
-#include "support/LoopWatch.h"
 #include "support/StallingFolder.h"
 #include "support/TempFolder.h"
 
@@ -112,14 +111,7 @@ TEST_F(RealInput, EscapeOnAPictureWhoseDecodeIsStuckInAReadLeavesTheWindowAnswer
         << "no image sheet";
     person.click(person.gui([&] { return centreOf(control(*sheet(), "PushButton1")); }));  // View Image
     ASSERT_TRUE(person.waitUntil([&] { return stalling.reading(); })) << "the helper did not reach the stall";
-    auto* watch = person.gui([] { return new testsupport::LoopWatch; });
-    stopTheReading(person, Stop::Escape);
-    const qint64 longest = person.gui([&] {
-      const qint64 ms = watch->longestMs();
-      delete watch;
-      return ms;
-    });
-    EXPECT_LT(longest, 1000) << "the window stood still after Escape";
+    EXPECT_LT(longestPauseStopping(person, Stop::Escape), 1000) << "the window stood still after Escape";
     EXPECT_TRUE(person.gui([&] { return sheet() && sheet()->Visible(); }));
   });
 }

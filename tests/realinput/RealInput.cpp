@@ -34,6 +34,7 @@
 #include "parts/PartsDrawer.h"
 #include "platform/FolderItem.h"
 #include "support/ChildProcess.h"
+#include "support/LoopWatch.h"
 
 namespace realinput {
 
@@ -582,6 +583,16 @@ void stopTheReading(Person& person, Stop how) {
       break;
   }
   EXPECT_TRUE(person.waitUntil([] { return !readingNoticeShown(); })) << "the notice did not go";
+}
+
+qint64 longestPauseStopping(Person& person, Stop how) {
+  auto* watch = person.gui([] { return new testsupport::LoopWatch; });
+  stopTheReading(person, how);
+  return person.gui([&] {
+    const qint64 ms = watch->longestMs();
+    delete watch;
+    return ms;
+  });
 }
 
 QPoint listRowPoint(QTreeView* list, int row) {

@@ -287,6 +287,8 @@ const char* named(Stop how);
 // seen running meanwhile (its timers fire), the person stops the reading `how`; the notice goes.
 // Fails the test otherwise.
 void stopTheReading(Person& person, Stop how);
+// stopTheReading, and the longest the window's loop stood still meanwhile, in milliseconds.
+qint64 longestPauseStopping(Person& person, Stop how);
 
 class RealInput : public ::testing::Test {
 protected:
