@@ -20,6 +20,7 @@
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "support/BareApp.h"
+#include "support/ChildProcess.h"
 #include "support/OlderKernel.h"
 
 using namespace testsupport;
@@ -150,11 +151,7 @@ std::string printedBy(const std::vector<std::string>& argv, int handed) {
   const pid_t pid = fw::spawnProgram(argv, -1, out[1], -1, error, handed);
   ::close(out[1]);
   EXPECT_GT(pid, 0) << std::strerror(error);
-  std::string text;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;)
-    if (n > 0) text.append(chunk, static_cast<size_t>(n));
-    else if (errno != EINTR) break;
+  std::string text = testsupport::readToEnd(out[0]);
   ::close(out[0]);
   int status = -1;
   EXPECT_TRUE(pid > 0 && fw::waitForProgram(pid, 60000, &status));

@@ -269,11 +269,7 @@ std::string readInAProcessOfItsOwn(const fs::path& file, size_t limit, const std
       {TESSARY_READ_WHOLE_PROGRAM, file.string(), std::to_string(limit), grow},
       testsupport::currentEnvironment(), {testsupport::ChildDescriptor::copyOf(1, out[1])}, error);
   ::close(out[1]);
-  std::string said;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
-    if (n > 0) said.append(buffer, static_cast<size_t>(n));
-    else if (errno != EINTR) break;
+  std::string said = testsupport::readToEnd(out[0]);
   ::close(out[0]);
   if (pid > 0) ::waitpid(pid, nullptr, 0);
   return said;

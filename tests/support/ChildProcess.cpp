@@ -138,4 +138,13 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
   return pid;
 }
 
+std::string readToEnd(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;)
+    if (n > 0) text.append(chunk, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  return text;
+}
+
 }  // namespace testsupport

@@ -37,4 +37,7 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
 // The environment of the test process, as startChild takes it.
 std::vector<std::string> currentEnvironment();
 
+// Everything a child writes to the pipe `fd` until it closes its end (or a read fails).
+std::string readToEnd(int fd);
+
 }  // namespace testsupport
